@@ -1,0 +1,79 @@
+#include "flow/game_cycle.h"
+
+#include <charconv>
+#include <new>
+
+#include "flow/title_sequence.h"
+#include "platform/fatal_error.h"
+#include "results/results_screen.h"
+#include "round/play_round.h"
+
+namespace vostek {
+
+void InstallKeyRepeatCode(std::string_view code, std::array<std::uint8_t, 22>& buffer) {
+  // Twenty comma-separated hexadecimal items; leading blanks of an item are skipped.
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < 20; ++i) {
+    const std::size_t end = std::min(code.find(',', pos), code.size());
+    std::string_view item = code.substr(pos, end - pos);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    unsigned value = 0;
+    std::from_chars(item.data(), item.data() + item.size(), value, 16);
+    buffer[i] = static_cast<std::uint8_t>(value);
+    pos = end + 1;
+  }
+}
+
+void FillGunTable(GunTable& gun) {
+  constexpr std::int16_t x[8] = {0, 137, 143, 150, 150, 150, 150, 148};
+  constexpr std::int16_t y[8] = {0, 171, 162, 162, 163, 162, 162, 171};
+  constexpr std::int16_t sprite[8] = {0, 1505, 1933, 2383, 71, 321, 627, 1077};
+  for (std::size_t p = 1; p <= 7; ++p) {
+    gun.x[p] = x[p];
+    gun.y[p] = y[p];
+    gun.sprite[p] = sprite[p];
+  }
+}
+
+Game::Game(Host& host, std::filesystem::path folder)
+    : host_(host), machine_(host, display_), platform_{machine_, display_, std::move(folder)} {}
+
+void Game::Play() {
+  try {
+    tables_ = std::make_unique<GameTables>();
+  } catch (const std::bad_alloc&) {
+    RaiseFatalError(error::kOutOfMemory);
+  }
+  GameTables& t = *tables_;
+  InstallKeyRepeatCode(kKeyRepeatCode, t.codeBuffer);
+  machine_.SetFastKeyRepeat(std::span<const std::uint8_t>(t.codeBuffer.data(), 20));
+  RunTitleSequence(platform_, t.pictureBuffer);
+  LoadScoreTable(platform_.File(kScoreFileName), t.highScoreTable);
+  FillGunTable(t.gunTable);
+  for (;;) {
+    PlayRound(platform_, t.spriteStore, t.gunTable, t.round);
+    ShowResults(platform_, t.round, t.highScoreTable);
+  }
+}
+
+int Game::Run() {
+  try {
+    Play();
+  } catch (const ProgramEnd& end) {
+    display_.RestoreStartMode();
+    return end.code;
+  } catch (const FatalError& error) {
+    try {
+      ReportFatalError(error, machine_, display_);
+    } catch (const ProgramEnd&) {
+      // The window was closed during the key wait: end at once.
+    }
+    display_.RestoreStartMode();
+    return 255;
+  }
+  return 0;
+}
+
+int RunGame(Host& host, const std::filesystem::path& folder) { return Game(host, folder).Run(); }
+
+}  // namespace vostek

@@ -1,0 +1,66 @@
+#pragma once
+// The entry point's work: the tables created at start-up, the key-repeat set-up,
+// the title, the score table, and the endless cycle of rounds and results.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "platform/assets.h"
+#include "platform/display.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+#include "platform/host/host.h"
+#include "results/score_table.h"
+#include "round/round_state.h"
+
+namespace vostek {
+
+// The key-repeat routine as the program stores it: twenty hexadecimal items.
+inline constexpr std::string_view kKeyRepeatCode =
+    " 55,16,1E,06,B8,05,03,B3,00,B7,00,CD,16,07,1F,17,5D,CA,00,00";
+
+// Everything created at start-up that lives for the whole run.
+struct GameTables {
+  SpriteStore spriteStore{};
+  GunTable gunTable{};
+  HighScoreTable highScoreTable{};
+  std::array<std::uint8_t, 22> codeBuffer{};  // 11 words
+  PictureBuffer pictureBuffer{};
+  RoundState round{};
+};
+
+// Start-up step 2: the items of the key-repeat text converted into the buffer.
+void InstallKeyRepeatCode(std::string_view code, std::array<std::uint8_t, 22>& buffer);
+// Start-up step 5.
+void FillGunTable(GunTable& gun);
+
+// One run of the program on a host: the display, the machine services and the
+// tables, created at start-up and kept until the end.
+class Game {
+ public:
+  Game(Host& host, std::filesystem::path folder);
+  // Plays until the farewell, a closed window or a fatal error; gives the exit
+  // code: 0 after the farewell or a closed window, 255 after a fatal error.
+  int Run();
+
+  Display& GetDisplay() { return display_; }
+  Machine& GetMachine() { return machine_; }
+  Platform& GetPlatform() { return platform_; }
+  GameTables& Tables() { return *tables_; }
+
+ private:
+  void Play();
+  Host& host_;
+  Display display_;
+  Machine machine_;
+  Platform platform_;
+  std::unique_ptr<GameTables> tables_;
+};
+
+// Game(host, folder).Run().
+int RunGame(Host& host, const std::filesystem::path& folder);
+
+}  // namespace vostek

@@ -1,0 +1,44 @@
+#include "flow/title_sequence.h"
+
+#include <array>
+#include <string>
+
+namespace vostek {
+namespace {
+
+constexpr int kTitleColours = 233;  // palette entries 0 to 232; 233 to 255 keep the default
+constexpr int kStrips = 4;
+constexpr int kStripHeight = 50;
+
+constexpr std::array<LoadingLine, 2> kLoadingLines = {{
+    {12, 13, "Loading Vostek"},
+    {14, 7, "Special Quillvane Edition"},
+}};
+
+}  // namespace
+
+void RunTitleSequence(Platform& platform, PictureBuffer& picture) {
+  Display& display = platform.display;
+  Machine& machine = platform.machine;
+
+  display.SetScreenMode(DisplayMode::GraphicsMode256);
+  ShowPaletteLoading(platform, platform.File("VUTTRO0.PIC"), kTitleColours, kLoadingLines);
+  display.ClearScreen();
+
+  // Strips "VUTTRO1.PIC" to "VUTTRO4.PIC"; XOR onto the cleared screen shows each
+  // strip's pixels as stored.
+  for (int n = 1; n <= kStrips; ++n) {
+    const std::string name = "VUTTRO" + std::to_string(n) + ".PIC";
+    LoadImageFile(platform.File(name.c_str()), picture, 1);
+    DrawSprite(display, 0, kStripHeight * (n - 1), picture, 1, DrawAction::Xor);
+  }
+
+  // Keys pressed while the title loaded do not count, Enter included.
+  while (!machine.PollKey().empty()) {
+  }
+  // Enter on either keyboard reads as the single character 13; an arrow is two bytes.
+  while (machine.PollKey() != "\r") {
+  }
+}
+
+}  // namespace vostek

@@ -1,0 +1,72 @@
+#pragma once
+// The game's data files and sprite drawing: palette text files read value by value
+// as BASIC INPUT# reads them, memory-image files (BLOAD) loaded into word arrays,
+// and SpriteRecords drawn onto the 320x200 screen by PUT's five actions.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vostek {
+
+class Display;
+struct Platform;
+
+enum class DrawAction : std::uint8_t { Or = 0, And = 1, InvertedCopy = 2, Copy = 3, Xor = 4 };
+
+// An open PaletteFile; ReadPaletteValue takes its next item.
+class PaletteReader {
+ public:
+  // Raises error 53 when the file does not exist.
+  explicit PaletteReader(const std::filesystem::path& file);
+  // From bytes in memory (tests, fuzzing).
+  explicit PaletteReader(std::vector<std::uint8_t> bytes);
+
+  // Next item as a 32-bit value; error 62 at the end, error 6 outside 32 bits.
+  std::int32_t ReadPaletteValue();
+
+ private:
+  int Peek() const;  // -1 at the end (or at a byte 26)
+  int Get();
+  std::vector<std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
+
+// Parses a collected item text as BASIC VAL does for INPUT#; error 6 out of range.
+std::int32_t PaletteItemValue(std::string_view item);
+
+struct LoadingLine {
+  int row = 1, column = 1;
+  std::string_view text;
+};
+
+// Sets palette entries 0 to n-1 from the file while repainting the lines in each
+// new colour.
+void ShowPaletteLoading(Platform& platform, const std::filesystem::path& file, int n,
+                        std::span<const LoadingLine> lines);
+
+// Loads the data of an ImageFile into `array` from element `firstIndex` on.
+// Error 53 missing, 54 bad marker or short file, 54 when the data would not fit.
+void LoadImageFile(const std::filesystem::path& file, std::span<std::int16_t> array, int firstIndex);
+
+// Draws the SpriteRecord at word `index` of `array` with its top-left corner at
+// (x, y). Error 5, nothing drawn, when it does not lie wholly on the screen or
+// its pixels would run past the array.
+void DrawSprite(Display& display, int x, int y, std::span<const std::int16_t> array, int index,
+                DrawAction action);
+
+}  // namespace vostek
+
+#include <array>
+
+namespace vostek {
+
+// All sprites of a round: words 0 to 9687, loaded from element 1 on.
+using SpriteStore = std::array<std::int16_t, 9688>;
+// One title strip at a time: words 1 to 32000 (element 0 exists and is unused).
+using PictureBuffer = std::array<std::int16_t, 32001>;
+
+}  // namespace vostek

@@ -1,0 +1,120 @@
+#include "platform/fatal_error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/display.h"
+#include "platform/machine.h"
+
+namespace vostek {
+
+namespace {
+
+// FNV-1a over the file's own name (not its path), so the location is the same
+// wherever the source tree lies.
+std::uint16_t PlaceHash(std::string_view file) {
+  const auto slash = file.find_last_of("/\\");
+  if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  std::uint32_t h = 2166136261u;
+  for (char c : file) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return static_cast<std::uint16_t>((h >> 16) ^ (h & 0xFFFF));
+}
+
+}  // namespace
+
+void RaiseFatalError(int number, std::source_location where) {
+  const auto offset = static_cast<std::uint16_t>(where.line() * 16 + (where.column() & 15));
+  throw FatalError{number, PlaceHash(where.file_name()), offset};
+}
+
+std::string_view ErrorMessage(int number) {
+  switch (number) {
+    case 5: return "Illegal function call";
+    case 6: return "Overflow";
+    case 7: return "Out of memory";
+    case 52: return "Bad file name or number";
+    case 53: return "File not found";
+    case 54: return "Bad file mode";
+    case 55: return "File already open";
+    case 57: return "Device I/O error";
+    case 61: return "Disk full";
+    case 62: return "Input past end of file";
+    case 64: return "Bad file name";
+    case 67: return "Too many files";
+    case 70: return "Permission denied";
+    case 71: return "Disk not ready";
+    case 72: return "Disk-media error";
+    case 75: return "Path/File access error";
+    case 76: return "Path not found";
+    default: return "Unprintable error";
+  }
+}
+
+std::string FatalReportLine(const FatalError& error) {
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", error.segment, error.offset);
+  std::string line(ErrorMessage(error.number));
+  line += " in ";
+  line += "module ";
+  line += "VUTS22  ";  // the module name, padded to 8
+  line += " at address ";
+  line += address;
+  return line;
+}
+
+void ReportFatalError(const FatalError& error, Machine& machine, Display& display) {
+  auto say = [&](std::string_view text) {
+    machine.WriteConsole(text);
+    display.WriteReport(text);
+  };
+  say("\r\n" + FatalReportLine(error) + "\r\n");
+  Host& host = machine.GetHost();
+  if (!host.ConsoleInteractive()) {
+    machine.Present();
+    return;
+  }
+  say("\r\nHit any key to return to system");
+  machine.Present();
+  // A short pause, so a key still held from play does not end the wait at once;
+  // then every waiting key is dropped and one new key press ends it.
+  const std::int64_t pauseEnd = host.NowMicros() + 300000;
+  while (host.NowMicros() < pauseEnd) machine.PollKey();
+  machine.GetKeyboard().Clear();
+  while (host.TakeConsoleKey()) {
+  }
+  for (;;) {
+    if (!machine.PollKey().empty() || host.TakeConsoleKey()) break;
+  }
+  machine.GetKeyboard().Clear();
+  while (host.TakeConsoleKey()) {
+  }
+  say("\r\n");
+}
+
+int FileErrorFromErrno(int e) {
+  switch (e) {
+    case ENOENT: return error::kFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return error::kPermissionDenied;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG: return error::kDiskFull;
+    case EMFILE:
+    case ENFILE: return error::kTooManyFiles;
+    case EISDIR: return error::kPathFileAccessError;
+    case ENOTDIR: return error::kPathNotFound;
+    case ENAMETOOLONG:
+    case EINVAL: return error::kBadFileName;
+    case EBUSY: return error::kFileAlreadyOpen;
+    case ENXIO:
+    case ENODEV: return error::kDiskNotReady;
+    default: return error::kDeviceIoError;
+  }
+}
+
+}  // namespace vostek

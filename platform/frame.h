@@ -1,0 +1,33 @@
+#pragma once
+// What the display shows at one moment: the data a host backend needs to present
+// the current mode's picture. Plain views into the display's own memory.
+
+#include <cstdint>
+
+namespace vostek {
+
+enum class DisplayMode : std::uint8_t { TextMode, GraphicsMode256, GraphicsMode16 };
+
+// One palette entry: three 6-bit intensities, 0 to 63.
+struct Rgb6 {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb6&, const Rgb6&) = default;
+};
+
+// One cell of the text screen: the character byte (code page 437) and its attribute.
+struct TextCell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 7;
+  friend bool operator==(const TextCell&, const TextCell&) = default;
+};
+
+struct FrameView {
+  DisplayMode mode = DisplayMode::TextMode;
+  int width = 0, height = 0;             // pixels in a graphics mode
+  int columns = 80, rows = 25;           // text grid
+  const std::uint8_t* pixels = nullptr;  // width * height palette indices (graphics modes)
+  const Rgb6* palette = nullptr;         // 256 entries
+  const TextCell* cells = nullptr;       // columns * rows cells (TextMode)
+};
+
+}  // namespace vostek

@@ -1,0 +1,81 @@
+#pragma once
+// The one door to the machine the game runs on. Two backends stand behind it:
+// SdlHost (a real window, keyboard and wall clock) and ScriptedHost (virtual time,
+// keys from a script, frames kept in memory). The platform services see only this.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/frame.h"
+
+namespace vostek {
+
+// Keys the platform tells apart. Keys that produce a character arrive as Character
+// key events followed by a Text event with the character.
+enum class HostKey : std::uint8_t {
+  Unknown,
+  Character,
+  Enter,
+  KeypadEnter,
+  Backspace,
+  Escape,
+  Tab,
+  Left,
+  Right,
+  Up,
+  Down,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Insert,
+  Delete,
+  Keypad5,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+struct HostEvent {
+  enum class Type : std::uint8_t { KeyDown, KeyUp, Text, Quit };
+  Type type = Type::KeyDown;
+  HostKey key = HostKey::Unknown;  // KeyDown, KeyUp
+  int physical = 0;                // host's id of the physical key, pairs KeyDown with KeyUp
+  bool repeat = false;             // host auto-repeat; the platform ignores these
+  char32_t character = 0;          // Text: one Unicode character
+};
+
+struct CivilDate {
+  int year = 1997, month = 1, day = 1;
+  friend bool operator==(const CivilDate&, const CivilDate&) = default;
+};
+
+// The local date and time of day at the host moment `atMicros`.
+struct LocalTime {
+  CivilDate date;
+  std::int64_t microsSinceMidnight = 0;
+  std::int64_t atMicros = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Monotonic clock in microseconds from an arbitrary origin.
+  virtual std::int64_t NowMicros() = 0;
+  virtual LocalTime LocalNow() = 0;
+
+  // Takes the next pending input event; false when there is none.
+  virtual bool NextEvent(HostEvent& event) = 0;
+  // Sleeps until `micros` on the monotonic clock or until input arrives.
+  virtual void IdleUntil(std::int64_t micros) = 0;
+  // Shows a whole frame. Never waits for the display.
+  virtual void Present(const FrameView& frame) = 0;
+
+  // Standard output, unbuffered.
+  virtual void WriteConsole(std::string_view text) = 0;
+  // True when neither standard input nor standard output is redirected.
+  virtual bool ConsoleInteractive() = 0;
+  // Takes one key pressed in the terminal, if any (for the fatal error key wait).
+  virtual bool TakeConsoleKey() = 0;
+};
+
+}  // namespace vostek

@@ -1,0 +1,505 @@
+// The SDL2 backend. Presentation: the frame is converted into a streaming texture
+// at its native size, enlarged by whole numbers with nearest filtering into a
+// target texture at least as large as the picture on screen, and that is brought
+// down to the 4:3 picture with linear filtering. Every source pixel so becomes an
+// even, sharp block, without the uneven columns of a plain nearest stretch.
+
+#include "platform/host/sdl_host.h"
+
+#include <SDL.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/host/render.h"
+
+namespace vostek {
+
+namespace {
+
+[[noreturn]] void ThrowSdlError(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+struct SdlLibrary {
+  SdlLibrary() {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      ThrowSdlError("SDL could not start");
+    }
+  }
+  ~SdlLibrary() { SDL_Quit(); }
+  SdlLibrary(const SdlLibrary&) = delete;
+  SdlLibrary& operator=(const SdlLibrary&) = delete;
+};
+
+struct WindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+// Standard input in key-at-a-time mode without echo while it lives.
+class RawTerminal {
+ public:
+  explicit RawTerminal(int fd) : fd_(fd) {
+    if (tcgetattr(fd_, &saved_) != 0) {
+      return;
+    }
+    termios raw = saved_;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    active_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
+  }
+  ~RawTerminal() {
+    if (active_) {
+      tcsetattr(fd_, TCSANOW, &saved_);
+    }
+  }
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+
+ private:
+  int fd_;
+  termios saved_{};
+  bool active_ = false;
+};
+
+// The default window: the largest of 2, 3 or 4 times 320x240 that fits the
+// desktop's usable area, else 640x480.
+SDL_Point DefaultWindowSize() {
+  SDL_Rect usable{};
+  int factor = 4;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    while (factor > 2 && (320 * factor > usable.w || 240 * factor > usable.h)) {
+      --factor;
+    }
+  }
+  return {320 * factor, 240 * factor};
+}
+
+// The largest 4:3 rectangle centred in an area of w x h.
+SDL_Rect PictureRect(int w, int h) {
+  int pw = w, ph = h;
+  if (static_cast<std::int64_t>(w) * 3 > static_cast<std::int64_t>(h) * 4) {
+    pw = h * 4 / 3;
+  } else {
+    ph = w * 3 / 4;
+  }
+  return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+
+constexpr std::size_t kQueueSize = 64;  // one text event gives at most 32 code points
+
+}  // namespace
+
+HostKey HostKeyOfSdlKey(int scancode, std::int32_t keycode, bool numLock, bool shift) {
+  const bool keypadDigits = numLock != shift;
+  switch (scancode) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_RETURN2: return HostKey::Enter;
+    case SDL_SCANCODE_KP_ENTER: return HostKey::KeypadEnter;
+    case SDL_SCANCODE_BACKSPACE: return HostKey::Backspace;
+    case SDL_SCANCODE_ESCAPE: return HostKey::Escape;
+    case SDL_SCANCODE_TAB: return HostKey::Tab;
+    case SDL_SCANCODE_LEFT: return HostKey::Left;
+    case SDL_SCANCODE_RIGHT: return HostKey::Right;
+    case SDL_SCANCODE_UP: return HostKey::Up;
+    case SDL_SCANCODE_DOWN: return HostKey::Down;
+    case SDL_SCANCODE_HOME: return HostKey::Home;
+    case SDL_SCANCODE_END: return HostKey::End;
+    case SDL_SCANCODE_PAGEUP: return HostKey::PageUp;
+    case SDL_SCANCODE_PAGEDOWN: return HostKey::PageDown;
+    case SDL_SCANCODE_INSERT: return HostKey::Insert;
+    case SDL_SCANCODE_DELETE: return HostKey::Delete;
+    case SDL_SCANCODE_KP_4: return keypadDigits ? HostKey::Character : HostKey::Left;
+    case SDL_SCANCODE_KP_6: return keypadDigits ? HostKey::Character : HostKey::Right;
+    case SDL_SCANCODE_KP_8: return keypadDigits ? HostKey::Character : HostKey::Up;
+    case SDL_SCANCODE_KP_2: return keypadDigits ? HostKey::Character : HostKey::Down;
+    case SDL_SCANCODE_KP_7: return keypadDigits ? HostKey::Character : HostKey::Home;
+    case SDL_SCANCODE_KP_1: return keypadDigits ? HostKey::Character : HostKey::End;
+    case SDL_SCANCODE_KP_9: return keypadDigits ? HostKey::Character : HostKey::PageUp;
+    case SDL_SCANCODE_KP_3: return keypadDigits ? HostKey::Character : HostKey::PageDown;
+    case SDL_SCANCODE_KP_0: return keypadDigits ? HostKey::Character : HostKey::Insert;
+    case SDL_SCANCODE_KP_PERIOD: return keypadDigits ? HostKey::Character : HostKey::Delete;
+    case SDL_SCANCODE_KP_5: return keypadDigits ? HostKey::Character : HostKey::Keypad5;
+    case SDL_SCANCODE_KP_DIVIDE:
+    case SDL_SCANCODE_KP_MULTIPLY:
+    case SDL_SCANCODE_KP_MINUS:
+    case SDL_SCANCODE_KP_PLUS: return HostKey::Character;
+    case SDL_SCANCODE_F1: return HostKey::F1;
+    case SDL_SCANCODE_F2: return HostKey::F2;
+    case SDL_SCANCODE_F3: return HostKey::F3;
+    case SDL_SCANCODE_F4: return HostKey::F4;
+    case SDL_SCANCODE_F5: return HostKey::F5;
+    case SDL_SCANCODE_F6: return HostKey::F6;
+    case SDL_SCANCODE_F7: return HostKey::F7;
+    case SDL_SCANCODE_F8: return HostKey::F8;
+    case SDL_SCANCODE_F9: return HostKey::F9;
+    case SDL_SCANCODE_F10: return HostKey::F10;
+    case SDL_SCANCODE_F11: return HostKey::F11;
+    case SDL_SCANCODE_F12: return HostKey::F12;
+    default: break;
+  }
+  // Keys whose layout gives them a character (letters, digits, space,
+  // punctuation, national letters); the character itself comes as text.
+  const bool printable = keycode >= 0x20 && keycode != 0x7F && (keycode & SDLK_SCANCODE_MASK) == 0;
+  return printable ? HostKey::Character : HostKey::Unknown;
+}
+
+std::size_t DecodeUtf8(std::string_view text, std::span<char32_t> out) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  std::size_t n = 0;
+  std::size_t i = 0;
+  while (i < text.size() && n < out.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+      cp = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1, cp = lead & 0x1Fu, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2, cp = lead & 0x0Fu, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3, cp = lead & 0x07u, least = 0x10000;
+    } else {
+      out[n++] = kReplacement;
+      ++i;
+      continue;
+    }
+    std::size_t j = 1;
+    for (; j <= static_cast<std::size_t>(extra); ++j) {
+      if (i + j >= text.size() || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80) {
+        break;
+      }
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3Fu);
+    }
+    if (j <= static_cast<std::size_t>(extra)) {
+      out[n++] = kReplacement;  // truncated: resume at the byte that broke it
+      i += j;
+      continue;
+    }
+    const bool valid = cp >= least && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    out[n++] = valid ? cp : kReplacement;
+    i += j;
+  }
+  return n;
+}
+
+struct SdlHost::Impl {
+  SdlLibrary library;
+  WindowPtr window;
+  RendererPtr renderer;
+  TexturePtr frameTexture;   // native size, streaming, nearest
+  TexturePtr scaledTexture;  // whole multiple of native, render target, linear
+  RenderSize frameSize{};
+  SDL_Point scaledSize{};
+  bool targetTextures = false;
+  int maxTextureWidth = 4096, maxTextureHeight = 4096;
+  bool haveFrame = false;
+  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kMaxRenderPixels);
+
+  std::array<HostEvent, kQueueSize> queue{};
+  std::size_t queueHead = 0, queueCount = 0;
+  int swallowedScancode = -1;  // the Enter of an Alt+Enter, until it is released
+
+  std::uint64_t counterOrigin = SDL_GetPerformanceCounter();
+  std::uint64_t counterHz = SDL_GetPerformanceFrequency();
+
+  std::optional<RawTerminal> rawTerminal;
+
+  Impl() {
+    const SDL_Point size = DefaultWindowSize();
+    window.reset(SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) {
+      ThrowSdlError("The window could not be opened");
+    }
+    SDL_SetWindowMinimumSize(window.get(), 320, 240);
+    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_TARGETTEXTURE));
+    if (!renderer) {
+      renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+    }
+    if (!renderer) {
+      ThrowSdlError("The window's renderer could not be created");
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer.get(), &info) == 0) {
+      targetTextures = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+      if (info.max_texture_width > 0) maxTextureWidth = info.max_texture_width;
+      if (info.max_texture_height > 0) maxTextureHeight = info.max_texture_height;
+    }
+    SDL_ShowCursor(SDL_DISABLE);  // hidden while over the window
+    SDL_StartTextInput();
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer.get());
+    SDL_RenderPresent(renderer.get());
+  }
+
+  std::int64_t Now() const {
+    const std::uint64_t ticks = SDL_GetPerformanceCounter() - counterOrigin;
+    const std::uint64_t seconds = ticks / counterHz;
+    const std::uint64_t rest = ticks % counterHz;
+    return static_cast<std::int64_t>(seconds * 1000000u + rest * 1000000u / counterHz);
+  }
+
+  void Push(const HostEvent& event) {
+    if (queueCount == queue.size()) {
+      return;  // cannot happen: the queue is drained before the next SDL event is read
+    }
+    queue[(queueHead + queueCount) % queue.size()] = event;
+    ++queueCount;
+  }
+
+  void ToggleFullScreen() {
+    const Uint32 flags = SDL_GetWindowFlags(window.get());
+    const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Draw();
+  }
+
+  void Translate(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT: {
+        HostEvent event;
+        event.type = HostEvent::Type::Quit;
+        Push(event);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Draw();
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        Draw();
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        frameTexture.reset();
+        scaledTexture.reset();
+        if (haveFrame) {
+          Upload();
+        }
+        Draw();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const SDL_Keysym& key = e.key.keysym;
+        const bool down = e.type == SDL_KEYDOWN;
+        if (down && (key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) &&
+            (key.mod & KMOD_ALT) != 0) {
+          if (e.key.repeat == 0) {
+            ToggleFullScreen();
+          }
+          swallowedScancode = key.scancode;
+          break;
+        }
+        if (!down && key.scancode == swallowedScancode) {
+          swallowedScancode = -1;
+          break;
+        }
+        HostEvent event;
+        event.type = down ? HostEvent::Type::KeyDown : HostEvent::Type::KeyUp;
+        event.key = HostKeyOfSdlKey(key.scancode, key.sym, (key.mod & KMOD_NUM) != 0, (key.mod & KMOD_SHIFT) != 0);
+        event.physical = key.scancode;
+        event.repeat = e.key.repeat != 0;
+        Push(event);
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        std::array<char32_t, SDL_TEXTINPUTEVENT_TEXT_SIZE> characters{};
+        const std::size_t n = DecodeUtf8(std::string_view(e.text.text), characters);
+        for (std::size_t i = 0; i < n; ++i) {
+          HostEvent event;
+          event.type = HostEvent::Type::Text;
+          event.character = characters[i];
+          Push(event);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // Sends the last rendered pixels to the frame texture.
+  void Upload() {
+    if (!frameTexture) {
+      frameTexture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           frameSize.width, frameSize.height));
+      if (!frameTexture) {
+        return;
+      }
+      SDL_SetTextureScaleMode(frameTexture.get(), SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(frameTexture.get(), nullptr, pixels.data(), frameSize.width * 4);
+  }
+
+  // Shows the frame texture letterboxed at 4:3.
+  void Draw() {
+    SDL_Renderer* r = renderer.get();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(r, &outW, &outH);
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    if (haveFrame && frameTexture && outW > 0 && outH > 0) {
+      const SDL_Rect picture = PictureRect(outW, outH);
+      SDL_Texture* source = Prescaled(picture);
+      SDL_RenderCopy(r, source != nullptr ? source : frameTexture.get(), nullptr, &picture);
+    }
+    SDL_RenderPresent(r);
+  }
+
+  // The frame enlarged by whole numbers to at least the picture's size, or null
+  // when the renderer cannot draw into textures.
+  SDL_Texture* Prescaled(const SDL_Rect& picture) {
+    if (!targetTextures) {
+      return nullptr;
+    }
+    const int kx = std::clamp(CeilDiv(picture.w, frameSize.width), 1, std::max(1, maxTextureWidth / frameSize.width));
+    const int ky =
+        std::clamp(CeilDiv(picture.h, frameSize.height), 1, std::max(1, maxTextureHeight / frameSize.height));
+    const SDL_Point size{frameSize.width * kx, frameSize.height * ky};
+    if (!scaledTexture || size.x != scaledSize.x || size.y != scaledSize.y) {
+      scaledTexture.reset(
+          SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y));
+      scaledSize = size;
+      if (!scaledTexture) {
+        return nullptr;
+      }
+      SDL_SetTextureScaleMode(scaledTexture.get(), SDL_ScaleModeLinear);
+    }
+    SDL_Renderer* r = renderer.get();
+    if (SDL_SetRenderTarget(r, scaledTexture.get()) != 0) {
+      return nullptr;
+    }
+    SDL_RenderCopy(r, frameTexture.get(), nullptr, nullptr);
+    SDL_SetRenderTarget(r, nullptr);
+    return scaledTexture.get();
+  }
+
+  void Present(const FrameView& frame) {
+    const RenderSize size = FrameSize(frame);
+    if (size.width <= 0 || size.height <= 0 ||
+        static_cast<std::int64_t>(size.width) * size.height > kMaxRenderPixels) {
+      return;
+    }
+    RenderFrame(frame, pixels);
+    if (size.width != frameSize.width || size.height != frameSize.height) {
+      frameTexture.reset();
+      scaledTexture.reset();
+      frameSize = size;
+    }
+    haveFrame = true;
+    Upload();
+    Draw();
+  }
+};
+
+SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {}
+
+SdlHost::~SdlHost() = default;
+
+std::int64_t SdlHost::NowMicros() { return impl_->Now(); }
+
+LocalTime SdlHost::LocalNow() {
+  using namespace std::chrono;
+  const auto wall = system_clock::now();
+  LocalTime result;
+  result.atMicros = impl_->Now();
+  const auto wholeSeconds = floor<seconds>(wall);
+  const std::time_t t = system_clock::to_time_t(wholeSeconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto subsecond = duration_cast<microseconds>(wall - wholeSeconds).count();
+  const int second = std::min(local.tm_sec, 59);  // a leap second counts as the last one
+  result.date = CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  result.microsSinceMidnight =
+      ((static_cast<std::int64_t>(local.tm_hour) * 60 + local.tm_min) * 60 + second) * 1000000 + subsecond;
+  return result;
+}
+
+bool SdlHost::NextEvent(HostEvent& event) {
+  Impl& s = *impl_;
+  while (s.queueCount == 0) {
+    SDL_Event e;
+    if (SDL_PollEvent(&e) == 0) {
+      return false;
+    }
+    s.Translate(e);
+  }
+  event = s.queue[s.queueHead];
+  s.queueHead = (s.queueHead + 1) % s.queue.size();
+  --s.queueCount;
+  return true;
+}
+
+void SdlHost::IdleUntil(std::int64_t micros) {
+  const std::int64_t remaining = micros - impl_->Now();
+  if (remaining <= 0) {
+    return;
+  }
+  // Rounded up: waking a little late costs nothing, waking early means spinning.
+  const std::int64_t ms = std::min<std::int64_t>((remaining + 999) / 1000, std::numeric_limits<int>::max());
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+}
+
+void SdlHost::Present(const FrameView& frame) { impl_->Present(frame); }
+
+void SdlHost::WriteConsole(std::string_view text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = write(STDOUT_FILENO, p, left);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;  // the console is gone: nothing sensible to do
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+bool SdlHost::ConsoleInteractive() { return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0; }
+
+bool SdlHost::TakeConsoleKey() {
+  if (!impl_->rawTerminal && isatty(STDIN_FILENO) != 0) {
+    impl_->rawTerminal.emplace(STDIN_FILENO);
+  }
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  if (poll(&in, 1, 0) <= 0 || (in.revents & POLLIN) == 0) {
+    return false;
+  }
+  unsigned char byte = 0;
+  return read(STDIN_FILENO, &byte, 1) == 1;
+}
+
+void SdlHost::ReleaseConsole() { impl_->rawTerminal.reset(); }
+
+}  // namespace vostek

@@ -1,0 +1,61 @@
+#pragma once
+// The real-window backend (SDL2): a resizable window showing the display at the
+// 4:3 shape of a VGA monitor, sharp and letterboxed; the keyboard as host events;
+// the wall clock; and the terminal for console output and the error report's key.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/host/host.h"
+
+namespace vostek {
+
+class SdlHost : public Host {
+ public:
+  // Opens the window "Vostek". Throws std::runtime_error carrying SDL's reason
+  // when SDL, the window or its renderer cannot be created.
+  SdlHost();
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  std::int64_t NowMicros() override;
+  LocalTime LocalNow() override;
+  // Pumps the window's events. Alt+Enter toggles desktop full screen here and is
+  // never passed on; expose and resize redraw the last frame.
+  bool NextEvent(HostEvent& event) override;
+  // Sleeps in the event wait, so an idle game costs almost no CPU.
+  void IdleUntil(std::int64_t micros) override;
+  // Converts and shows the frame at once (no wait for vertical sync).
+  void Present(const FrameView& frame) override;
+  void WriteConsole(std::string_view text) override;
+  bool ConsoleInteractive() override;
+  // Takes one byte from standard input without waiting. The first call puts the
+  // terminal into key-at-a-time mode without echo; it stays so until
+  // ReleaseConsole or the end of the host, so keys pressed between calls are not
+  // echoed either.
+  bool TakeConsoleKey() override;
+  // Gives the terminal its own settings back (also done by the destructor).
+  void ReleaseConsole();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// --- Key translation, kept free of a window so that it can be tested. ---
+
+// The HostKey of an SDL key: `scancode` (SDL_Scancode) says where the key is,
+// `keycode` (SDL_Keycode) what the layout makes of it. The keypad gives the
+// navigation keys when NumLock is off (Shift inverts NumLock, as on a PC) and
+// characters when it is on.
+HostKey HostKeyOfSdlKey(int scancode, std::int32_t keycode, bool numLock, bool shift);
+
+// Decodes UTF-8 text into code points; a malformed sequence gives U+FFFD. Returns
+// how many were written (at most out.size()).
+std::size_t DecodeUtf8(std::string_view text, std::span<char32_t> out);
+
+}  // namespace vostek

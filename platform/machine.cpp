@@ -1,0 +1,125 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+
+#include "platform/display.h"
+#include "platform/fatal_error.h"
+#include "platform/key_repeat_routine.h"
+
+namespace vostek {
+
+namespace {
+constexpr std::int64_t kRefreshMicros = 1000000 / 70;  // the VGA's 70 Hz
+// Polling calls in a row without a key or a tick change before the host idles.
+constexpr int kSpinsBeforeIdle = 2;
+}  // namespace
+
+Machine::Machine(Host& host, Display& display)
+    : host_(host), display_(display), clock_(host.LocalNow()) {
+  lastTick_ = static_cast<std::uint16_t>(clock_.Ticks(host_.NowMicros()));
+}
+
+void Machine::Pump() {
+  const std::int64_t now = host_.NowMicros();
+  HostEvent event;
+  while (host_.NextEvent(event)) {
+    if (event.type == HostEvent::Type::Quit) throw ProgramEnd{0};
+    keyboard_.Feed(event, now);
+  }
+  keyboard_.Repeat(now);
+  MaybePresent(now);
+}
+
+void Machine::MaybePresent(std::int64_t now) {
+  if (display_.Version() == presentedVersion_ || now < nextRefresh_) return;
+  host_.Present(display_.View());
+  presentedVersion_ = display_.Version();
+  nextRefresh_ = now + kRefreshMicros;
+}
+
+void Machine::Present() {
+  host_.Present(display_.View());
+  presentedVersion_ = display_.Version();
+  nextRefresh_ = host_.NowMicros() + kRefreshMicros;
+}
+
+void Machine::Idle() {
+  const std::int64_t now = host_.NowMicros();
+  std::int64_t until = std::min(clock_.NextTickMicros(now), keyboard_.NextRepeatMicros());
+  if (display_.Version() != presentedVersion_) until = std::min(until, std::max(now, nextRefresh_));
+  host_.IdleUntil(until);
+}
+
+void Machine::NoteProgress(bool progressed) {
+  spins_ = progressed ? 0 : spins_ + 1;
+}
+
+bool Machine::TickMoved() {
+  const auto tick = static_cast<std::uint16_t>(clock_.Ticks(host_.NowMicros()));
+  if (tick == lastTick_) return false;
+  const std::int64_t late = host_.NowMicros() - tickDue_;
+  if (tickDue_ > 0 && late >= 0) {
+    timing_.ticks++;
+    timing_.maxLateMicros = std::max(timing_.maxLateMicros, late);
+    if (late > 2000) timing_.lateOver2ms++;
+  }
+  lastTick_ = tick;
+  tickDue_ = clock_.NextTickMicros(host_.NowMicros());
+  return true;
+}
+
+KeyText Machine::PollKey() {
+  Pump();
+  if (!keyboard_.Empty()) {
+    TickMoved();
+    NoteProgress(true);
+    return keyboard_.Take();
+  }
+  NoteProgress(TickMoved());
+  if (spins_ >= kSpinsBeforeIdle) Idle();
+  return {};
+}
+
+std::uint16_t Machine::ReadTickCount() {
+  Pump();
+  NoteProgress(TickMoved());
+  if (spins_ >= kSpinsBeforeIdle) {
+    Idle();
+    Pump();
+    if (TickMoved()) NoteProgress(true);
+  }
+  return lastTick_;
+}
+
+void Machine::WaitOneTick() {
+  const std::uint16_t start = ReadTickCount();
+  while (TicksSince(start) == 0) {
+  }
+}
+
+void Machine::SetFastKeyRepeat(std::span<const std::uint8_t> routine) {
+  // The stored routine is read, never run: its BIOS call is applied to the
+  // emulated keyboard. The host's own repeat setting is left alone.
+  if (const auto typematic = RecogniseKeyRepeatRoutine(routine)) keyboard_.SetTypematic(*typematic);
+}
+
+float Machine::TimeOfDay() { return TimeOfDayValue(clock_.Reading(host_.NowMicros())); }
+
+void Machine::SetTimeOfDay(std::string_view text) {
+  ClockReading reading;
+  if (!ParseTimeText(text, reading)) RaiseFatalError(error::kIllegalFunctionCall);
+  clock_.Set(reading, host_.NowMicros());
+  tickDue_ = 0;  // the count jumped: the next change is no measure of promptness
+}
+
+std::string Machine::DateText() { return DateTextOf(clock_.Date(host_.NowMicros())); }
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return out;
+}
+
+}  // namespace vostek

@@ -1,0 +1,83 @@
+#pragma once
+// The machine services the game polls: keyboard, the 16-bit tick count, the time of
+// day and date, random numbers. Every polling call is a yield point: host events are
+// pumped there, the screen is presented when it changed and a refresh is due, and
+// when the game is spinning the host idles until the next tick or input.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_clock.h"
+#include "platform/host/host.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+
+namespace vostek {
+
+class Display;
+
+// Thrown when the player closes the window or the program ends normally: unwinds
+// the game to the entry point, which exits with `code`.
+struct ProgramEnd {
+  int code = 0;
+};
+
+// How promptly the game saw each new tick (measured at yield points).
+struct TickTiming {
+  std::int64_t ticks = 0;
+  std::int64_t maxLateMicros = 0;
+  std::int64_t lateOver2ms = 0;
+};
+
+class Machine {
+ public:
+  Machine(Host& host, Display& display);
+
+  // One KeyText, or the empty text when no key is waiting. Never waits.
+  KeyText PollKey();
+  // Applies the typematic setting that the stored key-repeat routine asks for.
+  void SetFastKeyRepeat(std::span<const std::uint8_t> routine);
+  std::uint16_t ReadTickCount();
+  std::uint16_t TicksSince(std::uint16_t earlier) { return static_cast<std::uint16_t>(ReadTickCount() - earlier); }
+  // Waits until the tick count changes, polling nothing.
+  void WaitOneTick();
+  float TimeOfDay();
+  void SetTimeOfDay(std::string_view text);
+  std::string DateText();
+  float NextRandom() { return random_.NextRandom(); }
+  void Randomize(float seed) { random_.Randomize(seed); }
+
+  // Presents the screen now if it changed (used before blocking ends).
+  void Present();
+  void WriteConsole(std::string_view text) { host_.WriteConsole(text); }
+  Host& GetHost() { return host_; }
+  Keyboard& GetKeyboard() { return keyboard_; }
+  RandomGenerator& Random() { return random_; }
+  DosClock& Clock() { return clock_; }
+  const TickTiming& Timing() const { return timing_; }
+
+ private:
+  void Pump();
+  void MaybePresent(std::int64_t now);
+  void Idle();
+  void NoteProgress(bool progressed);
+  bool TickMoved();
+
+  Host& host_;
+  Display& display_;
+  Keyboard keyboard_;
+  DosClock clock_;
+  RandomGenerator random_;
+  std::uint16_t lastTick_ = 0;
+  int spins_ = 0;
+  std::int64_t tickDue_ = 0;
+  TickTiming timing_;
+  std::uint64_t presentedVersion_ = 0;
+  std::int64_t nextRefresh_ = 0;
+};
+
+std::string UpperCase(std::string_view text);
+
+}  // namespace vostek

@@ -1,0 +1,19 @@
+#include "platform/random.h"
+
+#include <bit>
+
+namespace vostek {
+
+float RandomGenerator::NextRandom() {
+  state = static_cast<std::uint32_t>((static_cast<std::uint64_t>(state) * 16598013u + 12820163u) & 0xFFFFFFu);
+  return static_cast<float>(state) / 16777216.0f;  // exact: 24 bits fit the mantissa
+}
+
+void RandomGenerator::Randomize(float seed) {
+  const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(seed));
+  const auto word3 = static_cast<std::uint32_t>(bits >> 48) & 0xFFFFu;
+  const auto word2 = static_cast<std::uint32_t>(bits >> 32) & 0xFFFFu;
+  state = ((word3 ^ word2) << 8) | (state & 0xFFu);
+}
+
+}  // namespace vostek

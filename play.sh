@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the game and starts it in its game folder. Arguments go to the game.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+"$root/scripts/setup.sh" release
+
+game_dir="${XDG_DATA_HOME:-$HOME/.local/share}/vostek"
+mkdir -p "$game_dir"
+# Fresh data files every time; the score file vut.HIG is never touched here.
+cp -f "$root"/build/release/game/*.PIC "$game_dir"/
+cd "$game_dir"
+exec "$root/build/release/flow/vostek" "$@"

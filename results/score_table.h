@@ -1,0 +1,27 @@
+#pragma once
+// The table of the ten best results and its file "vut.HIG": 430 little-endian
+// single-precision character codes, 43 per line, lines 1 to 10.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vostek {
+
+inline constexpr int kLineLength = 43;
+inline constexpr const char* kScoreFileName = "vut.HIG";
+
+// Lines 1 to 10 are the table, line 11 takes the line an insertion pushes out.
+using HighScoreTable = std::array<std::string, 12>;
+
+// The score in a line's last five characters; 0 when nothing is readable.
+std::int16_t LineScore(std::string_view line);
+
+// Fills lines 1 to 10 from the file, creating it empty when it is missing.
+void LoadScoreTable(const std::filesystem::path& file, HighScoreTable& table);
+// Writes lines 1 to 10 from the start of the file; never shortens it.
+void SaveScoreTable(const std::filesystem::path& file, const HighScoreTable& table);
+
+}  // namespace vostek

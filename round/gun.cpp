@@ -1,0 +1,91 @@
+#include "round/gun.h"
+
+#include <cassert>
+
+namespace vostek {
+
+namespace {
+
+constexpr char kLeftArrow[] = {'\0', 75};
+constexpr char kRightArrow[] = {'\0', 77};
+
+bool IsKey(std::string_view key, std::string_view wanted) { return key == wanted; }
+
+void DrawGun(Display& display, const SpriteStore& sprites, const GunTable& gun, int position,
+             DrawAction action) {
+  const auto p = static_cast<std::size_t>(position);
+  DrawSprite(display, gun.x[p], gun.y[p], sprites, gun.sprite[p], action);
+}
+
+void Turn(Platform& platform, const SpriteStore& sprites, const GunTable& gun, RoundState& state,
+          int direction) {
+  const int next = state.gunPosition + direction;
+  if (next < 1 || next > 7) return;  // already at the end: nothing is redrawn
+  DrawGun(platform.display, sprites, gun, state.gunPosition, DrawAction::Xor);
+  state.gunPosition = static_cast<std::int16_t>(next);
+  DrawGun(platform.display, sprites, gun, state.gunPosition, DrawAction::Copy);
+}
+
+std::int16_t PointsFor(int gunPosition, std::int16_t kind) {
+  if (gunPosition == 1 || gunPosition == 7) return kGroundHitPoints;
+  const ShotRow& row = kShotTable[static_cast<std::size_t>(gunPosition)];
+  return kind == 1 ? row.pointsKind1 : row.pointsKind2;
+}
+
+void Fire(Platform& platform, const SpriteStore& sprites, RoundState& state) {
+  state.score = static_cast<std::int16_t>(state.score - kShotCost);
+  ++state.shots;
+
+  const ShotRow& row = kShotTable[static_cast<std::size_t>(state.gunPosition)];
+  DrawSprite(platform.display, row.flashX, row.flashY, sprites, row.flashSprite, DrawAction::Copy);
+  // One tick with the flash on screen, polling nothing; this also ends the frame.
+  platform.machine.WaitOneTick();
+  DrawSprite(platform.display, row.flashX, row.flashY, sprites, row.flashSprite, DrawAction::Xor);
+
+  const int hit = ShotTarget(state, state.gunPosition);
+  if (hit == 0) return;
+  TargetSlot& slot = state.slots[static_cast<std::size_t>(hit)];
+  slot.hitState = 1;
+  state.score = static_cast<std::int16_t>(state.score + PointsFor(state.gunPosition, slot.kind));
+  ++state.hits;
+}
+
+}  // namespace
+
+int ShotTarget(const RoundState& state, int gunPosition) {
+  assert(gunPosition >= 1 && gunPosition <= 7);
+  int found = 0;
+  if (gunPosition == 1 || gunPosition == 7) {
+    // The ground target nearest the gun on that side: greatest x from the left,
+    // smallest x from the right; strict comparisons keep the lower slot on ties.
+    const std::int16_t kind = gunPosition == 1 ? 3 : 4;
+    for (int i = 1; i <= 10; ++i) {
+      const TargetSlot& s = state.slots[static_cast<std::size_t>(i)];
+      if (s.kind != kind || s.hitState != 0) continue;
+      const TargetSlot* best = found ? &state.slots[static_cast<std::size_t>(found)] : nullptr;
+      if (!best || (kind == 3 ? s.x > best->x : s.x < best->x)) found = i;
+    }
+    return found;
+  }
+  const ShotRow& row = kShotTable[static_cast<std::size_t>(gunPosition)];
+  for (int i = 1; i <= 10; ++i) {
+    const TargetSlot& s = state.slots[static_cast<std::size_t>(i)];
+    if ((s.kind == 1 || s.kind == 2) && s.hitState == 0 && s.x >= row.windowLeft &&
+        s.x <= row.windowLeft + kShotWindowWidth)
+      return i;
+  }
+  return 0;
+}
+
+void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun,
+                  std::string_view key, RoundState& state) {
+  if (IsKey(key, std::string_view(kLeftArrow, 2))) {
+    Turn(platform, sprites, gun, state, -1);
+  } else if (IsKey(key, std::string_view(kRightArrow, 2))) {
+    Turn(platform, sprites, gun, state, +1);
+  } else if (IsKey(key, " ")) {
+    Fire(platform, sprites, state);
+  }
+}
+
+}  // namespace vostek

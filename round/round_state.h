@@ -1,0 +1,74 @@
+#pragma once
+// The data of a round: RoundState with its ten TargetSlots and four lane flags,
+// the constant TargetKindInfo table, and the GunTable of the gun's place and
+// sprite at each of its seven aims. Tables are indexed from 1; index 0 is unused.
+
+#include <array>
+#include <cstdint>
+
+namespace vostek {
+
+struct TargetSlot {
+  std::int16_t x = 0;
+  std::int16_t kind = 0;      // 0 free, 1-4 TargetKind
+  std::int16_t hitState = 0;  // 0 walking, 1-5 hit animation
+};
+
+struct TargetKindInfo {
+  std::int16_t kind;
+  std::int16_t rowY;
+  std::int16_t startX;
+  std::int16_t step;
+  std::int16_t frameA;       // shown while x is even
+  std::int16_t frameB;       // shown while x is odd
+  std::int16_t spawnSprite;  // the frame of the start x
+  std::int16_t hitSprite;
+  std::int16_t laneLow;      // lane busy while laneLow <= x <= laneHigh
+  std::int16_t laneHigh;
+  bool upper;                // kinds 1 and 2 use topSpawnThreshold
+};
+
+// Rows 1 to 4; row 0 is unused.
+inline constexpr std::array<TargetKindInfo, 5> kTargetKinds = {{
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false},
+    {1, 10, 1, 3, 4045, 4377, 4377, 2978, 1, 39, true},
+    {2, 33, 286, -3, 3371, 3703, 3371, 2978, 248, 320, true},
+    {3, 169, 1, 3, 2924, 2870, 2870, 2689, 1, 24, false},
+    {4, 169, 305, -3, 2816, 2766, 2766, 2689, 281, 320, false},
+}};
+
+enum RunRating : std::int16_t { kClean = 0, kPassedMiddle = 1, kEscaped = 2 };
+
+struct GunTable {
+  std::array<std::int16_t, 8> x{};
+  std::array<std::int16_t, 8> y{};
+  std::array<std::int16_t, 8> sprite{};
+};
+
+struct RoundState {
+  std::int16_t gunPosition = 4;
+  std::int16_t score = 0;
+  std::int16_t hits = 0;
+  std::int16_t shots = 0;
+  std::int16_t runRating = 0;
+  std::int16_t caught = 0;
+  std::int16_t topSpawnThreshold = 60;
+  std::int16_t groundSpawnThreshold = 10;
+  std::int16_t decorationPhase = 1;
+  std::int16_t decorationCounter = 0;  // kept across rounds
+  std::array<TargetSlot, 11> slots{};  // 1 to 10
+  std::uint16_t frameStartTick = 0;
+  std::array<std::int16_t, 5> laneBusy{};  // 1 to 4
+
+  // The round clock.
+  std::int32_t savedClock = 0;
+  std::int32_t roundStartSecond = 0;
+  std::int16_t remainingSeconds = 0;
+  std::int16_t lastShownSeconds = 0;  // kept across rounds
+};
+
+// Puts every field back to its round-start value; decorationCounter, the clock
+// fields and lastShownSeconds carry over.
+void ResetRoundState(RoundState& state);
+
+}  // namespace vostek

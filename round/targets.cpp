@@ -1,0 +1,84 @@
+#include "round/targets.h"
+
+#include <cassert>
+
+namespace vostek {
+
+void WaitForEnter(Machine& machine) {
+  while (machine.PollKey() != "\r") {
+  }
+}
+
+namespace {
+
+bool MovesRight(const TargetKindInfo& info) { return info.step > 0; }
+
+// The walking frame on screen at x: frame A on even x, frame B on odd x.
+std::int16_t WalkingFrame(const TargetKindInfo& info, std::int16_t x) {
+  return (x % 2 == 0) ? info.frameA : info.frameB;
+}
+
+bool ReachedGun(const TargetKindInfo& info, std::int16_t x, std::int16_t gunPosition) {
+  const CatchLimit& limit = kCatchLimits[static_cast<std::size_t>(gunPosition)];
+  if (info.kind == 3) return x > limit.kind3Above;
+  if (info.kind == 4) return x < limit.kind4Below;
+  return false;
+}
+
+bool PassedMiddle(const TargetKindInfo& info, std::int16_t x) {
+  if (info.kind == 1) return x > kTopRowMiddle;
+  if (info.kind == 2) return x < kSecondRowMiddle;
+  return false;
+}
+
+}  // namespace
+
+void UpdateTarget(Platform& platform, const SpriteStore& sprites, TargetSlot& slot,
+                  const TargetKindInfo& info, RoundState& state) {
+  assert(slot.kind == info.kind && slot.kind >= 1 && slot.kind <= 4);
+  assert(state.gunPosition >= 1 && state.gunPosition <= 7);
+  Display& display = platform.display;
+
+  if (slot.hitState >= 1 && slot.hitState < kLastHitState) {
+    // Drawn over the walking frame that was on screen when the shot hit; the
+    // frame is deliberately not erased first (the hit sprite covers it).
+    DrawSprite(display, slot.x, info.rowY, sprites, info.hitSprite, DrawAction::Copy);
+    ++slot.hitState;
+    return;
+  }
+  if (slot.hitState == kLastHitState) {
+    DrawSprite(display, slot.x, info.rowY, sprites, info.hitSprite, DrawAction::Xor);
+    slot = TargetSlot{};
+    return;
+  }
+
+  const std::int16_t oldX = slot.x;
+  DrawSprite(display, oldX, info.rowY, sprites, WalkingFrame(info, oldX), DrawAction::Xor);
+  const auto newX = static_cast<std::int16_t>(oldX + info.step);
+
+  const bool escaped = MovesRight(info) ? newX >= kEscapeRight : newX <= kEscapeLeft;
+  if (escaped) {
+    slot.x = 0;
+    slot.kind = 0;
+    state.score = static_cast<std::int16_t>(state.score - kEscapeCost);
+    state.runRating = kEscaped;
+    return;
+  }
+
+  slot.x = newX;
+  // The step of 3 flips the parity of x, so the other frame is the one for newX.
+  const std::int16_t otherFrame = (oldX % 2 == 0) ? info.frameB : info.frameA;
+  DrawSprite(display, newX, info.rowY, sprites, otherFrame, DrawAction::Copy);
+
+  if (ReachedGun(info, newX, state.gunPosition)) {
+    // The whole game stands still until Enter; the target stays drawn at the gun
+    // and this update's middle test is skipped.
+    WaitForEnter(platform.machine);
+    state.caught = 1;
+    return;
+  }
+
+  if (PassedMiddle(info, newX) && state.runRating != kEscaped) state.runRating = kPassedMiddle;
+}
+
+}  // namespace vostek
