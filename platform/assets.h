@@ -51,6 +51,12 @@ void ShowPaletteLoading(Platform& platform, const std::filesystem::path& file, i
 // Loads the data of an ImageFile into `array` from element `firstIndex` on.
 // Error 53 missing, 54 bad marker or short file, 54 when the data would not fit.
 void LoadImageFile(const std::filesystem::path& file, std::span<std::int16_t> array, int firstIndex);
+// The same for the bytes of an ImageFile already in memory (tests, fuzzing).
+void LoadImageData(std::span<const std::uint8_t> file, std::span<std::int16_t> array, int firstIndex);
+
+// Up to `limit` bytes of a data file. Error 53 when it does not exist, the DOS
+// error of any other failure to open or read it.
+std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::size_t limit);
 
 // Draws the SpriteRecord at word `index` of `array` with its top-left corner at
 // (x, y). Error 5, nothing drawn, when it does not lie wholly on the screen or

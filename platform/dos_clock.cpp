@@ -9,8 +9,22 @@ namespace {
 constexpr std::int64_t kMicrosPerSecond = 1000000;
 constexpr std::int64_t kCyclesPerDay = kTicksPerDay * kTimerHz_Den;
 
+constexpr std::int64_t kCentisPerDay = 8640000;
+
 // Host microseconds to timer cycles (1193182 per second), rounded down.
 std::int64_t CyclesOf(std::int64_t micros) { return micros * kTimerHz_Num / kMicrosPerSecond; }
+
+// DOS maps the day of 86400 s onto the 1573040 ticks of the count, so a time of
+// day and its tick convert by that ratio, not by the timer's rate.
+std::int64_t TicksOfCentis(std::int64_t centis) { return (centis * kTicksPerDay + kCentisPerDay - 1) / kCentisPerDay; }
+std::int64_t CentisOfTicks(std::int64_t ticks) { return ticks * kCentisPerDay / kTicksPerDay; }
+
+// The cycle count of a local time of day, by the same day ratio (split to stay in 64 bits).
+std::int64_t CyclesOfDayMicros(std::int64_t micros) {
+  constexpr std::int64_t kMicrosPerDay = kCentisPerDay * 10000;
+  const std::int64_t scaled = micros * kTicksPerDay;
+  return scaled / kMicrosPerDay * kTimerHz_Den + scaled % kMicrosPerDay * kTimerHz_Den / kMicrosPerDay;
+}
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -63,7 +77,9 @@ CivilDate NextDay(const CivilDate& d) {
 }
 
 DosClock::DosClock(const LocalTime& start)
-    : base_(CyclesOf(start.microsSinceMidnight)), hostBase_(start.atMicros), date_(start.date) {}
+    : base_(CyclesOfDayMicros(start.microsSinceMidnight)),
+      hostBase_(start.atMicros),
+      date_(start.date) {}
 
 void DosClock::Advance(std::int64_t nowMicros) {
   // Past midnight the count starts again from 0 and the date moves on.
@@ -80,7 +96,7 @@ std::uint32_t DosClock::Ticks(std::int64_t nowMicros) {
 
 ClockReading DosClock::Reading(std::int64_t nowMicros) {
   const std::int64_t ticks = Ticks(nowMicros);
-  const std::int64_t centis = ticks * kTimerHz_Den * 100 / kTimerHz_Num;  // steps of about 5.5
+  const std::int64_t centis = CentisOfTicks(ticks);  // steps of about 5.5
   ClockReading r;
   r.hours = static_cast<int>(centis / 360000);
   r.minutes = static_cast<int>(centis / 6000 % 60);
@@ -98,8 +114,7 @@ void DosClock::Set(const ClockReading& t, std::int64_t nowMicros) {
   Advance(nowMicros);
   const std::int64_t centis = ((t.hours * 60LL + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
   // The first tick at or after that moment, so the time read back is never earlier.
-  const std::int64_t ticks = (centis * kTimerHz_Num + kTimerHz_Den * 100 - 1) / (kTimerHz_Den * 100);
-  base_ = ticks * kTimerHz_Den;
+  base_ = TicksOfCentis(centis) * kTimerHz_Den;
   hostBase_ = nowMicros;
 }
 

@@ -1,0 +1,123 @@
+// The SDL backend under the game's busy-waiting: a Machine on an SdlHost polled
+// in a tight loop for a number of seconds (the benchmark's argument), reporting
+// the process's CPU time (all threads) against the wall time. An idle game should
+// cost under 3% of one core. Needs a display: run under xvfb-run.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench/idle_bench --benchmark_filter='/1$'
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/host/sdl_host.h"
+#include "platform/machine.h"
+
+namespace vostek {
+namespace {
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void FillScreen(Display& display) {
+  auto pixels = display.Pixels256();
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = static_cast<std::uint8_t>(32 + (i / 320 + i % 320) % 216);
+  }
+  display.MarkChanged();
+}
+
+// Runs `pass` until `seconds` of wall time have gone, and reports the cost.
+template <typename Pass>
+void Measure(benchmark::State& state, Host& host, Machine& machine, Pass pass) {
+  const std::int64_t seconds = state.range(0);
+  for (auto _ : state) {
+    const double cpu0 = CpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    const std::int64_t end = host.NowMicros() + seconds * 1000000;
+    std::int64_t passes = 0;
+    try {
+      while (host.NowMicros() < end) {
+        pass();
+        ++passes;
+      }
+    } catch (const ProgramEnd&) {
+      state.SkipWithError("the window was closed");
+      return;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const double cpu = CpuSeconds() - cpu0;
+    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    state.counters["passes_per_s"] = static_cast<double>(passes) / wall;
+  }
+  const TickTiming& timing = machine.Timing();
+  state.counters["ticks"] = static_cast<double>(timing.ticks);
+  state.counters["tick_max_late_ms"] = static_cast<double>(timing.maxLateMicros) / 1000.0;
+  state.counters["ticks_late_over_2ms"] = static_cast<double>(timing.lateOver2ms);
+}
+
+// The title's and the results' waits: PollKey and ReadTickCount in a loop, the
+// screen unchanged.
+void BM_IdlePolling(benchmark::State& state) {
+  SdlHost host;
+  Display display;
+  display.SetScreenMode(DisplayMode::GraphicsMode256);
+  FillScreen(display);
+  Machine machine(host, display);
+  machine.Present();
+  Measure(state, host, machine, [&] {
+    benchmark::DoNotOptimize(machine.PollKey());
+    benchmark::DoNotOptimize(machine.ReadTickCount());
+  });
+}
+BENCHMARK(BM_IdlePolling)->Arg(1)->Arg(10)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A round's frame loop: draw, then poll keys until the tick count moves on, so
+// the screen changes and is presented on every tick.
+void BM_FrameLoop(benchmark::State& state) {
+  SdlHost host;
+  Display display;
+  display.SetScreenMode(DisplayMode::GraphicsMode256);
+  FillScreen(display);
+  Machine machine(host, display);
+  int frame = 0;
+  Measure(state, host, machine, [&] {
+    const std::uint16_t start = machine.ReadTickCount();
+    auto pixels = display.Pixels256();
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        pixels[static_cast<std::size_t>((80 + y) * 320 + (frame * 3) % 280 + x)] ^= 0x55;
+      }
+    }
+    display.MarkChanged();
+    ++frame;
+    while (machine.TicksSince(start) == 0) {
+      benchmark::DoNotOptimize(machine.PollKey());
+    }
+  });
+  state.counters["frames"] = frame;
+}
+BENCHMARK(BM_FrameLoop)->Arg(1)->Arg(10)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// One presentation of a changed 320x200 frame: render, upload, scale, show.
+void BM_SdlPresent(benchmark::State& state) {
+  SdlHost host;
+  Display display;
+  display.SetScreenMode(DisplayMode::GraphicsMode256);
+  FillScreen(display);
+  for (auto _ : state) {
+    host.Present(display.View());
+  }
+}
+BENCHMARK(BM_SdlPresent)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vostek
+
+BENCHMARK_MAIN();

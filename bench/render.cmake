@@ -1,0 +1,3 @@
+# RenderFrame, the presentation hot path: 320x200 through the palette, 640x480, text.
+add_executable(render_bench render_bench.cpp)
+target_link_libraries(render_bench PRIVATE vostek_render benchmark::benchmark vostek_warnings)

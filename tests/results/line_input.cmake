@@ -1,0 +1,1 @@
+vostek_add_test(line_input_test line_input_test.cpp LIBS vostek_results)

@@ -1,0 +1,1 @@
+vostek_add_test(score_table_test score_table_test.cpp LIBS vostek_results)

@@ -1,0 +1,70 @@
+#pragma once
+// A whole machine for one stage of the game: a scripted host at a fixed date and
+// time, the display, the machine services, and an empty game folder of its own.
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/host/scripted_host.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+
+namespace vostek::testing {
+
+inline constexpr std::int64_t kSecond = 1000000;
+
+// A fresh folder under the system's temporary directory, removed with everything
+// in it at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vostek-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// 24 December 1997, 12:00:00.
+struct Stage {
+  TempFolder folder;
+  ScriptedHost host{CivilDate{1997, 12, 24}, 12, 0, 0};
+  Display display;
+  Machine machine{host, display};
+  Platform platform{machine, display, folder.Path()};
+
+  Stage() { host.SetTimeLimit(600 * kSecond); }
+  // The text of a row from a 1-based column on.
+  std::string Text(int row, int column, std::size_t length) const {
+    return display.RowText(row).substr(static_cast<std::size_t>(column - 1), length);
+  }
+};
+
+}  // namespace vostek::testing

@@ -1,0 +1,157 @@
+#include "tests/support/scripted_player.h"
+
+#include <cstdlib>
+
+#include "round/gun.h"
+#include "round/round_clock.h"
+#include "round/targets.h"
+
+namespace vostek {
+
+namespace {
+
+constexpr std::int64_t kTickMicros = 54925;  // one timer tick, rounded
+// The game is waiting for Enter when no new frame has started for this long.
+constexpr std::int64_t kStallMicros = 3 * kTickMicros;
+
+bool IsGround(std::int16_t kind) { return kind == 3 || kind == 4; }
+
+// Frames until the target does harm: reaches the gun (ground, counted from the
+// worst gun position), passes the middle of its row, or escapes.
+int FramesLeft(const TargetSlot& s) {
+  switch (s.kind) {
+    case 1: return s.x <= kTopRowMiddle ? (kTopRowMiddle - s.x) / 3 : (kEscapeRight - 1 - s.x) / 3;
+    case 2: return s.x >= kSecondRowMiddle ? (s.x - kSecondRowMiddle) / 3 : (s.x - kEscapeLeft - 1) / 3;
+    case 3: return (kCatchLimits[1].kind3Above - s.x) / 3;
+    case 4: return (s.x - kCatchLimits[7].kind4Below) / 3;
+    default: return 0;
+  }
+}
+
+int Points(int position, std::int16_t kind) {
+  if (position == 1 || position == 7) return kGroundHitPoints;
+  const ShotRow& row = kShotTable[static_cast<std::size_t>(position)];
+  return kind == 1 ? row.pointsKind1 : row.pointsKind2;
+}
+
+}  // namespace
+
+ScriptedPlayer::ScriptedPlayer(ScriptedHost& host, const RoundState& state, ScriptedPlayerOptions options)
+    : host_(host), state_(state), options_(options) {
+  host_.SetAgent([this](std::int64_t now) { Act(now); });
+}
+
+ScriptedPlayer::~ScriptedPlayer() { host_.SetAgent(nullptr); }
+
+bool ScriptedPlayer::InRound() const { return state_.caught == 0 && state_.remainingSeconds != kTimeUp; }
+
+int ScriptedPlayer::EntersNeededForCatches() const {
+  const CatchLimit& limit = kCatchLimits[static_cast<std::size_t>(state_.gunPosition)];
+  int needed = 0;
+  for (std::size_t i = 1; i <= 10; ++i) {
+    const TargetSlot& s = state_.slots[i];
+    if (s.hitState != 0) continue;
+    if ((s.kind == 3 && s.x > limit.kind3Above) || (s.kind == 4 && s.x < limit.kind4Below)) ++needed;
+  }
+  return needed;
+}
+
+int ScriptedPlayer::ChooseAim(int& chosenSlot) const {
+  int best = 0;
+  int bestFrames = 0, bestPoints = 0, bestTurn = 0;
+  for (int p = 1; p <= 7; ++p) {
+    const int slot = ShotTarget(state_, p);
+    if (slot == 0) continue;
+    const TargetSlot& s = state_.slots[static_cast<std::size_t>(slot)];
+    if (IsGround(s.kind) ? !options_.shootGround : !options_.shootUpper) continue;
+    // Ground targets end the round: always first.
+    const int frames = FramesLeft(s) - (IsGround(s.kind) ? 100000 : 0);
+    const int points = Points(p, s.kind);
+    const int turn = std::abs(p - state_.gunPosition);
+    const bool better = best == 0 || frames < bestFrames || (frames == bestFrames && points > bestPoints) ||
+                        (frames == bestFrames && points == bestPoints && turn < bestTurn);
+    if (better) {
+      best = p;
+      chosenSlot = slot;
+      bestFrames = frames;
+      bestPoints = points;
+      bestTurn = turn;
+    }
+  }
+  return best;
+}
+
+void ScriptedPlayer::Press(std::int64_t& at, HostKey key, char32_t character) {
+  host_.Press(at, key, character, 1);
+  at += 2;
+  busyUntil_ = at;
+}
+
+void ScriptedPlayer::Act(std::int64_t now) {
+  if (now < busyUntil_) return;
+
+  if (!haveFrame_ || state_.frameStartTick != lastFrame_) {
+    haveFrame_ = true;
+    lastFrame_ = state_.frameStartTick;
+    frameSeenAt_ = now;
+    ++framesSeen_;
+    frameActed_ = false;
+  }
+
+  if (over_) {
+    if (!InRound()) return;
+    over_ = false;  // a new round has begun
+    catchEnters_ = 0;
+    endEnterPressed_ = false;
+    framesSeen_ = 1;
+  }
+
+  std::int64_t at = now;
+  if (state_.remainingSeconds == kTimeUp || state_.caught == 1 || now - frameSeenAt_ >= kStallMicros) {
+    // The round has ended or the game stands still waiting for Enter.
+    if (!options_.pressEnterAtEnd) return;
+    if (state_.remainingSeconds == kTimeUp && state_.caught == 0) {
+      if (!endEnterPressed_) {
+        endEnterPressed_ = true;
+        Press(at, HostKey::Enter);
+        ++entersPressed_;
+        return;
+      }
+    } else if (catchEnters_ < EntersNeededForCatches() && now - frameSeenAt_ >= kStallMicros) {
+      ++catchEnters_;
+      Press(at, HostKey::Enter);
+      ++entersPressed_;
+      return;
+    }
+    if (endEnterPressed_ || (state_.caught == 1 && catchEnters_ >= EntersNeededForCatches())) {
+      over_ = true;
+      ++roundsOver_;
+      if (onRoundOver_) onRoundOver_(now);
+    }
+    return;
+  }
+
+  if (frameActed_ || framesSeen_ <= options_.firstFrameToAct) return;
+  frameActed_ = true;
+
+  int slot = 0;
+  int aim = ChooseAim(slot);
+  if (aim == 0) return;
+  if (options_.missEvery > 0 && (shotsFired_ + 1) % options_.missEvery == 0) {
+    // Deliberately at nothing: the nearest aim that hits no target, if any.
+    int miss = 0;
+    for (int p = 1; p <= 7; ++p) {
+      if (ShotTarget(state_, p) == 0 && (miss == 0 || std::abs(p - state_.gunPosition) < std::abs(miss - state_.gunPosition)))
+        miss = p;
+    }
+    if (miss != 0) aim = miss;
+  }
+  for (int p = state_.gunPosition; p != aim; p += (aim > p ? 1 : -1)) {
+    Press(at, aim > p ? HostKey::Right : HostKey::Left);
+    ++turnsPressed_;
+  }
+  Press(at, HostKey::Character, U' ');
+  ++shotsFired_;
+}
+
+}  // namespace vostek
