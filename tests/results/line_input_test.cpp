@@ -109,14 +109,13 @@ TEST_F(LineInputTest, BackspaceGoesBackAcrossTheRightEdge) {
 TEST_F(LineInputTest, EditingFollowsTheLineWhenTheWindowScrolls) {
   display.LocateCursor(23, 1);
   display.PrintText("above", true);
-  // From row 24, column 38: 43 characters fit, the rest scrolls the window up.
+  // From row 24, column 38: 43 characters fit, the rest scrolls the window up once.
   stage.host.Type(kSecond, std::string(100, 'x') + "\b\x1b" "Bo\r");
   EXPECT_EQ(Input(24, 1), "Bo");
-  // The window scrolled twice while typing and once for Enter.
-  EXPECT_EQ(Row(20).substr(0, 5), "above");
-  EXPECT_EQ(Row(21), Padded(std::string(kPrompt) + "Bo"));
-  EXPECT_EQ(Row(22), Padded(""));
-  EXPECT_EQ(Row(23), Padded(""));
+  EXPECT_EQ(Row(22), Padded("above"));
+  EXPECT_EQ(Row(23), Padded(std::string(kPrompt) + "Bo"));
+  EXPECT_EQ(Row(24), Padded(""));  // the wrapped part was cleared by Esc
+  EXPECT_EQ(display.CursorRow(), 24);
 }
 
 TEST_F(LineInputTest, KeepsAtMostTheLongestLine) {

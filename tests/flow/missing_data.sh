@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs the game in an empty folder: the first data file it opens is missing.
+set -u
+game=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+"$game" </dev/null >out.txt 2>err.txt
+code=$?
+if [[ $code -ne 255 ]]; then
+  echo "exit code $code, expected 255"; cat err.txt; exit 1
+fi
+# CR LF, the report line, CR LF; nothing else (no key prompt when redirected).
+if ! printf '\r\nFile not found in module VUTS22   at address ' | cmp -s -n 47 - out.txt; then
+  echo "unexpected report:"; od -c out.txt | head; exit 1
+fi
+if ! grep -aqE '^File not found in module VUTS22   at address [0-9A-F]{4}:[0-9A-F]{4}'$'\r''$' out.txt; then
+  echo "bad address form:"; od -c out.txt | head; exit 1
+fi
+if [[ $(wc -c <out.txt) -ne 58 ]] || grep -aq 'Hit any key' out.txt; then
+  echo "unexpected extra output:"; od -c out.txt | head; exit 1
+fi
+echo "report ok"

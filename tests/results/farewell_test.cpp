@@ -1,0 +1,80 @@
+// The farewell: the table saved, the text shown bright white and written to the
+// console, and the program's end with exit code 0.
+
+#include "results/farewell.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fatal_error.h"
+#include "tests/results/stage_fixture.h"
+
+namespace vostek {
+namespace {
+
+const char* const kFarewell[10] = {
+    "                 Thanks for using a program from TZR Products.",
+    "                    Fanletters, money etc. is to be sent to",
+    "",
+    "                                Mikkel Lindholt",
+    "                                Solsikkevej 17",
+    "                                  4321 Lilleby",
+    "                                     Denmark",
+    "                             E-mail: mikkel@example.com",
+    "                 Alternate E-mail: m.lindholt@example.org",
+    "",
+};
+
+TEST(Farewell, SavesShowsTheTextAndEndsWithCode0) {
+  testing::Stage stage;
+  HighScoreTable table{};
+  table.fill(std::string(kLineLength, '\0'));
+  table[1] = "Bo            24-12-1997    87.5%      1234";
+  stage.display.LocateCursor(19, 19);
+  stage.display.PrintText("Du fik", false);
+
+  std::optional<int> code;
+  try {
+    ShowFarewell(stage.platform, table);
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+  }
+  ASSERT_EQ(code, 0);
+
+  HighScoreTable saved{};
+  LoadScoreTable(stage.platform.File(kScoreFileName), saved);
+  for (int line = 1; line <= 10; ++line) EXPECT_EQ(saved[line], table[line]);
+
+  std::string console;
+  for (int line = 0; line < 10; ++line) {
+    std::string row(kFarewell[line]);
+    console += row + "\n";
+    row.resize(80, ' ');
+    EXPECT_EQ(stage.display.RowText(line + 1), row) << line + 1;
+  }
+  EXPECT_EQ(stage.display.RowText(19), std::string(80, ' '));  // the screen was cleared
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(stage.display.Cell(row, 1).attr, 15) << row;
+  EXPECT_EQ(stage.display.CursorRow(), 11);
+  EXPECT_EQ(stage.display.CursorColumn(), 1);
+  EXPECT_EQ(stage.host.Console(), console);
+}
+
+TEST(Farewell, FailedSaveShowsNoFarewell) {
+  testing::Stage stage;
+  std::filesystem::create_directory(stage.platform.File(kScoreFileName));
+  stage.display.LocateCursor(19, 19);
+  stage.display.PrintText("Du fik", false);
+  HighScoreTable table{};
+  try {
+    ShowFarewell(stage.platform, table);
+    FAIL() << "returned";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.number, error::kPathFileAccessError);
+  } catch (const ProgramEnd&) {
+    FAIL() << "ended normally";
+  }
+  EXPECT_EQ(stage.display.RowText(19).substr(18, 6), "Du fik");
+  EXPECT_EQ(stage.host.Console(), "");
+}
+
+}  // namespace
+}  // namespace vostek

@@ -1,0 +1,2 @@
+vostek_add_test(results_screen_test results_screen_test.cpp LIBS vostek_results)
+vostek_add_test(farewell_test farewell_test.cpp LIBS vostek_results)

@@ -1,0 +1,414 @@
+// The results stage: hit rate and bonus, the table and where a score goes, the
+// name entry, the closing sentence and the play-again question, with keys typed
+// ahead.
+
+#include "results/results_screen.h"
+
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/fatal_error.h"
+#include "tests/results/stage_fixture.h"
+
+namespace vostek {
+namespace {
+
+using testing::kSecond;
+using testing::Stage;
+
+constexpr std::int64_t kTickMicros = 54925;  // 65536 / 1193182 s
+
+std::string Padded(std::string text, std::size_t width = 80) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// Lines 1 to 10 holding the given scores (the rest empty, as a short file gives).
+HighScoreTable TableOf(std::vector<int> scores) {
+  HighScoreTable table{};
+  for (int line = 1; line <= 10; ++line) table[line] = std::string(kLineLength, '\0');
+  for (std::size_t i = 0; i < scores.size(); ++i)
+    table[i + 1] = BuildScoreLine("Line" + std::to_string(i + 1), "01-02-1996", 500, static_cast<std::int16_t>(scores[i]));
+  return table;
+}
+
+TEST(HitRate, RoundsHalfToEvenAndFormsBothTexts) {
+  struct Case {
+    int hits, shots, tenths;
+    std::string_view table, sentence;
+  };
+  const Case cases[] = {
+      {45, 50, 900, "  90.0%", " 90.0%"},  {46, 50, 920, "  92.0%", " 92.0%"},
+      {93, 100, 930, "  93.0%", " 93.0%"}, {0, 0, 0, "   0.0%", " 0.0%"},
+      {1, 16, 62, "   6.2%", " 6.2%"},     {3, 16, 188, "  18.8%", " 18.8%"},
+      {1, 200, 5, "   0.5%", " 0.5%"},     {7, 8, 875, "  87.5%", " 87.5%"},
+      {5, 16, 312, "  31.2%", " 31.2%"},   {7, 16, 438, "  43.8%", " 43.8%"},
+      {50, 50, 1000, " 100.0%", " 100.0%"}, {0, 30, 0, "   0.0%", " 0.0%"},
+      // hits * 1000 is far beyond 16 bits here.
+      {32767, 32767, 1000, " 100.0%", " 100.0%"}, {20000, 30000, 667, "  66.7%", " 66.7%"},
+  };
+  for (const Case& c : cases) {
+    const int tenths = HitRateTenths(static_cast<std::int16_t>(c.hits), static_cast<std::int16_t>(c.shots));
+    EXPECT_EQ(tenths, c.tenths) << c.hits << "/" << c.shots;
+    EXPECT_EQ(TableRateText(tenths), c.table) << c.hits << "/" << c.shots;
+    EXPECT_EQ(SentenceRateText(tenths), c.sentence) << c.hits << "/" << c.shots;
+  }
+}
+
+TEST(ScoreLine, HasTheFixedLayoutOf43Characters) {
+  struct Case {
+    std::string_view name;
+    int tenths, score;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Bo", 875, 1234, "Bo            24-12-1997    87.5%      1234"},
+      {"", 0, 1, "              24-12-1997     0.0%         1"},
+      {"Abcdefghijklmnopqrst", 1000, 32767, "Abcdefghijkl  24-12-1997   100.0%     32767"},
+      {"\x86se", 5, -5, "\x86se           24-12-1997     0.5%        -5"},
+      {"Minus", 62, -9999, "Minus         24-12-1997     6.2%     -9999"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = BuildScoreLine(c.name, "12-24-1997", c.tenths, static_cast<std::int16_t>(c.score));
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(line.size(), 43u);
+    EXPECT_EQ(LineScore(line), c.score);
+  }
+}
+
+TEST(TablePlace, FirstRowBelowTheScoreEqualScoresGoBelow) {
+  struct Case {
+    std::string_view name;
+    std::vector<int> scores;
+    int score, place;
+  };
+  const Case cases[] = {
+      {"empty table, 1 point", {}, 1, 1},
+      {"empty table, 0 points never enter", {}, 0, 0},
+      {"empty table, negative never enters", {}, -5, 0},
+      {"between rows", {500, 400, 300, 200}, 350, 3},
+      {"equal to rows 3 and 4", {500, 400, 300, 300, 200}, 300, 5},
+      {"above all", {500, 400}, 501, 1},
+      {"into the empty rows", {500, 400}, 10, 3},
+      {"row 10", {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}, 150, 10},
+      {"equal to row 10", {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}, 100, 0},
+      {"below every row", {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}, 50, 0},
+      {"negative table rows", {-10, -20}, -15, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FindTablePlace(TableOf(c.scores), static_cast<std::int16_t>(c.score)), c.place) << c.name;
+}
+
+// One results stage: the round's outcome, the table, and the keys of the script.
+class ResultsTest : public ::testing::Test {
+ protected:
+  Stage stage;
+  RoundState state{};
+  HighScoreTable table = TableOf({});
+
+  // The screen the round leaves behind: the 320x200 mode, text in colour 120.
+  void FromRound() {
+    stage.display.SetScreenMode(DisplayMode::GraphicsMode256);
+    stage.display.SetForeground(120);
+  }
+  // Runs the stage; gives the exit code when it ended the program.
+  std::optional<int> Run() {
+    try {
+      ShowResults(stage.platform, state, table);
+    } catch (const ProgramEnd& end) {
+      return end.code;
+    }
+    return std::nullopt;
+  }
+  std::string Row(int row) const { return stage.display.RowText(row); }
+};
+
+TEST_F(ResultsTest, ShowsTableEntryAndQuestion) {
+  state.score = 123;
+  state.hits = 7;
+  state.shots = 8;
+  state.remainingSeconds = 12;  // caught: no bonus
+  table = TableOf({500, 400, 300, 200, 100});
+  stage.host.Type(kSecond, "Bo\r");
+  stage.host.Type(3 * kSecond, "j");
+  EXPECT_EQ(Run(), std::nullopt);
+
+  const std::string blank(17, ' ');
+  EXPECT_EQ(Row(4), Padded(std::string(28, ' ') + "De ti bedste skytter"));
+  EXPECT_EQ(Row(5), Padded(std::string(19, ' ') + std::string(37, '-')));
+  const std::string newLine = "Bo            24-12-1997    87.5%       123";
+  const std::string rows[10] = {table[1], table[2], table[3], table[4], table[5], table[6], table[7], table[8], table[9], table[10]};
+  EXPECT_EQ(rows[5], newLine);
+  for (int row = 1; row <= 9; ++row)
+    EXPECT_EQ(Row(6 + row), Padded(std::string(14, ' ') + " " + std::to_string(row) + " " + rows[row - 1])) << row;
+  EXPECT_EQ(Row(16), Padded(std::string(13, ' ') + " 10 " + rows[9]));
+  EXPECT_EQ(Row(19), Padded(std::string(18, ' ') + "Du fik  123 point og en hitrate p\x86 87.5%"));
+  EXPECT_EQ(Row(21), Padded(std::string(26, ' ') + "Vil du spille igen ?"));
+  // Only the new row is bright white.
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      const bool bright = row == 12 && column >= 15 && column <= 60;
+      ASSERT_EQ(stage.display.Cell(row, column).attr, bright ? 15 : 7) << row << "," << column;
+    }
+  EXPECT_EQ(stage.display.Mode(), DisplayMode::TextMode);
+  EXPECT_EQ(stage.display.Columns(), 80);
+}
+
+TEST_F(ResultsTest, BonusFollowsTheHitRateLimits) {
+  struct Case {
+    std::string_view name;
+    int remaining, hits, shots, ratingBefore;
+    int ratingAfter, bonus;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"caught, no bonus whatever the rate", 40, 93, 100, 0, 0, 0, ""},
+      {"45 of 50", -1, 45, 50, 0, 2, 0, ""},
+      {"46 of 50, clean", -1, 46, 50, 0, 1, 100, "DYGTIG !"},
+      {"46 of 50, a target escaped", -1, 46, 50, 2, 2, 0, ""},
+      {"93 of 100, clean", -1, 93, 100, 0, 0, 200, "HARDCORE !"},
+      {"93 of 100, passed the middle", -1, 93, 100, 1, 1, 100, "DYGTIG !"},
+      {"92.9", -1, 929, 1000, 0, 1, 100, "DYGTIG !"},
+      {"91.0", -1, 91, 100, 0, 1, 100, "DYGTIG !"},
+      {"90.9", -1, 909, 1000, 0, 2, 0, ""},
+      {"no shot", -1, 0, 0, 0, 2, 0, ""},
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    RoundState round{};
+    round.score = 1000;
+    round.remainingSeconds = static_cast<std::int16_t>(c.remaining);
+    round.hits = static_cast<std::int16_t>(c.hits);
+    round.shots = static_cast<std::int16_t>(c.shots);
+    round.runRating = static_cast<std::int16_t>(c.ratingBefore);
+    HighScoreTable full = TableOf({9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000});
+    s.display.SetScreenMode(DisplayMode::GraphicsMode256);
+    s.display.SetForeground(120);
+    // What the game screen shows while the stage first waits.
+    std::optional<DisplayMode> firstMode;
+    std::string row1, row3;
+    s.host.SetAgent([&](std::int64_t) {
+      if (firstMode) return;
+      firstMode = s.display.Mode();
+      row1 = s.display.RowText(1);
+      row3 = s.display.RowText(3);
+    });
+    s.host.Press(30 * kSecond, HostKey::Enter);
+    s.host.Type(31 * kSecond, "j");
+    ShowResults(s.platform, round, full);
+
+    EXPECT_EQ(round.score, 1000 + c.bonus) << c.name;
+    EXPECT_EQ(round.runRating, c.ratingAfter) << c.name;
+    ASSERT_TRUE(firstMode) << c.name;
+    if (c.bonus == 0) {
+      // Straight on to the table: the Enter at 30 s answers the question.
+      EXPECT_EQ(*firstMode, DisplayMode::TextMode) << c.name;
+      EXPECT_LT(s.host.Now(), 31 * kSecond) << c.name;
+    } else {
+      EXPECT_EQ(*firstMode, DisplayMode::GraphicsMode256) << c.name;
+      EXPECT_EQ(row3.substr(9, 10), "Vostek var") << c.name;
+      EXPECT_EQ(row3.substr(20, c.text.size()), c.text) << c.name;
+      EXPECT_EQ(row1.substr(13, 6), " 1001 ") << c.name;
+      // The Enter at 30 s ends the bonus wait, the key at 31 s the question.
+      EXPECT_GE(s.host.Now(), 31 * kSecond) << c.name;
+    }
+    EXPECT_NE(s.display.RowText(19).find("Du fik  " + std::to_string(1000 + c.bonus) + " point"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(ResultsTest, BonusCountsOnePointPerTick) {
+  FromRound();
+  state.score = 1000;
+  state.remainingSeconds = -1;
+  state.hits = 100;
+  state.shots = 100;
+  table = TableOf({9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000});
+  // Score shown at row 1, column 14, and when it first showed.
+  std::vector<std::pair<std::string, std::int64_t>> shown;
+  stage.host.SetAgent([&](std::int64_t now) {
+    if (stage.display.Mode() != DisplayMode::GraphicsMode256) return;
+    const std::string text = stage.display.RowText(1).substr(13, 6);
+    if (shown.empty() || shown.back().first != text) shown.emplace_back(text, now);
+  });
+  stage.host.Press(20 * kSecond, HostKey::Enter);
+  stage.host.Type(21 * kSecond, "j");
+  EXPECT_EQ(Run(), std::nullopt);
+
+  ASSERT_EQ(shown.size(), 200u);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].first, " " + std::to_string(1001 + i) + " ");
+    if (i > 0) {
+      const std::int64_t step = shown[i].second - shown[i - 1].second;
+      EXPECT_GE(step, kTickMicros - 1) << i;
+      EXPECT_LE(step, kTickMicros + 1) << i;
+    }
+  }
+  EXPECT_EQ(state.score, 1200);
+}
+
+TEST_F(ResultsTest, ScoreAboveThe16BitRangeIsAnOverflow) {
+  FromRound();
+  state.score = 32700;
+  state.remainingSeconds = -1;
+  state.hits = 10;
+  state.shots = 10;
+  try {
+    Run();
+    FAIL() << "no error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.number, error::kOverflow);
+  }
+  EXPECT_EQ(state.score, 32767);
+}
+
+TEST_F(ResultsTest, NewResultInRow10PushesTheOldRow10ToLine11) {
+  table = TableOf({1000, 900, 800, 700, 600, 500, 400, 300, 200, 100});
+  const std::string oldRow10 = table[10];
+  state.score = 150;
+  stage.host.Type(kSecond, "Bo\r");
+  stage.host.Type(3 * kSecond, "j");
+  EXPECT_EQ(Run(), std::nullopt);
+  EXPECT_EQ(table[11], oldRow10);
+  EXPECT_EQ(LineScore(table[10]), 150);
+  EXPECT_EQ(Row(16).substr(13, 4), " 10 ");
+  EXPECT_EQ(Row(16).substr(17, 43), table[10]);
+  for (int column = 14; column <= 60; ++column) EXPECT_EQ(stage.display.Cell(16, column).attr, 15) << column;
+  EXPECT_EQ(stage.display.Cell(15, 20).attr, 7);
+}
+
+TEST_F(ResultsTest, InsertionMovesTheLowerRowsDown) {
+  table = TableOf({1000, 900, 800, 700, 600, 500, 400, 300, 200, 100});
+  const HighScoreTable before = table;
+  state.score = 900;  // equal to row 2: goes to row 3
+  stage.host.Type(kSecond, "Bo\r");
+  stage.host.Type(3 * kSecond, "j");
+  Run();
+  EXPECT_EQ(table[1], before[1]);
+  EXPECT_EQ(table[2], before[2]);
+  EXPECT_EQ(LineScore(table[3]), 900);
+  EXPECT_EQ(table[3].substr(0, 14), "Bo            ");
+  for (int line = 4; line <= 11; ++line) EXPECT_EQ(table[line], before[line - 1]) << line;
+}
+
+TEST_F(ResultsTest, ScoreWithoutAPlaceAsksNoName) {
+  struct Case {
+    std::string_view name;
+    std::vector<int> scores;
+    int score;
+  };
+  const Case cases[] = {
+      {"0 points in an empty table", {}, 0},
+      {"negative score in an empty table", {}, -12},
+      {"equal to row 10", {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}, 100},
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    RoundState round{};
+    round.score = static_cast<std::int16_t>(c.score);
+    HighScoreTable t = TableOf(c.scores);
+    const HighScoreTable before = t;
+    s.host.Type(kSecond, "j");  // answers the question at once
+    ShowResults(s.platform, round, t);
+    EXPECT_EQ(t, before) << c.name;
+    EXPECT_EQ(s.display.RowText(19).find("Indtast"), std::string::npos) << c.name;
+    EXPECT_NE(s.display.RowText(19).find("Du fik "), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(ResultsTest, NameEntryKeepsTwelveCharactersAndRefusesTwoItems) {
+  struct Case {
+    std::string_view typed;
+    std::string_view field;  // the line's first 14 characters
+  };
+  const Case cases[] = {
+      {"Abcdefghijklmnopqrst\r", "Abcdefghijkl  "},
+      {"Bo, Anne\r\"Bo, Anne\"\r", "Bo, Anne      "},
+      {"\r", "              "},
+      {"   Bo  \r", "Bo            "},
+      {"\x86se\r", "\x86se           "},
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    RoundState round{};
+    round.score = 10;
+    HighScoreTable t = TableOf({});
+    s.host.Type(kSecond, c.typed);
+    s.host.Type(10 * kSecond, "j");
+    ShowResults(s.platform, round, t);
+    EXPECT_EQ(t[1].substr(0, 14), c.field) << c.typed;
+    EXPECT_EQ(t[1].size(), 43u);
+  }
+}
+
+TEST_F(ResultsTest, PutsTheClockBack) {
+  stage.machine.SetTimeOfDay("00:00:00");  // as the round left it
+  state.savedClock = 36000;               // 10:00:00
+  stage.host.Type(5 * kSecond, "j");
+  Run();
+  const float now = stage.machine.TimeOfDay();
+  EXPECT_GE(now, 36004.0f);
+  EXPECT_LE(now, 36006.0f);
+}
+
+TEST_F(ResultsTest, OnlyNEndsTheProgram) {
+  struct Case {
+    std::string_view name;
+    HostKey key;
+    char32_t character;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"N", HostKey::Character, U'N', true},   {"n", HostKey::Character, U'n', true},
+      {"J", HostKey::Character, U'J', false},  {"Enter", HostKey::Enter, 0, false},
+      {"right arrow", HostKey::Right, 0, false}, {"Esc", HostKey::Escape, 0, false},
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    RoundState round{};
+    HighScoreTable t = TableOf({300});
+    s.host.Press(kSecond, c.key, c.character);
+    std::optional<int> code;
+    try {
+      ShowResults(s.platform, round, t);
+    } catch (const ProgramEnd& end) {
+      code = end.code;
+    }
+    EXPECT_EQ(code.has_value(), c.ends) << c.name;
+    EXPECT_EQ(std::filesystem::exists(s.platform.File(kScoreFileName)), c.ends) << c.name;
+    if (c.ends) {
+      EXPECT_EQ(*code, 0) << c.name;
+    }
+  }
+}
+
+TEST_F(ResultsTest, KeysTypedAheadGoToTheNextInput) {
+  FromRound();
+  state.score = 50;
+  state.remainingSeconds = -1;
+  state.hits = 19;
+  state.shots = 20;  // 95.0%: 200 points, about 11 seconds of count-up
+  // All typed during the count-up: the wait for Enter drops "xy" up to the first
+  // Enter, the name entry takes "Bo", and "n" answers the question.
+  stage.host.Type(kSecond, "xy\rBo\rn");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(table[1], "Bo            24-12-1997    95.0%       250");
+  HighScoreTable saved{};
+  LoadScoreTable(stage.platform.File(kScoreFileName), saved);
+  EXPECT_EQ(saved[1], table[1]);
+}
+
+TEST_F(ResultsTest, KeyTypedAheadWithoutANameAnswersTheQuestion) {
+  FromRound();
+  state.score = 0;
+  state.remainingSeconds = -1;
+  state.hits = 1;
+  state.shots = 2;  // no bonus: straight to the table
+  stage.host.Type(0, "N");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(stage.host.Now(), 0);
+}
+
+}  // namespace
+}  // namespace vostek
