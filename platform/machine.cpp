@@ -57,8 +57,9 @@ void Machine::NoteProgress(bool progressed) {
 bool Machine::TickMoved() {
   const auto tick = static_cast<std::uint16_t>(clock_.Ticks(host_.NowMicros()));
   if (tick == lastTick_) return false;
+  // Measured only while the game was waiting for the tick, not while it worked.
   const std::int64_t late = host_.NowMicros() - tickDue_;
-  if (tickDue_ > 0 && late >= 0) {
+  if (tickDue_ > 0 && late >= 0 && spins_ > 0) {
     timing_.ticks++;
     timing_.maxLateMicros = std::max(timing_.maxLateMicros, late);
     if (late > 2000) timing_.lateOver2ms++;
@@ -68,7 +69,11 @@ bool Machine::TickMoved() {
   return true;
 }
 
+// The idle comes at the start of a call that follows calls which found nothing:
+// idling after a read but before returning it would let the tick that a new
+// frame is about to read pass by unseen.
 KeyText Machine::PollKey() {
+  if (spins_ >= kSpinsBeforeIdle && keyboard_.Empty()) Idle();
   Pump();
   if (!keyboard_.Empty()) {
     TickMoved();
@@ -76,18 +81,13 @@ KeyText Machine::PollKey() {
     return keyboard_.Take();
   }
   NoteProgress(TickMoved());
-  if (spins_ >= kSpinsBeforeIdle) Idle();
   return {};
 }
 
 std::uint16_t Machine::ReadTickCount() {
+  if (spins_ >= kSpinsBeforeIdle) Idle();
   Pump();
   NoteProgress(TickMoved());
-  if (spins_ >= kSpinsBeforeIdle) {
-    Idle();
-    Pump();
-    if (TickMoved()) NoteProgress(true);
-  }
   return lastTick_;
 }
 

@@ -36,7 +36,8 @@ void ShowFarewell(Platform& platform, const HighScoreTable& table) {
     display.PrintText(line, true);
     console.append(line).append("\n");
   }
-  // The window closes with the program; the console keeps the text.
+  // Shown at once, then kept on the console too: the window closes with the program.
+  platform.machine.Present();
   platform.machine.WriteConsole(console);
   throw ProgramEnd{0};
 }

@@ -6,10 +6,10 @@ namespace vostek {
 
 namespace {
 
-constexpr char kLeftArrow[] = {'\0', 75};
-constexpr char kRightArrow[] = {'\0', 77};
-
-bool IsKey(std::string_view key, std::string_view wanted) { return key == wanted; }
+// Key texts of a key without a character: byte 0, then the BIOS scan code.
+constexpr std::string_view kLeftArrow("\0\x4B", 2);   // 0, 75
+constexpr std::string_view kRightArrow("\0\x4D", 2);  // 0, 77
+constexpr std::string_view kSpaceBar(" ");
 
 void DrawGun(Display& display, const SpriteStore& sprites, const GunTable& gun, int position,
              DrawAction action) {
@@ -79,13 +79,14 @@ int ShotTarget(const RoundState& state, int gunPosition) {
 
 void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun,
                   std::string_view key, RoundState& state) {
-  if (IsKey(key, std::string_view(kLeftArrow, 2))) {
+  if (key == kLeftArrow) {
     Turn(platform, sprites, gun, state, -1);
-  } else if (IsKey(key, std::string_view(kRightArrow, 2))) {
+  } else if (key == kRightArrow) {
     Turn(platform, sprites, gun, state, +1);
-  } else if (IsKey(key, " ")) {
+  } else if (key == kSpaceBar) {
     Fire(platform, sprites, state);
   }
+  // Every other key is read and has no effect.
 }
 
 }  // namespace vostek

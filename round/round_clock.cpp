@@ -61,6 +61,7 @@ std::int16_t UpdateStatus(Platform& platform, RoundState& state) {
   // A count that jumps past -1 (a frame stalled for over a second at the very end)
   // is held at -1, so that the round still ends and the results see "time up".
   const auto remaining = static_cast<std::int16_t>(std::max<std::int32_t>(kRoundSeconds - elapsed, kTimeUp));
+  state.remainingSeconds = remaining;
 
   // The display deliberately shows the previous frame's count.
   const std::int16_t shown = state.lastShownSeconds;

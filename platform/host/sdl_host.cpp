@@ -110,6 +110,32 @@ SDL_Rect PictureRect(int w, int h) {
 
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
+// True when the renderer is OpenGL drawn by the CPU (Mesa's llvmpipe and the
+// like, as on a machine without a graphics driver or under Xvfb). There SDL's own
+// software renderer is several times cheaper per frame.
+bool IsSoftwareOpenGl(const SDL_RendererInfo& info) {
+  if (std::string_view(info.name).substr(0, 6) != "opengl" || SDL_GL_GetCurrentContext() == nullptr) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) {
+    return false;
+  }
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (name == nullptr) {
+    return false;
+  }
+  const std::string_view renderer(reinterpret_cast<const char*>(name));
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (renderer.find(cpu) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 constexpr std::size_t kQueueSize = 64;  // one text event gives at most 32 code points
 
 }  // namespace
@@ -209,12 +235,99 @@ std::size_t DecodeUtf8(std::string_view text, std::span<char32_t> out) {
   return n;
 }
 
+namespace {
+
+// a * (256 - w) + b * w, per channel, w from 0 to 256.
+std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  const std::uint32_t v = 256 - w;
+  const std::uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const std::uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  return rb | g;
+}
+
+}  // namespace
+
+// One axis: n source pixels onto m. The source is thought enlarged k times to
+// P = n * k >= m pixels, and output pixel i samples it linearly at its centre,
+// u = (i + 1/2) * P / m - 1/2. Only where u falls between two enlarged pixels
+// of different source pixels is there anything to blend.
+void SharpScaler::MakeTaps(int n, int m, std::vector<Tap>& taps) {
+  taps.assign(static_cast<std::size_t>(m), Tap{});
+  const std::int64_t k = std::max(1, CeilDiv(m, n));
+  const std::int64_t p = n * k;
+  const std::int64_t den = 2 * static_cast<std::int64_t>(m);
+  for (int i = 0; i < m; ++i) {
+    const std::int64_t num = (2 * static_cast<std::int64_t>(i) + 1) * p - m;
+    Tap& t = taps[static_cast<std::size_t>(i)];
+    if (num <= 0) {
+      continue;  // left of the first pixel's centre: that pixel alone
+    }
+    std::int64_t p0 = num / den;
+    const std::int64_t weight = ((num % den) * 256 + m) / den;  // rounded
+    if (p0 >= p - 1) {
+      p0 = p - 1;
+    }
+    const std::int64_t p1 = std::min(p0 + 1, p - 1);
+    t.a = static_cast<int>(p0 / k);
+    t.b = static_cast<int>(p1 / k);
+    t.weight = static_cast<std::uint32_t>(weight);
+    if (t.a == t.b || t.weight == 0) {
+      t.b = t.a;
+      t.weight = 0;
+    } else if (t.weight >= 256) {
+      t.a = t.b;
+      t.weight = 0;
+    }
+  }
+}
+
+void SharpScaler::Scale(const std::uint32_t* src, int srcWidth, int srcHeight, std::uint32_t* dst, int dstWidth,
+                        int dstHeight, int dstPitch) {
+  if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) {
+    return;
+  }
+  if (srcWidth != srcWidth_ || srcHeight != srcHeight_ || dstWidth != dstWidth_ || dstHeight != dstHeight_) {
+    MakeTaps(srcWidth, dstWidth, columns_);
+    MakeTaps(srcHeight, dstHeight, rows_);
+    lines_.assign(static_cast<std::size_t>(srcHeight) * static_cast<std::size_t>(dstWidth), 0);
+    srcWidth_ = srcWidth, srcHeight_ = srcHeight, dstWidth_ = dstWidth, dstHeight_ = dstHeight;
+  }
+  const auto width = static_cast<std::size_t>(dstWidth);
+  for (int r = 0; r < srcHeight; ++r) {
+    const std::uint32_t* in = src + static_cast<std::size_t>(r) * static_cast<std::size_t>(srcWidth);
+    std::uint32_t* line = lines_.data() + static_cast<std::size_t>(r) * width;
+    for (std::size_t x = 0; x < width; ++x) {
+      const Tap& t = columns_[x];
+      line[x] = t.weight == 0 ? in[t.a] : Blend(in[t.a], in[t.b], t.weight);
+    }
+  }
+  for (int y = 0; y < dstHeight; ++y) {
+    const Tap& t = rows_[static_cast<std::size_t>(y)];
+    std::uint32_t* out = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dstPitch);
+    const std::uint32_t* a = lines_.data() + static_cast<std::size_t>(t.a) * width;
+    if (t.weight == 0) {
+      std::copy(a, a + width, out);
+    } else {
+      const std::uint32_t* b = lines_.data() + static_cast<std::size_t>(t.b) * width;
+      for (std::size_t x = 0; x < width; ++x) {
+        out[x] = Blend(a[x], b[x], t.weight);
+      }
+    }
+  }
+}
+
 struct SdlHost::Impl {
   SdlLibrary library;
   WindowPtr window;
   RendererPtr renderer;
   TexturePtr frameTexture;   // native size, streaming, nearest
   TexturePtr scaledTexture;  // whole multiple of native, render target, linear
+  // Where the renderer draws on the CPU, the picture is scaled here instead, into
+  // a streaming texture of the picture's own size.
+  bool cpuScaling = false;
+  TexturePtr pictureTexture;
+  SDL_Point pictureSize{};
+  SharpScaler scaler;
   RenderSize frameSize{};
   SDL_Point scaledSize{};
   bool targetTextures = false;
@@ -225,6 +338,7 @@ struct SdlHost::Impl {
   std::array<HostEvent, kQueueSize> queue{};
   std::size_t queueHead = 0, queueCount = 0;
   int swallowedScancode = -1;  // the Enter of an Alt+Enter, until it is released
+  SDL_Point windowedSize{};     // the window's size before full screen
 
   std::uint64_t counterOrigin = SDL_GetPerformanceCounter();
   std::uint64_t counterHz = SDL_GetPerformanceFrequency();
@@ -247,10 +361,24 @@ struct SdlHost::Impl {
       ThrowSdlError("The window's renderer could not be created");
     }
     SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer.get(), &info) == 0 && IsSoftwareOpenGl(info) &&
+        SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+      // The window surface must be X11's own too, not another GL emulation of it.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer.reset();
+      renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+      if (!renderer) {
+        renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+      }
+      if (!renderer) {
+        ThrowSdlError("The window's renderer could not be created");
+      }
+    }
     if (SDL_GetRendererInfo(renderer.get(), &info) == 0) {
       targetTextures = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
       if (info.max_texture_width > 0) maxTextureWidth = info.max_texture_width;
       if (info.max_texture_height > 0) maxTextureHeight = info.max_texture_height;
+      cpuScaling = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || !targetTextures;
     }
     SDL_ShowCursor(SDL_DISABLE);  // hidden while over the window
     SDL_StartTextInput();
@@ -277,7 +405,14 @@ struct SdlHost::Impl {
   void ToggleFullScreen() {
     const Uint32 flags = SDL_GetWindowFlags(window.get());
     const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) {
+      SDL_SetWindowFullscreen(window.get(), 0);
+      // Asked again: without a window manager the size would stay the desktop's.
+      SDL_SetWindowSize(window.get(), windowedSize.x, windowedSize.y);
+    } else {
+      SDL_GetWindowSize(window.get(), &windowedSize.x, &windowedSize.y);
+      SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     Draw();
   }
 
@@ -300,6 +435,7 @@ struct SdlHost::Impl {
       case SDL_RENDER_DEVICE_RESET:
         frameTexture.reset();
         scaledTexture.reset();
+        pictureTexture.reset();
         if (haveFrame) {
           Upload();
         }
@@ -347,6 +483,9 @@ struct SdlHost::Impl {
 
   // Sends the last rendered pixels to the frame texture.
   void Upload() {
+    if (cpuScaling) {
+      return;  // Draw scales the pixels themselves
+    }
     if (!frameTexture) {
       frameTexture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                            frameSize.width, frameSize.height));
@@ -366,12 +505,39 @@ struct SdlHost::Impl {
     SDL_SetRenderTarget(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    if (haveFrame && frameTexture && outW > 0 && outH > 0) {
+    if (haveFrame && cpuScaling && outW > 0 && outH > 0) {
+      const SDL_Rect picture = PictureRect(outW, outH);
+      if (SDL_Texture* texture = ScaledOnCpu(picture)) {
+        SDL_RenderCopy(r, texture, nullptr, &picture);
+      }
+    } else if (haveFrame && frameTexture && outW > 0 && outH > 0) {
       const SDL_Rect picture = PictureRect(outW, outH);
       SDL_Texture* source = Prescaled(picture);
       SDL_RenderCopy(r, source != nullptr ? source : frameTexture.get(), nullptr, &picture);
     }
     SDL_RenderPresent(r);
+  }
+
+  // The frame at the picture's size, scaled by the CPU.
+  SDL_Texture* ScaledOnCpu(const SDL_Rect& picture) {
+    if (!pictureTexture || picture.w != pictureSize.x || picture.h != pictureSize.y) {
+      pictureTexture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             picture.w, picture.h));
+      pictureSize = {picture.w, picture.h};
+      if (!pictureTexture) {
+        return nullptr;
+      }
+      SDL_SetTextureScaleMode(pictureTexture.get(), SDL_ScaleModeNearest);
+    }
+    void* memory = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(pictureTexture.get(), nullptr, &memory, &pitch) != 0) {
+      return nullptr;
+    }
+    scaler.Scale(pixels.data(), frameSize.width, frameSize.height, static_cast<std::uint32_t*>(memory), picture.w,
+                 picture.h, pitch / 4);
+    SDL_UnlockTexture(pictureTexture.get());
+    return pictureTexture.get();
   }
 
   // The frame enlarged by whole numbers to at least the picture's size, or null

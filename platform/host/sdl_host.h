@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/host.h"
 
@@ -53,6 +54,29 @@ class SdlHost : public Host {
 // navigation keys when NumLock is off (Shift inverts NumLock, as on a PC) and
 // characters when it is on.
 HostKey HostKeyOfSdlKey(int scancode, std::int32_t keycode, bool numLock, bool shift);
+
+// Brings a picture to any size as "enlarge by whole numbers with nearest
+// filtering to at least that size, then linear filtering down to it" would, but
+// computed at the final size in one go: every source pixel becomes an even,
+// sharp block, with at most one blended line between neighbours. Used where the
+// renderer draws on the CPU. Keeps its tables while the sizes stay the same.
+class SharpScaler {
+ public:
+  // `dst` has rows of `dstPitch` pixels.
+  void Scale(const std::uint32_t* src, int srcWidth, int srcHeight, std::uint32_t* dst, int dstWidth,
+             int dstHeight, int dstPitch);
+
+ private:
+  struct Tap {
+    int a = 0, b = 0;          // the two source pixels (or rows) that meet here
+    std::uint32_t weight = 0;  // share of b, 0 to 255; 0 means a alone
+  };
+  static void MakeTaps(int n, int m, std::vector<Tap>& taps);
+
+  std::vector<Tap> columns_, rows_;
+  std::vector<std::uint32_t> lines_;  // each source row at the final width
+  int srcWidth_ = 0, srcHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0;
+};
 
 // Decodes UTF-8 text into code points; a malformed sequence gives U+FFFD. Returns
 // how many were written (at most out.size()).

@@ -10,14 +10,16 @@
 #     game shows the fatal error report (in the window and on the terminal) and
 #     waits for a key; a key pressed in the window ends it with exit code 255.
 #     The game gets a terminal (script) so that it waits as it does for a player.
-#  2. When GAME_DATA_DIR holds the seven .PIC files: the title, Enter, a few
-#     moments of the round with keys, a screenshot letterboxed in a wide window,
-#     then the window is closed: exit code 0, promptly.
+#  2. When GAME_DATA_DIR holds the seven .PIC files: the title at the default
+#     1280x960, letterboxed between black bars in a wide window, Alt+Enter
+#     twice (full screen and back, the title stays), Enter, a few
+#     moments of the round with keys, then the window is closed: exit code 0,
+#     promptly.
 # Exit 77 (skipped) when a tool is missing. Screenshots stay in WORK_DIR.
 set -euo pipefail
 
 if [[ ${1:-} != --inside ]]; then
-  for tool in xvfb-run xdotool import convert python3 script; do
+  for tool in xvfb-run xdotool import convert identify compare python3 script; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "skipped: $tool is not installed"
       exit 77
@@ -36,6 +38,15 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+# Whatever this script started ends with it (by process id).
+started=()
+cleanup() {
+  for pid in "${started[@]}"; do
+    kill -9 "$pid" 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
 
 # Sends WM_DELETE_WINDOW, which is what a window manager's close button does.
 close_window() {
@@ -99,7 +110,7 @@ wait_exit() {
 
 # Mean and maximum brightness (0-1) of a screenshot region (ImageMagick geometry).
 brightness() {
-  convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean] %[fx:maxima]' info:
+  convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean] %[fx:maxima]\n' info:
 }
 
 screenshot() {
@@ -119,8 +130,10 @@ mkdir -p "$work/empty"
 mkfifo "$work/terminal_input"
 sleep 60 >"$work/terminal_input" &
 holder=$!
+started+=("$holder")
 (cd "$work/empty" && exec script -qefc "$binary" /dev/null <"$work/terminal_input" >"$work/report_console.txt" 2>&1) &
 runner=$!
+started+=("$runner")
 wid=$(find_window "$runner")
 sleep 1
 screenshot "$wid" report.png
@@ -148,19 +161,14 @@ cp "${files[@]}" "$work/game/"
 cd "$work/game"
 "$binary" </dev/null >"$work/game_console.txt" 2>&1 &
 game=$!
+started+=("$game")
 wid=$(find_window "$game")
 sleep 2
 screenshot "$wid" title.png
+[[ $(identify -format '%wx%h' "$work/title.png") == 1280x960 ]] || fail "the window is not 1280x960 at the start"
 read -r mean max < <(brightness "$work/title.png" 100%x100%+0+0)
 echo "title brightness: mean $mean, max $max"
 python3 -c "import sys; sys.exit(0 if float('$mean') > 0.02 else 1)" || fail "the title screen is black"
-
-press "$wid" Return
-sleep 2
-screenshot "$wid" round.png
-press "$wid" Left Left space Right Right Right space KP_Enter
-sleep 1
-screenshot "$wid" round_keys.png
 
 # A wide window: the 4:3 picture sits between black bars.
 xdotool windowsize --sync "$wid" 1200 600 2>/dev/null || xdotool windowsize "$wid" 1200 600
@@ -168,15 +176,40 @@ sleep 1
 screenshot "$wid" letterbox.png
 geometry=$(identify -format '%wx%h' "$work/letterbox.png")
 if [[ $geometry == 1200x600 ]]; then
-  read -r barMean barMax < <(brightness "$work/letterbox.png" 190x600+0+0)
-  read -r barMean2 barMax2 < <(brightness "$work/letterbox.png" 190x600+1010+0)
-  read -r picMean picMax < <(brightness "$work/letterbox.png" 800x600+200+0)
+  read -r _ barMax < <(brightness "$work/letterbox.png" 195x600+0+0)
+  read -r _ barMax2 < <(brightness "$work/letterbox.png" 195x600+1005+0)
+  read -r picMean _ < <(brightness "$work/letterbox.png" 800x600+200+0)
   echo "letterbox: bars max $barMax/$barMax2, picture mean $picMean"
-  python3 -c "import sys; sys.exit(0 if float('$barMax') == 0 and float('$barMax2') == 0 and float('$picMean') > 0.01 else 1)" ||
+  python3 -c "import sys; sys.exit(0 if float('$barMax') == 0 and float('$barMax2') == 0 and float('$picMean') > 0.02 else 1)" ||
     fail "the picture is not letterboxed at 4:3"
 else
   echo "the window was not resized ($geometry): letterbox check left out"
 fi
+xdotool windowsize --sync "$wid" 1280 960 2>/dev/null || xdotool windowsize "$wid" 1280 960
+sleep 0.5
+
+# Alt+Enter toggles full screen and is kept from the game: the title stays.
+press "$wid" alt+Return
+sleep 1
+press "$wid" alt+Return
+sleep 1
+screenshot "$wid" alt_enter.png
+same=$(compare -metric AE "$work/title.png" "$work/alt_enter.png" null: 2>&1 || true)
+echo "pixels changed by Alt+Enter twice: $same"
+python3 -c "import sys; sys.exit(0 if float('${same%% *}') < 0.01 * 1280 * 960 else 1)" ||
+  fail "Alt+Enter reached the game"
+
+# Enter ends the title; the round starts.
+press "$wid" Return
+sleep 2
+screenshot "$wid" round.png
+changed=$(compare -metric AE "$work/title.png" "$work/round.png" null: 2>&1 || true)
+echo "pixels changed from the title to the round: $changed"
+python3 -c "import sys; sys.exit(0 if float('${changed%% *}') > 0.1 * 1280 * 960 else 1)" ||
+  fail "Enter did not end the title"
+press "$wid" Left Left space Right Right Right space KP_Enter
+sleep 1
+screenshot "$wid" round_keys.png
 
 kill -0 "$game" 2>/dev/null || fail "the game ended during play: $(cat "$work/game_console.txt")"
 close_window "$wid"

@@ -31,7 +31,7 @@ std::vector<std::uint8_t> ImageFile(std::vector<std::uint8_t> data, int length =
                                     static_cast<std::uint8_t>(offset >> 8),
                                     static_cast<std::uint8_t>(n & 0xFF),
                                     static_cast<std::uint8_t>(n >> 8)};
-  file.insert(file.end(), data.begin(), data.end());
+  for (std::uint8_t b : data) file.push_back(b);
   return file;
 }
 
@@ -61,7 +61,8 @@ TEST_F(ImageLoad, StoresBytesFromTheLowByteOfTheFirstElementOn) {
 }
 
 TEST_F(ImageLoad, SegmentAndOffsetAreIgnored) {
-  for (std::uint16_t field : {0x0000, 0x0001, 0x7FFF, 0xFFFF, 0xA000}) {
+  for (int value : {0x0000, 0x0001, 0x7FFF, 0xFFFF, 0xA000}) {
+    const auto field = static_cast<std::uint16_t>(value);
     words_.fill(kUntouched);
     LoadImageData(ImageFile({0x11, 0x22}, -1, field, static_cast<std::uint16_t>(field ^ 0xFFFF)), words_, 2);
     EXPECT_EQ(words_[2], 0x2211) << field;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,8 @@ const SplitCase kSplitCases[] = {
     {"OverflowIsRaisedOnItsItem", "1\r\n2147483648\r\n", {1}, error::kOverflow},
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+
 class PaletteSplit : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(PaletteSplit, ReadsItemsInTurn) {
@@ -75,7 +78,7 @@ TEST_P(PaletteSplit, ReadsItemsInTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, PaletteSplit, testing::ValuesIn(kSplitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // VAL's conversion of one collected item: the value, or the error it raises.
 struct ValueCase {
@@ -141,13 +144,17 @@ const ValueCase kValueCases[] = {
     {"4144959", 4144959},
 };
 
+void PrintTo(const ValueCase& c, std::ostream* out) { *out << '"' << c.item << '"'; }
+
 class PaletteValueConversion : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(PaletteValueConversion, ConvertsAsVal) {
   const ValueCase& c = GetParam();
   std::int32_t value = 0;
   EXPECT_EQ(ErrorOf([&] { value = PaletteItemValue(c.item); }), c.error);
-  if (c.error == 0) EXPECT_EQ(value, c.value);
+  if (c.error == 0) {
+    EXPECT_EQ(value, c.value);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, PaletteValueConversion, testing::ValuesIn(kValueCases));

@@ -1,5 +1,5 @@
 // The SDL backend: key translation, UTF-8 decoding, and the event path of a real
-// SdlHost on SDL's offscreen video driver (no display needed).
+// SdlHost on SDL's dummy video driver (no display needed).
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -105,16 +105,88 @@ TEST(DecodeUtf8, StopsWhenTheOutputIsFull) {
   EXPECT_EQ(out[1], U'b');
 }
 
-// A real SdlHost on the offscreen driver; SDL events are pushed as the window
+// --- SharpScaler ---
+
+// A source whose pixels are all different, so every output pixel tells where it came from.
+std::vector<std::uint32_t> Numbered(int w, int h) {
+  std::vector<std::uint32_t> src(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) src[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint32_t>(y << 12 | x);
+  }
+  return src;
+}
+
+TEST(SharpScaler, WholeMultiplesAreExactBlocks) {
+  const auto src = Numbered(320, 200);
+  std::vector<std::uint32_t> out(640 * 400);
+  SharpScaler scaler;
+  scaler.Scale(src.data(), 320, 200, out.data(), 640, 400, 640);
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      ASSERT_EQ(out[static_cast<std::size_t>(y * 640 + x)], src[static_cast<std::size_t>((y / 2) * 320 + x / 2)])
+          << x << "," << y;
+    }
+  }
+}
+
+// 320x200 at 4:3 in 1280x960: columns are exactly 4 wide, rows 4.8 high. Every
+// source row must show as 3 to 5 pure rows in order, with at most one blended row
+// between neighbours: sharp, where plain linear filtering would blur every row.
+TEST(SharpScaler, FractionalRowsStayEvenWithOneBlendedLine) {
+  std::vector<std::uint32_t> src(320 * 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) src[static_cast<std::size_t>(y * 320 + x)] = (y % 2 != 0) ? 0xFFFFFFu : 0u;
+  }
+  const int pitch = 1300;  // rows wider than the picture: the padding stays untouched
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch * 960), 0x123456u);
+  SharpScaler scaler;
+  scaler.Scale(src.data(), 320, 200, out.data(), 1280, 960, pitch);
+  std::vector<int> pure(200, 0);
+  int lastSource = 0, blendedRun = 0;
+  for (int y = 0; y < 960; ++y) {
+    const std::uint32_t* row = out.data() + static_cast<std::size_t>(y * pitch);
+    for (int x = 1; x < 1280; ++x) ASSERT_EQ(row[x], row[0]) << "row " << y << " is not even across";
+    EXPECT_EQ(row[1280], 0x123456u);
+    // Which source row is it? Pure black or white rows alternate with the source.
+    if (row[0] == 0u || row[0] == 0xFFFFFFu) {
+      const int parity = row[0] == 0xFFFFFFu ? 1 : 0;
+      int source = lastSource;
+      if (source % 2 != parity) ++source;
+      ASSERT_LT(source, 200);
+      ++pure[static_cast<std::size_t>(source)];
+      lastSource = source;
+      blendedRun = 0;
+    } else {
+      ++blendedRun;
+      EXPECT_LE(blendedRun, 1) << "two blended rows in a row at " << y;
+    }
+  }
+  for (int r = 0; r < 200; ++r) {
+    EXPECT_GE(pure[static_cast<std::size_t>(r)], 3) << "source row " << r;
+    EXPECT_LE(pure[static_cast<std::size_t>(r)], 5) << "source row " << r;
+  }
+}
+
+TEST(SharpScaler, ReducingKeepsTheCorners) {
+  const auto src = Numbered(640, 400);
+  std::vector<std::uint32_t> out(320 * 240);
+  SharpScaler scaler;
+  scaler.Scale(src.data(), 640, 400, out.data(), 320, 240, 320);
+  EXPECT_EQ(out.front() >> 12, 0u);
+  EXPECT_LE(out.back() >> 12, 399u);
+  EXPECT_GE(out.back() >> 12, 397u);
+}
+
+// A real SdlHost on the dummy driver (software drawing, no GL); SDL events are pushed as the window
 // system would deliver them.
 class SdlHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     try {
       host_ = std::make_unique<SdlHost>();
     } catch (const std::runtime_error& e) {
-      GTEST_SKIP() << "no offscreen video: " << e.what();
+      GTEST_SKIP() << "no dummy video: " << e.what();
     }
     HostEvent drain;
     while (host_->NextEvent(drain)) {

@@ -140,7 +140,7 @@ TEST_F(ResultsTest, ShowsTableEntryAndQuestion) {
   EXPECT_EQ(Row(5), Padded(std::string(19, ' ') + std::string(37, '-')));
   const std::string newLine = "Bo            24-12-1997    87.5%       123";
   const std::string rows[10] = {table[1], table[2], table[3], table[4], table[5], table[6], table[7], table[8], table[9], table[10]};
-  EXPECT_EQ(rows[5], newLine);
+  EXPECT_EQ(rows[4], newLine);
   for (int row = 1; row <= 9; ++row)
     EXPECT_EQ(Row(6 + row), Padded(std::string(14, ' ') + " " + std::to_string(row) + " " + rows[row - 1])) << row;
   EXPECT_EQ(Row(16), Padded(std::string(13, ' ') + " 10 " + rows[9]));
@@ -149,7 +149,7 @@ TEST_F(ResultsTest, ShowsTableEntryAndQuestion) {
   // Only the new row is bright white.
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
-      const bool bright = row == 12 && column >= 15 && column <= 60;
+      const bool bright = row == 11 && column >= 15 && column <= 60;
       ASSERT_EQ(stage.display.Cell(row, column).attr, bright ? 15 : 7) << row << "," << column;
     }
   EXPECT_EQ(stage.display.Mode(), DisplayMode::TextMode);
@@ -334,7 +334,7 @@ TEST_F(ResultsTest, NameEntryKeepsTwelveCharactersAndRefusesTwoItems) {
     RoundState round{};
     round.score = 10;
     HighScoreTable t = TableOf({});
-    s.host.Type(kSecond, c.typed);
+    testing::TypeCp437(s.host, kSecond, c.typed);
     s.host.Type(10 * kSecond, "j");
     ShowResults(s.platform, round, t);
     EXPECT_EQ(t[1].substr(0, 14), c.field) << c.typed;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/host/scripted_host.h"
 #include "platform/machine.h"
@@ -50,6 +51,20 @@ inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
 inline void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Types code page 437 text: bytes above 127 as the Unicode characters they show.
+inline std::int64_t TypeCp437(ScriptedHost& host, std::int64_t micros, std::string_view text,
+                              std::int64_t spacing = 60000) {
+  for (unsigned char c : text) {
+    if (c < 128) {
+      host.Type(micros, std::string_view(reinterpret_cast<const char*>(&c), 1), spacing);
+    } else {
+      host.Press(micros, HostKey::Character, Cp437ToUnicode()[c]);
+    }
+    micros += spacing;
+  }
+  return micros;
 }
 
 // 24 December 1997, 12:00:00.

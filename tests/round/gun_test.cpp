@@ -101,7 +101,7 @@ TEST_F(GunTest, AShotCostsTwoPointsAndShowsTheFlashForOneTick) {
     const std::uint8_t flash = ColourOf(row.flashSprite);
     bool flashSeen = false;
     host.SetAgent([&](std::int64_t) { flashSeen = flashSeen || FindOnRow(display, row.flashY, flash) == row.flashX; });
-    const std::uint16_t tick = machine.ReadTickCount();
+    const std::uint32_t tick = machine.Clock().Ticks(Now());
     const std::int64_t t = Now();
     // A key pressed during the flash waits in the buffer: the flash polls nothing.
     PressAt(t + 1000, HostKey::Left);
@@ -109,7 +109,7 @@ TEST_F(GunTest, AShotCostsTwoPointsAndShowsTheFlashForOneTick) {
     host.SetAgent(nullptr);
     EXPECT_TRUE(flashSeen);
     EXPECT_EQ(CountColour(display, flash), 0) << "erased after the tick";
-    EXPECT_EQ(machine.TicksSince(tick), 1);
+    EXPECT_EQ(machine.Clock().Ticks(Now()) - tick, 1u);
     EXPECT_LE(Now() - t, kTickMicros + 1000);
     EXPECT_EQ(state.score, -1) << "a miss only costs, and the score may go negative";
     EXPECT_EQ(state.shots, 1);

@@ -84,7 +84,7 @@ TEST_P(PathTest, WalksItsWholeRowWithAlternatingFramesAndEscapes) {
 INSTANTIATE_TEST_SUITE_P(UpperKinds, PathTest,
                          ::testing::Values(PathCase{"TopRowLeftToRight", 1, 4, 283, 178},
                                            PathCase{"SecondRowRightToLeft", 2, 283, 4, 109}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct EscapeCase {
   int kind, x;
@@ -195,8 +195,11 @@ TEST_F(TargetTest, GroundTargetsNeverEscapeBeforeReachingTheGun) {
       while (state.caught == 0 && slot.kind != 0) Update(slot);
       EXPECT_EQ(state.caught, 1);
       EXPECT_EQ(slot.kind, kind);
-      if (kind == 3) EXPECT_LE(slot.x, 148);
-      if (kind == 4) EXPECT_GE(slot.x, 161);
+      if (kind == 3) {
+        EXPECT_LE(slot.x, 148);
+      } else {
+        EXPECT_GE(slot.x, 161);
+      }
       EXPECT_EQ(state.score, 0);
     }
   }

@@ -43,7 +43,7 @@ ScriptedPlayer::ScriptedPlayer(ScriptedHost& host, const RoundState& state, Scri
 
 ScriptedPlayer::~ScriptedPlayer() { host_.SetAgent(nullptr); }
 
-bool ScriptedPlayer::InRound() const { return state_.caught == 0 && state_.remainingSeconds != kTimeUp; }
+bool ScriptedPlayer::Ended() const { return state_.caught == 1 || state_.remainingSeconds == kTimeUp; }
 
 int ScriptedPlayer::EntersNeededForCatches() const {
   const CatchLimit& limit = kCatchLimits[static_cast<std::size_t>(state_.gunPosition)];
@@ -87,6 +87,13 @@ void ScriptedPlayer::Press(std::int64_t& at, HostKey key, char32_t character) {
   busyUntil_ = at;
 }
 
+void ScriptedPlayer::FinishRound(std::int64_t now) {
+  if (over_) return;
+  over_ = true;
+  ++roundsOver_;
+  if (onRoundOver_) onRoundOver_(now);
+}
+
 void ScriptedPlayer::Act(std::int64_t now) {
   if (now < busyUntil_) return;
 
@@ -98,35 +105,45 @@ void ScriptedPlayer::Act(std::int64_t now) {
     frameActed_ = false;
   }
 
-  if (over_) {
-    if (!InRound()) return;
-    over_ = false;  // a new round has begun
+  const bool ended = Ended();
+  if (!ended && lastEnded_) {
+    // The round state has been reset and counts again: a new round.
+    if (roundsBegun_ > 0) FinishRound(now);
+    ++roundsBegun_;
+    over_ = false;
     catchEnters_ = 0;
     endEnterPressed_ = false;
     framesSeen_ = 1;
   }
+  lastEnded_ = ended;
+  if (over_) return;
 
   std::int64_t at = now;
-  if (state_.remainingSeconds == kTimeUp || state_.caught == 1 || now - frameSeenAt_ >= kStallMicros) {
-    // The round has ended or the game stands still waiting for Enter.
-    if (!options_.pressEnterAtEnd) return;
-    if (state_.remainingSeconds == kTimeUp && state_.caught == 0) {
-      if (!endEnterPressed_) {
-        endEnterPressed_ = true;
-        Press(at, HostKey::Enter);
-        ++entersPressed_;
-        return;
-      }
-    } else if (catchEnters_ < EntersNeededForCatches() && now - frameSeenAt_ >= kStallMicros) {
+  const bool stalled = now - frameSeenAt_ >= kStallMicros;
+  if (state_.remainingSeconds == kTimeUp && state_.caught == 0) {
+    // The time is up: the game waits for Enter.
+    if (endEnterPressed_) {
+      FinishRound(now);
+    } else if (options_.pressEnterAtEnd) {
+      endEnterPressed_ = true;
+      Press(at, HostKey::Enter);
+      ++entersPressed_;
+    }
+    return;
+  }
+  if (state_.caught == 1 || stalled) {
+    // A ground target is at the gun and the game stands still until Enter, once
+    // for each target that reached it in the frame.
+    const int needed = EntersNeededForCatches();
+    if (catchEnters_ < needed && stalled && options_.pressEnterAtEnd) {
       ++catchEnters_;
       Press(at, HostKey::Enter);
       ++entersPressed_;
-      return;
-    }
-    if (endEnterPressed_ || (state_.caught == 1 && catchEnters_ >= EntersNeededForCatches())) {
-      over_ = true;
-      ++roundsOver_;
-      if (onRoundOver_) onRoundOver_(now);
+      // The game sets `caught` only once it has the Enter: if the next thing seen
+      // is a fresh round, this one has ended.
+      lastEnded_ = true;
+    } else if (state_.caught == 1 && catchEnters_ >= needed) {
+      FinishRound(now);
     }
     return;
   }

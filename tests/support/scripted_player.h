@@ -33,8 +33,9 @@ class ScriptedPlayer {
   ScriptedPlayer(const ScriptedPlayer&) = delete;
   ScriptedPlayer& operator=(const ScriptedPlayer&) = delete;
 
-  // Called once at the moment the player has pressed the Enter that ends a round
-  // (or the last of them after a catch), e.g. to script the results stage.
+  // Called once per round, at the first idle after the Enter that ended it was
+  // taken (at the latest when the next round has begun), e.g. to script the
+  // results stage.
   void OnRoundOver(std::function<void(std::int64_t now)> callback) { onRoundOver_ = std::move(callback); }
 
   int ShotsFired() const { return shotsFired_; }
@@ -46,7 +47,8 @@ class ScriptedPlayer {
   void Act(std::int64_t now);
 
  private:
-  bool InRound() const;
+  bool Ended() const;
+  void FinishRound(std::int64_t now);
   int EntersNeededForCatches() const;
   int ChooseAim(int& slot) const;
   void Press(std::int64_t& at, HostKey key, char32_t character = 0);
@@ -62,7 +64,9 @@ class ScriptedPlayer {
   std::int64_t frameSeenAt_ = 0;  // when that frame was first seen
   bool frameActed_ = false;       // keys already sent in that frame
   int framesSeen_ = 0;            // frames seen in this round
+  bool lastEnded_ = true;        // the state looked ended at the last idle
   bool over_ = true;             // between rounds (or before the first)
+  int roundsBegun_ = 0;
   int catchEnters_ = 0;          // Enters pressed for catches in this round
   bool endEnterPressed_ = false;
   int shotsFired_ = 0, turnsPressed_ = 0, entersPressed_ = 0, roundsOver_ = 0;

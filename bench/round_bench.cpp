@@ -1,0 +1,72 @@
+// A whole three-minute round played by the scripted player on the scripted
+// backend: set-up, about 3280 frames and the final Enter, per iteration.
+// Uses the generated game data when it has been built, else synthetic sprites.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "platform/display.h"
+#include "platform/host/scripted_host.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+#include "round/play_round.h"
+#include "round/round_clock.h"
+#include "tests/round/synthetic_round.h"
+#include "tests/support/scripted_player.h"
+
+namespace vostek {
+namespace {
+
+void PlayWholeRound(benchmark::State& bench, const std::filesystem::path& folder) {
+  GunTable gun{};
+  test::FillGun(gun);
+  SpriteStore store{};
+  std::int64_t frames = 0;
+  for (auto _ : bench) {
+    ScriptedHost host(CivilDate{1997, 3, 5}, 12, 0, 0);
+    host.SetTimeLimit(400LL * 1000000);
+    Display display;
+    Machine machine(host, display);
+    Platform platform{machine, display, folder};
+    RoundState state{};
+    ScriptedPlayer player(host, state);
+    display.SetScreenMode(DisplayMode::GraphicsMode256);
+    PlayRound(platform, store, gun, state);
+    if (state.remainingSeconds != kTimeUp) bench.SkipWithError("the round did not run its full time");
+    benchmark::DoNotOptimize(state.score);
+    frames += (host.Now() + 54924) / 54925;
+    bench.counters["score"] = state.score;
+    bench.counters["shots"] = state.shots;
+    bench.counters["hits"] = state.hits;
+  }
+  bench.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+
+void BM_WholeRoundSynthetic(benchmark::State& bench) {
+  test::TempFolder folder("round_bench");
+  SpriteStore sprites{};
+  test::BuildSprites(sprites);
+  if (!test::WriteRoundFiles(folder.Path(), sprites, test::TestPalette())) {
+    bench.SkipWithError("cannot write the round's files");
+    return;
+  }
+  PlayWholeRound(bench, folder.Path());
+}
+BENCHMARK(BM_WholeRoundSynthetic)->Unit(benchmark::kMillisecond);
+
+#ifdef VOSTEK_GAME_DATA_DIR
+void BM_WholeRoundGameData(benchmark::State& bench) {
+  const std::filesystem::path folder(VOSTEK_GAME_DATA_DIR);
+  if (!std::filesystem::exists(folder / "VUTS2.PIC") || !std::filesystem::exists(folder / "VUTS20.PIC")) {
+    bench.SkipWithError("the game data has not been built");
+    return;
+  }
+  PlayWholeRound(bench, folder);
+}
+BENCHMARK(BM_WholeRoundGameData)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+}  // namespace vostek
+
+BENCHMARK_MAIN();

@@ -1,0 +1,11 @@
+# A whole game on the scripted backend: the generated data files, a scripted
+# player, two rounds, the results with the bonus and the name entry, N and the
+# farewell. Pictures of the screens it passes through are left in game_screens/
+# of this build folder.
+vostek_add_test(game_test ${CMAKE_CURRENT_LIST_DIR}/game_test.cpp LIBS vostek_flow vostek_scripted_player)
+target_compile_definitions(game_test PRIVATE VOSTEK_SCREENS_DIR="${CMAKE_CURRENT_BINARY_DIR}/game_screens")
+if(TARGET vostek_game_data_dir)
+  target_link_libraries(game_test PRIVATE vostek_game_data_dir)
+else()
+  target_compile_definitions(game_test PRIVATE VOSTEK_GAME_DATA_DIR="${PROJECT_BINARY_DIR}/game")
+endif()

@@ -1,0 +1,179 @@
+// A whole game on the scripted backend with the generated data files: the title,
+// a full round played well enough for the bonus, the results with a name, a
+// second round, N, the farewell; the score file checked byte for byte.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "flow/game_cycle.h"
+#include "platform/host/png_writer.h"
+#include "tests/results/stage_fixture.h"
+#include "tests/support/scripted_player.h"
+
+namespace vostek {
+namespace {
+
+using testing::kSecond;
+
+const std::filesystem::path kDataDir = VOSTEK_GAME_DATA_DIR;
+const std::filesystem::path kScreensDir = VOSTEK_SCREENS_DIR;
+constexpr const char* kDataFiles[] = {"VUTTRO0.PIC", "VUTTRO1.PIC", "VUTTRO2.PIC", "VUTTRO3.PIC",
+                                      "VUTTRO4.PIC", "VUTS20.PIC",  "VUTS2.PIC"};
+
+// What the results of one round should be, worked out here from the round's end.
+struct RoundEnd {
+  int score = 0, hits = 0, shots = 0, remaining = 0, rating = 0;
+  int bonus = 0;
+  int Final() const { return score + bonus; }
+  // The hit rate in tenths, rounded half to even.
+  int Tenths() const {
+    if (shots == 0) return 0;
+    const int q = hits * 1000 / shots, twice = 2 * (hits * 1000 % shots);
+    return q + ((twice > shots || (twice == shots && q % 2 == 1)) ? 1 : 0);
+  }
+};
+
+// The line the table should show for a result, written out independently.
+std::string ExpectedLine(const char* name, const RoundEnd& r) {
+  char rate[16], score[16], line[64];
+  std::snprintf(rate, sizeof rate, "%d.%d", r.Tenths() / 10, r.Tenths() % 10);
+  std::snprintf(score, sizeof score, "%s%d", r.Final() < 0 ? "-" : " ", r.Final() < 0 ? -r.Final() : r.Final());
+  std::snprintf(line, sizeof line, "%-14s24-12-1997  %6s%% %9s", name, rate, score);
+  return line;
+}
+
+std::vector<std::uint8_t> FileOf(const std::vector<std::string>& lines) {
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 10; ++i) {
+    const std::string line = i < static_cast<int>(lines.size()) ? lines[i] : std::string(43, '\0');
+    for (unsigned char c : line) {
+      const float v = c;
+      std::uint32_t bits;
+      std::memcpy(&bits, &v, 4);
+      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
+    }
+  }
+  return bytes;
+}
+
+bool Shows(const Display& d, int row, std::string_view text) { return d.RowText(row).find(text) != std::string::npos; }
+
+TEST(WholeGame, TwoRoundsWithBonusNameEntryAndFarewell) {
+  for (const char* name : kDataFiles)
+    if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
+  testing::TempFolder folder;
+  for (const char* name : kDataFiles) std::filesystem::copy_file(kDataDir / name, folder.Path() / name);
+  std::filesystem::create_directories(kScreensDir);
+
+  ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);
+  host.SetTimeLimit(30 * 60 * kSecond);
+  Game game(host, folder.Path());
+
+  // The player sees a copy of the round's state taken at every idle moment (the
+  // game's tables exist only once it runs).
+  RoundState seen{};
+  ScriptedPlayer player(host, seen);
+  RoundState atEnter{};  // the state when the player last pressed Enter: the round's end
+  std::vector<RoundEnd> ends;
+  std::vector<std::string> table;  // the expected table, best first
+
+  player.OnRoundOver([&](std::int64_t now) {
+    const RoundState& s = atEnter;
+    RoundEnd r{s.score, s.hits, s.shots, s.remainingSeconds, s.runRating};
+    if (r.remaining == -1) {
+      if (r.Tenths() < 930) r.rating = std::max(r.rating, 1);
+      if (r.Tenths() < 910) r.rating = 2;
+      r.bonus = r.rating == 0 ? 200 : r.rating == 1 ? 100 : 0;
+    }
+    ends.push_back(r);
+    const bool first = ends.size() == 1;
+    std::int64_t at = now + kSecond;
+    if (r.bonus > 0) {
+      at += 13 * kSecond;  // after the count-up, one tick per point
+      host.Press(at, HostKey::Enter);
+      at += kSecond;
+    }
+    std::size_t place = 0;
+    while (place < table.size() && LineScore(table[place]) >= r.Final()) ++place;
+    if (r.Final() > 0 && place < 10) {
+      const char* name = first ? "Tester" : "Second";
+      table.insert(table.begin() + static_cast<std::ptrdiff_t>(place), ExpectedLine(name, r));
+      if (table.size() > 10) table.pop_back();
+      at = host.Type(at, std::string(name) + "\r") + kSecond;
+    }
+    host.Press(at, HostKey::Character, first ? U'j' : U'N');
+  });
+
+  // Screens along the way: the title at the first idle, the round a minute in,
+  // and each results screen once it asks the question.
+  std::vector<std::string> shots;
+  std::optional<std::string> resultsRow7[2];
+  std::optional<int> resultsAttr[2];
+  bool titleSeen = false, roundSeen = false;
+  std::optional<std::uintmax_t> scoreFileDuringRound;
+  host.SetAgent([&](std::int64_t now) {
+    seen = game.Tables().round;
+    const int enters = player.EntersPressed();
+    player.Act(now);
+    if (player.EntersPressed() != enters) atEnter = seen;
+    Display& d = game.GetDisplay();
+    if (!titleSeen) {
+      titleSeen = true;
+      EXPECT_EQ(d.Mode(), DisplayMode::GraphicsMode256);
+      WriteFramePng(d.View(), kScreensDir / "title.png");
+    }
+    if (!roundSeen && now > 60 * kSecond && d.Mode() == DisplayMode::GraphicsMode256) {
+      roundSeen = true;
+      WriteFramePng(d.View(), kScreensDir / "round.png");
+      scoreFileDuringRound = std::filesystem::file_size(folder.Path() / kScoreFileName);
+    }
+    const std::size_t round = ends.size();
+    if (round >= 1 && round <= 2 && !resultsRow7[round - 1] && d.Mode() == DisplayMode::TextMode &&
+        Shows(d, 21, "Vil du spille igen ?")) {
+      resultsRow7[round - 1] = d.RowText(7);
+      resultsAttr[round - 1] = d.Cell(7, 20).attr;
+      WriteFramePng(d.View(), kScreensDir / ("results" + std::to_string(round) + ".png"));
+    }
+  });
+  host.Press(2 * kSecond, HostKey::Enter);  // ends the title
+
+  const int code = game.Run();
+  EXPECT_EQ(code, 0) << host.Console();
+  WriteFramePng(game.GetDisplay().View(), kScreensDir / "farewell.png");
+
+  ASSERT_EQ(ends.size(), 2u);
+  // The first round ran its time and earned a bonus; the score includes it.
+  EXPECT_EQ(ends[0].remaining, -1);
+  EXPECT_GT(ends[0].bonus, 0) << "rate " << ends[0].Tenths() << ", rating " << ends[0].rating;
+  EXPECT_GT(ends[0].Final(), 0);
+  // Start-up created the score file empty; nothing wrote it before the farewell.
+  EXPECT_EQ(scoreFileDuringRound, 0u);
+
+  // Round 1's results: its line in row 1, bright white.
+  ASSERT_TRUE(resultsRow7[0]);
+  EXPECT_EQ(resultsRow7[0]->substr(14, 3 + 43), " 1 " + ExpectedLine("Tester", ends[0]));
+  EXPECT_EQ(resultsAttr[0], 15);
+  ASSERT_TRUE(resultsRow7[1]);
+
+  // The farewell on the screen and on the console.
+  const Display& d = game.GetDisplay();
+  EXPECT_TRUE(Shows(d, 1, "Thanks for using a program from TZR Products."));
+  EXPECT_EQ(d.Cell(1, 18).attr, 15);
+  EXPECT_NE(host.Console().find("Alternate E-mail: "), std::string::npos);
+
+  // The score file, byte for byte.
+  EXPECT_EQ(testing::ReadBytes(folder.Path() / kScoreFileName), FileOf(table));
+  // The clock was put back: start plus the time that passed, to the second.
+  const float restored = game.GetMachine().TimeOfDay();
+  const double expected = 43200.0 + static_cast<double>(host.Now()) / 1e6;
+  EXPECT_NEAR(restored, expected, 2.0);
+}
+
+}  // namespace
+}  // namespace vostek

@@ -1,0 +1,8 @@
+# A whole game in the real binary's window under Xvfb, keys sent with xdotool:
+# title, round, results with a name, N, farewell; exit code and score file checked.
+# Skipped (77) without xvfb-run, xdotool, ImageMagick or python3, or without the
+# game data. Screenshots are left in real_window/ of this build folder.
+add_test(NAME real_window_game
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_window.sh $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game
+                 ${CMAKE_CURRENT_BINARY_DIR}/real_window)
+set_tests_properties(real_window_game PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

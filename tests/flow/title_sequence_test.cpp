@@ -1,0 +1,179 @@
+// The title: the palette passes, the four strips, and the wait for an Enter
+// pressed after loading.
+
+#include "flow/title_sequence.h"
+
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "platform/fatal_error.h"
+#include "tests/results/stage_fixture.h"
+
+namespace vostek {
+namespace {
+
+using testing::kSecond;
+
+// A valid PaletteValue for each entry, different for every entry.
+std::int32_t ColourOf(int entry) { return (entry & 63) | ((entry >> 6) << 8) | ((63 - (entry & 63)) << 16); }
+
+std::uint8_t StripPixel(int n, int x, int y) { return static_cast<std::uint8_t>(x * 3 + y * 7 + n * 41); }
+
+class TitleTest : public ::testing::Test {
+ protected:
+  testing::Stage stage;
+  std::unique_ptr<PictureBuffer> picture = std::make_unique<PictureBuffer>();
+
+  void SetUp() override {
+    WritePalette(233);
+    for (int n = 1; n <= 4; ++n) WriteStrip(n);
+    stage.host.SetTimeLimit(10 * kSecond);
+  }
+  void WritePalette(int values, std::string_view after = "") {
+    std::string text;
+    for (int i = 0; i < values; ++i) text += " " + std::to_string(ColourOf(i)) + " \r\n";
+    text += after;
+    testing::WriteBytes(stage.platform.File("VUTTRO0.PIC"), std::vector<std::uint8_t>(text.begin(), text.end()));
+  }
+  void WriteStrip(int n) {
+    constexpr int w = 320, h = 50, length = 4 + w * h;
+    std::vector<std::uint8_t> bytes = {0xFD, 0x00, 0xA0, 0x00, 0x00, length & 0xFF, length >> 8,
+                                       (w * 8) & 0xFF, (w * 8) >> 8, h, 0};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) bytes.push_back(StripPixel(n, x, y));
+    testing::WriteBytes(stage.platform.File(("VUTTRO" + std::to_string(n) + ".PIC").c_str()), bytes);
+  }
+  void Run() { RunTitleSequence(stage.platform, *picture); }
+  // The error number the title stops with, or nothing.
+  std::optional<int> RunError() {
+    try {
+      Run();
+    } catch (const FatalError& e) {
+      return e.number;
+    }
+    return std::nullopt;
+  }
+  // Every pixel of the cell at text row r, column c (40 x 25 grid).
+  std::vector<std::uint8_t> CellPixels(int r, int c) const {
+    std::vector<std::uint8_t> p;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) p.push_back(stage.display.Pixel(8 * (c - 1) + x, 8 * (r - 1) + y));
+    return p;
+  }
+};
+
+TEST_F(TitleTest, ShowsTheTitlePaletteAndTheFourStrips) {
+  stage.host.Press(kSecond, HostKey::Enter);
+  Run();
+  EXPECT_EQ(stage.display.Mode(), DisplayMode::GraphicsMode256);
+  for (int i = 0; i <= 232; ++i) {
+    const std::int32_t v = ColourOf(i);
+    const Rgb6 expected{static_cast<std::uint8_t>(v & 63), static_cast<std::uint8_t>((v >> 8) & 63),
+                        static_cast<std::uint8_t>((v >> 16) & 63)};
+    ASSERT_EQ(stage.display.PaletteEntry(i), expected) << i;
+  }
+  for (int i = 233; i <= 255; ++i) ASSERT_EQ(stage.display.PaletteEntry(i), DefaultPalette()[i]) << i;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      ASSERT_EQ(stage.display.Pixel(x, y), StripPixel(1 + y / 50, x, y % 50)) << x << "," << y;
+  // The last of the 233 passes painted the texts in colour 232.
+  EXPECT_EQ(stage.display.Foreground(), 232);
+  EXPECT_EQ(stage.host.Now(), kSecond);
+}
+
+TEST_F(TitleTest, PassesPaintTheTextsInEachNewColour) {
+  struct Case {
+    int values;      // the file ends after these
+    int lastColour;  // the colour of the last pass that ran
+  };
+  // The pass after the file's last value stops with error 62.
+  for (const Case c : {Case{1, 0}, Case{2, 1}, Case{232, 231}}) {
+    testing::Stage s;
+    s.host.SetTimeLimit(10 * kSecond);
+    std::string text;
+    for (int i = 0; i < c.values; ++i) text += std::to_string(ColourOf(i)) + "\r\n";
+    testing::WriteBytes(s.platform.File("VUTTRO0.PIC"), std::vector<std::uint8_t>(text.begin(), text.end()));
+    PictureBuffer buffer{};
+    try {
+      RunTitleSequence(s.platform, buffer);
+      FAIL() << c.values;
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.number, error::kInputPastEnd) << c.values;
+    }
+    EXPECT_EQ(s.display.RowText(12).substr(12, 14), "Loading Vostek");
+    EXPECT_EQ(s.display.RowText(14).substr(6, 25), "Special Quillvane Edition");
+    EXPECT_EQ(s.display.Foreground(), c.lastColour);
+    // The L of "Loading": its set pixels in the pass's colour, the rest 0.
+    bool any = false;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const std::uint8_t p = s.display.Pixel(96 + x, 88 + y);
+        EXPECT_TRUE(p == 0 || p == c.lastColour) << int{p};
+        any = any || p == c.lastColour;
+      }
+    EXPECT_TRUE(any || c.lastColour == 0);
+  }
+}
+
+TEST_F(TitleTest, ValuesAfterThe233rdAreNotRead) {
+  WritePalette(233, "4144959\r\nnot a number\r\n99999999999\r\n-5\r\n");
+  stage.host.Press(kSecond, HostKey::Enter);
+  EXPECT_EQ(RunError(), std::nullopt);
+}
+
+TEST_F(TitleTest, KeysPressedWhileLoadingDoNotCount) {
+  // Everything at moment 0 is in the keyboard before the title first polls.
+  stage.host.Press(0, HostKey::Enter);
+  stage.host.Press(0, HostKey::Character, U'x');
+  stage.host.Press(0, HostKey::KeypadEnter);
+  stage.host.Press(2 * kSecond, HostKey::Enter);
+  Run();
+  EXPECT_EQ(stage.host.Now(), 2 * kSecond);
+}
+
+TEST_F(TitleTest, OnlyEnterEndsTheWait) {
+  struct Case {
+    std::string_view name;
+    HostKey key;
+    char32_t character;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"Enter", HostKey::Enter, 0, true},      {"keypad Enter", HostKey::KeypadEnter, 0, true},
+      {"right arrow", HostKey::Right, 0, false}, {"space", HostKey::Character, U' ', false},
+      {"Esc", HostKey::Escape, 0, false},      {"M", HostKey::Character, U'M', false},
+  };
+  for (const Case& c : cases) {
+    testing::Stage s;
+    s.host.SetTimeLimit(5 * kSecond);
+    for (const char* name : {"VUTTRO0.PIC", "VUTTRO1.PIC", "VUTTRO2.PIC", "VUTTRO3.PIC", "VUTTRO4.PIC"})
+      std::filesystem::copy_file(stage.platform.File(name), s.platform.File(name));
+    s.host.Press(kSecond, c.key, c.character);
+    bool ended = true;
+    PictureBuffer buffer{};
+    try {
+      RunTitleSequence(s.platform, buffer);
+    } catch (const ScriptExhausted&) {
+      ended = false;
+    }
+    EXPECT_EQ(ended, c.ends) << c.name;
+  }
+}
+
+TEST_F(TitleTest, MissingStripStopsWithFileNotFound) {
+  std::filesystem::remove(stage.platform.File("VUTTRO3.PIC"));
+  EXPECT_EQ(RunError(), error::kFileNotFound);
+  // Strips 1 and 2 are already shown.
+  EXPECT_EQ(stage.display.Pixel(5, 60), StripPixel(2, 5, 10));
+  EXPECT_EQ(stage.display.Pixel(5, 110), 0);
+}
+
+TEST_F(TitleTest, MissingPaletteStopsWithFileNotFound) {
+  std::filesystem::remove(stage.platform.File("VUTTRO0.PIC"));
+  EXPECT_EQ(RunError(), error::kFileNotFound);
+}
+
+}  // namespace
+}  // namespace vostek

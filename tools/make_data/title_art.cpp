@@ -1,0 +1,413 @@
+#include "tools/make_data/title_art.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string_view>
+#include <vector>
+
+#include "platform/font.h"
+#include "tools/make_data/quantize.h"
+
+namespace vostek::data {
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+constexpr double kPi = std::numbers::pi;
+
+Rgb Mix(const Rgb& a, const Rgb& b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+Rgb Scale(const Rgb& a, double k) { return {a.r * k, a.g * k, a.b * k}; }
+
+struct Point {
+  double x, y;
+};
+
+double SegmentDistance(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// A fixed sequence of pseudo-random numbers, so the stars are the same every build.
+class Sequence {
+ public:
+  double Next() {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state_ >> 11) / 9007199254740992.0;
+  }
+
+ private:
+  std::uint64_t state_ = 0x5EED1997;
+};
+
+class Canvas {
+ public:
+  Canvas() : pixels_(kWidth * kHeight) {}
+  Rgb& At(int x, int y) { return pixels_[static_cast<std::size_t>(y * kWidth + x)]; }
+  // Paints `colour` over the pixel with coverage `alpha` (0..1).
+  void Blend(int x, int y, const Rgb& colour, double alpha) {
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || alpha <= 0) return;
+    Rgb& p = At(x, y);
+    p = Mix(p, colour, std::min(alpha, 1.0));
+  }
+  void Add(int x, int y, const Rgb& colour, double amount) {
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || amount <= 0) return;
+    Rgb& p = At(x, y);
+    p = {p.r + colour.r * amount, p.g + colour.g * amount, p.b + colour.b * amount};
+  }
+  // A soft round light: a bright core and a halo falling off with distance.
+  void Glow(double cx, double cy, double radius, const Rgb& colour, double strength) {
+    const int r = static_cast<int>(std::ceil(radius));
+    for (int y = static_cast<int>(cy) - r; y <= static_cast<int>(cy) + r; ++y) {
+      for (int x = static_cast<int>(cx) - r; x <= static_cast<int>(cx) + r; ++x) {
+        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / radius;
+        if (d < 1) Add(x, y, colour, strength * (1 - d) * (1 - d));
+      }
+    }
+  }
+  void Bulb(double cx, double cy, const Rgb& colour, double size = 1.0) {
+    Glow(cx, cy, 5.5 * size, colour, 0.45);
+    for (int y = static_cast<int>(cy) - 2; y <= static_cast<int>(cy) + 2; ++y) {
+      for (int x = static_cast<int>(cx) - 2; x <= static_cast<int>(cx) + 2; ++x) {
+        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+        Blend(x, y, Mix(colour, {1, 1, 0.9}, 0.55), std::clamp(0.5 + 0.9 * size - d, 0.0, 1.0));
+      }
+    }
+  }
+  // A line of the given width with soft edges.
+  void Line(Point a, Point b, double width, const Rgb& colour) {
+    const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x) - width - 1));
+    const int x1 = static_cast<int>(std::ceil(std::max(a.x, b.x) + width + 1));
+    const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y) - width - 1));
+    const int y1 = static_cast<int>(std::ceil(std::max(a.y, b.y) + width + 1));
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        const double d = SegmentDistance({x + 0.5, y + 0.5}, a, b);
+        Blend(x, y, colour, std::clamp(width / 2 + 0.5 - d, 0.0, 1.0));
+      }
+    }
+  }
+  Picture Take() const { return {kWidth, kHeight, pixels_}; }
+
+ private:
+  std::vector<Rgb> pixels_;
+};
+
+const Rgb kWarmWhite{1.0, 0.93, 0.7};
+const std::array<Rgb, 5> kBulbColours = {{{1.0, 0.85, 0.3}, {1.0, 0.35, 0.3}, {0.45, 0.9, 1.0}, {0.6, 1.0, 0.45}, {1.0, 0.5, 0.9}}};
+
+void Sky(Canvas& c) {
+  const Rgb top{0.02, 0.015, 0.09}, middle{0.09, 0.03, 0.2}, horizon{0.42, 0.1, 0.3};
+  for (int y = 0; y < kHeight; ++y) {
+    const double t = y / 160.0;
+    const Rgb row = t < 0.55 ? Mix(top, middle, t / 0.55) : Mix(middle, horizon, std::min(1.0, (t - 0.55) / 0.45));
+    for (int x = 0; x < kWidth; ++x) c.At(x, y) = row;
+  }
+  Sequence random;
+  for (int i = 0; i < 170; ++i) {
+    const double x = random.Next() * kWidth, y = std::pow(random.Next(), 1.6) * 140;
+    const double b = 0.25 + 0.75 * random.Next() * (1 - y / 170);
+    c.Add(static_cast<int>(x), static_cast<int>(y), {0.8, 0.85, 1.0}, b);
+    if (b > 0.8) {
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        c.Add(static_cast<int>(x) + dx, static_cast<int>(y) + dy, {0.6, 0.7, 1.0}, 0.35);
+      }
+    }
+  }
+  // The moon, with a soft halo.
+  c.Glow(288, 26, 30, {0.35, 0.3, 0.5}, 0.35);
+  for (int y = 10; y < 42; ++y) {
+    for (int x = 272; x < 304; ++x) {
+      const double d = std::hypot(x + 0.5 - 288, y + 0.5 - 26);
+      const double shadow = std::hypot(x + 0.5 - 282, y + 0.5 - 22);
+      const double crater = 0.08 * std::sin(x * 0.9) * std::sin(y * 1.3);
+      c.Blend(x, y, {0.95 - crater, 0.92 - crater, 0.8}, std::clamp(11.5 - d, 0.0, 1.0) * (shadow < 9 ? 1.0 : 0.93));
+    }
+  }
+}
+
+void FerrisWheel(Canvas& c) {
+  const Point hub{242, 112};
+  const double radius = 58;
+  const Rgb steel{0.22, 0.16, 0.32};
+  // Legs down to the ground.
+  for (double side : {-1.0, 1.0}) {
+    c.Line(hub, {hub.x + side * 36, 188}, 3.0, steel);
+    c.Line({hub.x + side * 18, 150}, {hub.x - side * 4, 150}, 1.5, steel);
+  }
+  for (int i = 0; i < 16; ++i) {
+    const double a = i * kPi / 8;
+    c.Line(hub, {hub.x + radius * std::cos(a), hub.y + radius * std::sin(a)}, 1.0, Scale(steel, 1.3));
+  }
+  for (int i = 0; i < 240; ++i) {
+    const double a0 = i * 2 * kPi / 240, a1 = (i + 1) * 2 * kPi / 240;
+    for (double r : {radius, radius - 5}) {
+      c.Line({hub.x + r * std::cos(a0), hub.y + r * std::sin(a0)}, {hub.x + r * std::cos(a1), hub.y + r * std::sin(a1)},
+             1.6, Scale(steel, 1.5));
+    }
+  }
+  // Gondolas hanging from the rim, each a different colour.
+  for (int i = 0; i < 8; ++i) {
+    const double a = i * kPi / 4 + kPi / 8;
+    const Point p{hub.x + radius * std::cos(a), hub.y + radius * std::sin(a)};
+    const Rgb colour = Scale(kBulbColours[static_cast<std::size_t>(i % 5)], 0.75);
+    c.Line(p, {p.x, p.y + 5}, 1.0, steel);
+    for (int y = 0; y < 7; ++y) {
+      for (int x = -5; x <= 5; ++x) {
+        const double round = (y == 6 && std::abs(x) == 5) ? 0.3 : 1.0;
+        c.Blend(static_cast<int>(p.x) + x, static_cast<int>(p.y) + 5 + y, Scale(colour, 0.7 + 0.3 * (y < 3)), round);
+      }
+    }
+    c.Glow(p.x, p.y + 7, 9, colour, 0.2);
+  }
+  // Bulbs round the rim.
+  for (int i = 0; i < 32; ++i) {
+    const double a = i * kPi / 16;
+    c.Bulb(hub.x + (radius - 2.5) * std::cos(a), hub.y + (radius - 2.5) * std::sin(a),
+           kBulbColours[static_cast<std::size_t>(i % 2 == 0 ? 0 : 2)], 0.7);
+  }
+  c.Glow(hub.x, hub.y, 8, kWarmWhite, 0.6);
+  c.Bulb(hub.x, hub.y, kWarmWhite, 1.2);
+}
+
+// A circus tent, red and white stripes, lit from within.
+void Tent(Canvas& c, double cx, double base, double halfWidth, double height, double brightness) {
+  const double eaves = base - height * 0.45, apex = base - height;
+  for (int y = static_cast<int>(apex); y < static_cast<int>(base); ++y) {
+    for (int x = static_cast<int>(cx - halfWidth - 2); x <= static_cast<int>(cx + halfWidth + 2); ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      double half;
+      if (py < eaves) {
+        const double t = (py - apex) / (eaves - apex);
+        half = halfWidth * std::pow(t, 1.3);
+      } else {
+        half = halfWidth * 0.9;
+      }
+      const double u = (px - cx) / std::max(half, 0.5);
+      if (std::abs(u) > 1) continue;
+      const int stripe = static_cast<int>(std::floor((u + 1) * (py < eaves ? 5 : 6)));
+      const Rgb canvas = stripe % 2 == 0 ? Rgb{0.85, 0.12, 0.14} : Rgb{0.95, 0.9, 0.8};
+      const double light = brightness * (1 - 0.6 * u * u) * (py < eaves ? 1.0 : 0.85 - 0.3 * (py - eaves) / (base - eaves));
+      Rgb colour = Scale(canvas, light);
+      // The door, warm light from within.
+      if (py > base - height * 0.32 && std::abs(px - cx) < halfWidth * 0.22) colour = Scale({1.0, 0.65, 0.25}, brightness * 1.1);
+      c.Blend(x, y, colour, std::clamp(half - std::abs(px - cx) + 0.5, 0.0, 1.0));
+    }
+  }
+  // Scalloped hem and bulbs along it.
+  for (double x = cx - halfWidth; x <= cx + halfWidth; x += 6) c.Bulb(x, eaves + 1, kBulbColours[0], 0.55 * brightness);
+  c.Line({cx, apex - 8}, {cx, apex + 1}, 1.0, {0.4, 0.3, 0.2});
+  for (int i = 0; i < 7; ++i) c.Line({cx + 1, apex - 8 + i * 0.5}, {cx + 9 - i, apex - 6 + i * 0.3}, 1.0, {0.9, 0.2, 0.2});
+}
+
+void Fairground(Canvas& c) {
+  // Ground: dark grass with a path of light.
+  for (int y = 176; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double t = (y - 176) / 24.0;
+      c.At(x, y) = Mix({0.05, 0.05, 0.12}, {0.02, 0.02, 0.05}, t);
+    }
+  }
+  Tent(c, 58, 184, 44, 62, 0.9);
+  Tent(c, 150, 186, 26, 40, 0.65);
+  Tent(c, 300, 187, 30, 44, 0.6);
+  // Lamp posts along the path.
+  for (double x : {18.0, 112.0, 196.0, 290.0}) {
+    c.Line({x, 190}, {x, 160}, 1.4, {0.12, 0.1, 0.16});
+    c.Bulb(x, 158, kWarmWhite, 1.1);
+  }
+}
+
+// Strings of bulbs hanging across the top of the picture.
+void Garland(Canvas& c) {
+  auto sag = [](double x, double x0, double x1, double y0, double depth) {
+    const double t = (x - x0) / (x1 - x0);
+    return y0 + depth * 4 * t * (1 - t);
+  };
+  const double spans[][4] = {{-10, 160, 6, 26}, {160, 330, 6, 26}};
+  int n = 0;
+  for (const auto& s : spans) {
+    for (double x = s[0]; x < s[1]; x += 1.0) {
+      c.Line({x, sag(x, s[0], s[1], s[2], s[3])}, {x + 1, sag(x + 1, s[0], s[1], s[2], s[3])}, 1.0, {0.08, 0.06, 0.1});
+    }
+    for (double x = s[0] + 9; x < s[1] - 4; x += 12.5) {
+      c.Bulb(x, sag(x, s[0], s[1], s[2], s[3]) + 2.5, kBulbColours[static_cast<std::size_t>(n++ % 5)], 0.85);
+    }
+  }
+}
+
+// The letters of the name as centre lines in a unit box (y downwards), drawn as
+// thick round-ended strokes.
+using Stroke = std::vector<Point>;
+
+std::vector<Stroke> Letter(char ch) {
+  switch (ch) {
+    case 'V': return {{{0.04, 0.04}, {0.5, 0.96}, {0.96, 0.04}}};
+    case 'O': {
+      Stroke ring;
+      for (int i = 0; i <= 48; ++i) {
+        const double a = i * 2 * kPi / 48;
+        ring.push_back({0.5 + 0.44 * std::cos(a), 0.5 + 0.46 * std::sin(a)});
+      }
+      return {ring};
+    }
+    case 'S': {
+      // An S as two joined arcs.
+      Stroke s;
+      for (int i = 0; i <= 24; ++i) {
+        const double a = -0.15 * kPi - i * (1.2 * kPi) / 24;
+        s.push_back({0.5 + 0.4 * std::cos(a), 0.27 + 0.23 * std::sin(a)});
+      }
+      for (int i = 1; i <= 24; ++i) {
+        const double a = -0.5 * kPi + i * (1.35 * kPi) / 24;
+        s.push_back({0.5 + 0.42 * std::cos(a), 0.73 + 0.23 * std::sin(a)});
+      }
+      return {s};
+    }
+    case 'T': return {{{0.02, 0.05}, {0.98, 0.05}}, {{0.5, 0.05}, {0.5, 0.96}}};
+    case 'E': return {{{0.9, 0.05}, {0.1, 0.05}, {0.1, 0.95}, {0.9, 0.95}}, {{0.1, 0.5}, {0.72, 0.5}}};
+    case 'K': return {{{0.1, 0.04}, {0.1, 0.96}}, {{0.88, 0.04}, {0.16, 0.56}}, {{0.38, 0.4}, {0.92, 0.96}}};
+    default: return {};
+  }
+}
+
+class Logo {
+ public:
+  Logo(std::string_view text, double left, double top, double letterWidth, double letterHeight, double gap,
+       double stroke)
+      : stroke_(stroke) {
+    double x = left;
+    for (char ch : text) {
+      for (const Stroke& s : Letter(ch)) {
+        Stroke placed;
+        for (const Point& p : s) placed.push_back({x + p.x * letterWidth, top + p.y * letterHeight});
+        strokes_.push_back(placed);
+      }
+      x += letterWidth + gap;
+    }
+    top_ = top;
+    height_ = letterHeight;
+  }
+
+  // Signed distance to the letters' edge: negative inside.
+  double Distance(double x, double y) const {
+    double d = 1e9;
+    for (const Stroke& s : strokes_) {
+      for (std::size_t i = 0; i + 1 < s.size(); ++i) d = std::min(d, SegmentDistance({x, y}, s[i], s[i + 1]));
+    }
+    return d - stroke_;
+  }
+
+  void Paint(Canvas& c) const {
+    constexpr int kDepth = 5;  // the letters stand out towards the lower right
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const double px = x + 0.5, py = y + 0.5;
+        if (py < top_ - 20 || py > top_ + height_ + 20) continue;
+        const double d = Distance(px, py);
+        // A warm halo behind the name.
+        if (d > 0 && d < 14) c.Add(x, y, {0.5, 0.2, 0.1}, 0.22 * (1 - d / 14));
+        // Extrusion and outline.
+        double extrusion = 1e9;
+        int depth = 0;
+        for (int k = 1; k <= kDepth; ++k) {
+          const double e = Distance(px - k * 0.8, py - k);
+          if (e < extrusion) {
+            extrusion = e;
+            depth = k;
+          }
+        }
+        c.Blend(x, y, Scale({0.45, 0.06, 0.08}, 1.0 - 0.1 * depth), std::clamp(0.5 - extrusion + 2.0, 0.0, 1.0));
+        c.Blend(x, y, {0.12, 0.02, 0.04}, std::clamp(0.5 - d + 2.2, 0.0, 1.0));
+        // Face: gold at the top to orange-red at the bottom, a bright rim lit from above.
+        const double t = std::clamp((py - top_) / height_, 0.0, 1.0);
+        Rgb face = t < 0.5 ? Mix({1.0, 0.97, 0.55}, {1.0, 0.72, 0.12}, t / 0.5) : Mix({1.0, 0.72, 0.12}, {0.95, 0.3, 0.08}, (t - 0.5) / 0.5);
+        const double up = Distance(px, py - 1.6);
+        if (d < 0 && up > 0) face = Mix(face, {1, 1, 0.95}, 0.7);
+        c.Blend(x, y, face, std::clamp(0.5 - d, 0.0, 1.0));
+      }
+    }
+  }
+
+ private:
+  std::vector<Stroke> strokes_;
+  double stroke_;
+  double top_ = 0, height_ = 0;
+};
+
+// Text in the PC's 8x16 ROM font, with a dark shadow; `scale` doubles pixels.
+void Text(Canvas& c, std::string_view text, int left, int top, const Rgb& colour, int scale = 1) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const int offset = pass == 0 ? 1 : 0;
+    const Rgb ink = pass == 0 ? Rgb{0.05, 0.0, 0.05} : colour;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto& glyph = kFont8x16[static_cast<std::uint8_t>(text[i])];
+      for (int row = 0; row < 16; ++row) {
+        for (int col = 0; col < 8; ++col) {
+          if (!(glyph[static_cast<std::size_t>(row)] & (0x80 >> col))) continue;
+          for (int sy = 0; sy < scale; ++sy) {
+            for (int sx = 0; sx < scale; ++sx) {
+              c.Blend(left + (static_cast<int>(i) * 8 + col) * scale + sx + offset, top + row * scale + sy + offset, ink, 1.0);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A red ribbon with folded ends behind the edition line.
+void Ribbon(Canvas& c, int left, int right, int top, int height) {
+  const Rgb red{0.75, 0.08, 0.12}, dark{0.38, 0.03, 0.07};
+  for (int y = top; y < top + height; ++y) {
+    const double t = static_cast<double>(y - top) / height;
+    for (int x = left - 14; x <= right + 14; ++x) {
+      const bool end = x < left || x > right;
+      const int into = x < left ? left - x : x - right;
+      if (end) {
+        // Swallow-tailed ends, set lower and darker.
+        const int yy = y - 4;
+        if (yy < top || yy >= top + height) continue;
+        const double notch = std::abs((yy - top) - height / 2.0) / (height / 2.0);
+        if (into > 14 - 6 * (1 - notch)) continue;
+        c.Blend(x, y + 0, dark, 1.0);
+      } else {
+        c.Blend(x, y, Scale(red, 1.1 - 0.4 * t), 1.0);
+      }
+    }
+  }
+  for (int x = left; x <= right; ++x) {
+    c.Blend(x, top, {1.0, 0.8, 0.3}, 1.0);
+    c.Blend(x, top + height - 1, {0.8, 0.5, 0.15}, 1.0);
+  }
+}
+
+}  // namespace
+
+TitlePicture MakeTitle() {
+  Canvas canvas;
+  Sky(canvas);
+  FerrisWheel(canvas);
+  Fairground(canvas);
+  Garland(canvas);
+  const Logo logo("VOSTEK", 30, 46, 36, 46, 9, 5.6);
+  logo.Paint(canvas);
+  constexpr std::string_view kEdition = "Special Quillvane Edition";
+  const int editionWidth = static_cast<int>(kEdition.size()) * 8;
+  const int editionLeft = (kWidth - editionWidth) / 2;
+  Ribbon(canvas, editionLeft - 8, editionLeft + editionWidth + 8, 106, 20);
+  Text(canvas, kEdition, editionLeft, 108, {1.0, 0.95, 0.8});
+  constexpr std::string_view kPrompt = "Tryk p\x86 ENTER";
+  Text(canvas, kPrompt, (kWidth - static_cast<int>(kPrompt.size()) * 8) / 2, 181, {0.75, 0.95, 1.0});
+
+  Quantized q = Quantize(canvas.Take(), kTitleColours);
+  q.palette.resize(kTitleColours);  // a picture of fewer colours leaves the rest black
+  return {q.indices, q.palette};
+}
+
+}  // namespace vostek::data
