@@ -36,14 +36,16 @@ void FillGunTable(GunTable& gun) {
 }
 
 Game::Game(Host& host, std::filesystem::path folder)
-    : host_(host), machine_(host, display_), platform_{machine_, display_, std::move(folder)} {}
-
-void Game::Play() {
+    : host_(host), machine_(host, display_), platform_{machine_, display_, std::move(folder)} {
   try {
     tables_ = std::make_unique<GameTables>();
   } catch (const std::bad_alloc&) {
-    RaiseFatalError(error::kOutOfMemory);
+    // Reported as the game's error 7 once the run starts.
   }
+}
+
+void Game::Play() {
+  if (!tables_) RaiseFatalError(error::kOutOfMemory);
   GameTables& t = *tables_;
   InstallKeyRepeatCode(kKeyRepeatCode, t.codeBuffer);
   machine_.SetFastKeyRepeat(std::span<const std::uint8_t>(t.codeBuffer.data(), 20));

@@ -23,9 +23,9 @@ std::uint16_t PlaceHash(std::string_view file) {
 
 }  // namespace
 
-void RaiseFatalError(int number, std::source_location where) {
-  const auto offset = static_cast<std::uint16_t>(where.line() * 16 + (where.column() & 15));
-  throw FatalError{number, PlaceHash(where.file_name()), offset};
+void RaiseFatalError(int number, SourcePlace where) {
+  const auto offset = static_cast<std::uint16_t>(where.line * 16);
+  throw FatalError{number, PlaceHash(where.file), offset};
 }
 
 std::string_view ErrorMessage(int number) {

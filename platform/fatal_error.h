@@ -4,7 +4,6 @@
 // the report, wait for a key, restore the start mode and exit with 255.
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -41,9 +40,17 @@ struct FatalError {
   std::uint16_t offset = 0;
 };
 
+// The place in the source that raises an error (filled in at the call site).
+struct SourcePlace {
+  const char* file;
+  unsigned line;
+  static constexpr SourcePlace Here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
 // Ends the run: throws FatalError. `where` names the failing place.
-[[noreturn]] void RaiseFatalError(int number,
-                                  std::source_location where = std::source_location::current());
+[[noreturn]] void RaiseFatalError(int number, SourcePlace where = SourcePlace::Here());
 
 // The message of an error number; "Unprintable error" for a number without one.
 std::string_view ErrorMessage(int number);

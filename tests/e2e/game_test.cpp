@@ -116,6 +116,7 @@ TEST(WholeGame, TwoRoundsWithBonusNameEntryAndFarewell) {
   std::optional<std::string> resultsRow7[2];
   std::optional<int> resultsAttr[2];
   bool titleSeen = false, roundSeen = false;
+  std::string bonusRow3;  // the game screen during the first bonus count-up
   std::optional<std::uintmax_t> scoreFileDuringRound;
   host.SetAgent([&](std::int64_t now) {
     seen = game.Tables().round;
@@ -132,6 +133,10 @@ TEST(WholeGame, TwoRoundsWithBonusNameEntryAndFarewell) {
       roundSeen = true;
       WriteFramePng(d.View(), kScreensDir / "round.png");
       scoreFileDuringRound = std::filesystem::file_size(folder.Path() / kScoreFileName);
+    }
+    if (bonusRow3.empty() && d.Mode() == DisplayMode::GraphicsMode256 && Shows(d, 3, "Vostek var")) {
+      bonusRow3 = d.RowText(3);
+      WriteFramePng(d.View(), kScreensDir / "bonus.png");
     }
     const std::size_t round = ends.size();
     if (round >= 1 && round <= 2 && !resultsRow7[round - 1] && d.Mode() == DisplayMode::TextMode &&
@@ -152,6 +157,8 @@ TEST(WholeGame, TwoRoundsWithBonusNameEntryAndFarewell) {
   EXPECT_EQ(ends[0].remaining, -1);
   EXPECT_GT(ends[0].bonus, 0) << "rate " << ends[0].Tenths() << ", rating " << ends[0].rating;
   EXPECT_GT(ends[0].Final(), 0);
+  EXPECT_EQ(bonusRow3.substr(9, 10), "Vostek var");
+  EXPECT_EQ(bonusRow3.substr(20, 10), ends[0].bonus == 200 ? "HARDCORE !" : "DYGTIG !  ");
   // Start-up created the score file empty; nothing wrote it before the farewell.
   EXPECT_EQ(scoreFileDuringRound, 0u);
 

@@ -20,5 +20,5 @@ foreach(variant IN ITEMS default gl)
   add_test(NAME ${name}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window_smoke.sh $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game
                    ${CMAKE_CURRENT_BINARY_DIR}/${name})
-  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 ENVIRONMENT "${env}")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK vostek_xvfb ENVIRONMENT "${env}")
 endforeach()

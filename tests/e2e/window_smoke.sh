@@ -25,7 +25,8 @@ if [[ ${1:-} != --inside ]]; then
       exit 77
     fi
   done
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$@"
+  # A random first server number keeps parallel runs from racing for the same one.
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" bash "$0" --inside "$@"
 fi
 shift
 binary=$(realpath "$1")

@@ -1,6 +1,11 @@
 # The data files' readers and sprite drawing, and the game data made by the build.
 vostek_add_test(assets_test
-  palette_reader_test.cpp
-  image_file_test.cpp
-  draw_sprite_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/palette_reader_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/image_file_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/draw_sprite_test.cpp
   LIBS vostek_platform)
+
+if(TARGET vostek_game_data_dir)
+  vostek_add_test(game_data_test ${CMAKE_CURRENT_LIST_DIR}/game_data_test.cpp
+    LIBS vostek_flow vostek_game_data_dir)
+endif()

@@ -53,10 +53,10 @@ class GunPainter {
     const Point muzzle = aim_.muzzle;
     const double dx = muzzle.x - kPivot.x, dy = muzzle.y - kPivot.y;
     const double length = std::hypot(dx, dy);
-    const Point stockEnd{kPivot.x + dx * 10.5 / length, kPivot.y + dy * 10.5 / length};
+    const Point stockEnd{kPivot.x + dx * 8.5 / length, kPivot.y + dy * 8.5 / length};
     const Point ringStart{muzzle.x - dx * 2.6 / length, muzzle.y - dy * 2.6 / length};
-    const Point bandFrom{kPivot.x + dx * 14.0 / length, kPivot.y + dy * 14.0 / length};
-    const Point bandTo{kPivot.x + dx * 15.4 / length, kPivot.y + dy * 15.4 / length};
+    const Point bandFrom{kPivot.x + dx * 10.0 / length, kPivot.y + dy * 10.0 / length};
+    const Point bandTo{kPivot.x + dx * 11.2 / length, kPivot.y + dy * 11.2 / length};
     // Which side of the barrel faces the light.
     const double lightSide = (-dy * kLight.x + dx * kLight.y) / length > 0 ? 1.0 : -1.0;
 
@@ -73,13 +73,13 @@ class GunPainter {
       }
     });
     // Barrel, then the stock over its back end, then the muzzle ring and the bead.
-    Capsule(kPivot, muzzle, 1.75, "steel", 3, 11, lightSide);
-    Capsule(ringStart, muzzle, 2.1, "steel", 4, 11, lightSide);
-    Capsule(bandFrom, bandTo, 1.9, "gold", 3, 9, lightSide);
-    Capsule(kPivot, stockEnd, 3.1, "wood", 1, 7, lightSide);
+    Capsule(kPivot, muzzle, 1.75, 1.6, "steel", 3, 11, lightSide);
+    Capsule(ringStart, muzzle, 2.1, 2.1, "steel", 4, 11, lightSide);
+    Capsule(bandFrom, bandTo, 2.0, 2.0, "gold", 3, 9, lightSide);
+    Capsule(kPivot, stockEnd, 3.6, 2.3, "wood", 1, 7, lightSide);
     ForEachPixel([&](int sx, int sy, Point p) {
       // The swivel's bolt.
-      if (std::hypot(p.x - kPivot.x, p.y - kPivot.y) <= 1.2) Put(sx, sy, palette_.Ramp("gold", 9));
+      if (std::hypot(p.x - kPivot.x, p.y - kPivot.y) <= 0.8) Put(sx, sy, palette_.Ramp("gold", 9));
     });
     return sprite_;
   }
@@ -93,11 +93,15 @@ class GunPainter {
   }
   void Put(int sx, int sy, int index) { sprite_.At(sx, sy) = static_cast<std::uint8_t>(index); }
 
-  // A round-ended bar shaded across its width from `dark` to `light`.
-  void Capsule(Point a, Point b, double radius, const char* ramp, int dark, int light, double lightSide) {
+  // A round-ended bar from radius ra at a to rb at b, shaded across its width
+  // from `dark` to `light`.
+  void Capsule(Point a, Point b, double ra, double rb, const char* ramp, int dark, int light, double lightSide) {
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
     ForEachPixel([&](int sx, int sy, Point p) {
       double along = 0, across = 0;
-      if (DistanceToSegment(p, a, b, along, across) > radius) return;
+      const double d = DistanceToSegment(p, a, b, along, across);
+      const double radius = ra + (rb - ra) * along / length;
+      if (d > radius) return;
       const double t = std::clamp(0.5 + 0.5 * lightSide * across / radius, 0.0, 1.0);
       Put(sx, sy, palette_.Ramp(ramp, static_cast<int>(std::lround(dark + (light - dark) * t))));
     });

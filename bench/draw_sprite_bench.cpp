@@ -1,0 +1,83 @@
+// DrawSprite's cost against copying the same bytes with one plain memcpy, for
+// the largest sprite (the scenery piece, Copy) and a walking frame (Xor), the two
+// kinds of draw a frame of the round does most. The "allocs" counter counts heap
+// allocations per draw: there must be none.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/assets.h"
+#include "platform/display.h"
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kScenery = 5991;
+constexpr int kDuckFrame = 4045;
+
+struct Scene {
+  Scene() {
+    display.SetScreenMode(vostek::DisplayMode::GraphicsMode256);
+    vostek::LoadImageFile(std::string(VOSTEK_GAME_DATA_DIR) + "/VUTS2.PIC", *store, 1);
+  }
+  int Pixels(int index) const { return (*store)[index] / 8 * (*store)[index + 1]; }
+  const std::uint8_t* Bytes(int index) const {
+    return reinterpret_cast<const std::uint8_t*>(store->data()) + 2 * index + 4;
+  }
+  vostek::Display display;
+  std::unique_ptr<vostek::SpriteStore> store = std::make_unique<vostek::SpriteStore>();
+};
+
+void Draw(benchmark::State& state, int index, int x, int y, vostek::DrawAction action) {
+  Scene scene;
+  const long before = gAllocations.load();
+  for (auto _ : state) {
+    vostek::DrawSprite(scene.display, x, y, *scene.store, index, action);
+    benchmark::ClobberMemory();
+  }
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocations.load() - before),
+                                                benchmark::Counter::kAvgIterations);
+  state.SetBytesProcessed(state.iterations() * scene.Pixels(index));
+}
+
+void PlainCopy(benchmark::State& state, int index) {
+  Scene scene;
+  const auto bytes = static_cast<std::size_t>(scene.Pixels(index));
+  for (auto _ : state) {
+    std::memcpy(scene.display.Pixels256().data() + 58 * vostek::kScreenWidth, scene.Bytes(index), bytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes));
+}
+
+void BM_DrawSpriteCopyScenery(benchmark::State& s) { Draw(s, kScenery, 44, 58, vostek::DrawAction::Copy); }
+void BM_MemcpyScenery(benchmark::State& s) { PlainCopy(s, kScenery); }
+void BM_DrawSpriteXorWalkingFrame(benchmark::State& s) { Draw(s, kDuckFrame, 100, 10, vostek::DrawAction::Xor); }
+void BM_MemcpyWalkingFrame(benchmark::State& s) { PlainCopy(s, kDuckFrame); }
+
+BENCHMARK(BM_DrawSpriteCopyScenery);
+BENCHMARK(BM_MemcpyScenery);
+BENCHMARK(BM_DrawSpriteXorWalkingFrame);
+BENCHMARK(BM_MemcpyWalkingFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();

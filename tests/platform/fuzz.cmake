@@ -1,0 +1,35 @@
+# Fuzzing of the data file readers (sources in tests/fuzz).
+set(fuzz_dir ${PROJECT_SOURCE_DIR}/tests/fuzz)
+
+# A short deterministic run of both targets, in every build.
+vostek_add_test(fuzz_smoke_test ${fuzz_dir}/fuzz_targets.cpp ${fuzz_dir}/fuzz_smoke_test.cpp LIBS vostek_platform)
+
+# The libFuzzer programs (fuzz preset, clang): palette_fuzzer and image_fuzzer.
+# The platform is compiled once more with coverage instrumentation and the
+# sanitizers, so the fuzzer sees into the readers.
+if(VOSTEK_FUZZ)
+  set(fuzz_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  get_target_property(platform_sources vostek_platform SOURCES)
+  get_target_property(platform_dir vostek_platform SOURCE_DIR)
+  set(instrumented)
+  foreach(s IN LISTS platform_sources)
+    if(IS_ABSOLUTE "${s}")
+      list(APPEND instrumented "${s}")
+    else()
+      list(APPEND instrumented "${platform_dir}/${s}")
+    endif()
+  endforeach()
+  add_library(vostek_platform_fuzz STATIC ${instrumented})
+  add_dependencies(vostek_platform_fuzz vostek_platform)
+  target_include_directories(vostek_platform_fuzz PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(vostek_platform_fuzz PRIVATE -fsanitize=fuzzer-no-link ${fuzz_flags})
+  target_link_libraries(vostek_platform_fuzz PRIVATE vostek_warnings)
+
+  foreach(name IN ITEMS palette image)
+    add_executable(${name}_fuzzer ${fuzz_dir}/${name}_fuzzer.cpp ${fuzz_dir}/fuzz_targets.cpp)
+    target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer ${fuzz_flags})
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer ${fuzz_flags})
+    target_link_libraries(${name}_fuzzer PRIVATE vostek_platform_fuzz vostek_warnings)
+  endforeach()
+endif()
