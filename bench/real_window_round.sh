@@ -41,7 +41,7 @@ while ((SECONDS < end)); do
 done
 end_cpu=$(ticks)
 end_wall=$(date +%s.%N)
-xdotool windowclose "$win" 2>/dev/null || kill "$game_pid"
+kill -TERM "$game_pid"   # SDL turns it into a window close: a clean end
 wait "$game_pid" || true
 awk -v c=$((end_cpu - start_cpu)) -v hz="$hz" -v a="$start_wall" -v b="$end_wall" \
   'BEGIN { printf "CPU %.2f%% of one core over %.1f s\n", 100 * c / hz / (b - a), b - a }'

@@ -44,6 +44,32 @@ void StoreByte(std::span<std::int16_t> array, std::size_t first, std::size_t j, 
   element = static_cast<std::int16_t>(word);
 }
 
+// One row of a Copy. Rows are short (4 to 320 bytes), so fixed-size moves, the
+// last one overlapping the one before, beat a library call per row.
+void CopyRow(std::uint8_t* target, const std::uint8_t* source, std::size_t bytes) {
+  if (bytes >= 16) {
+    for (std::size_t j = 0; j + 16 < bytes; j += 16) std::memcpy(target + j, source + j, 16);
+    std::memcpy(target + bytes - 16, source + bytes - 16, 16);
+  } else if (bytes >= 8) {
+    std::memcpy(target, source, 8);
+    std::memcpy(target + bytes - 8, source + bytes - 8, 8);
+  } else if (bytes >= 4) {
+    std::memcpy(target, source, 4);
+    std::memcpy(target + bytes - 4, source + bytes - 4, 4);
+  } else {
+    for (std::size_t j = 0; j < bytes; ++j) target[j] = source[j];
+  }
+}
+
+// Each screen byte d under a record byte s becomes combine(d, s), row by row.
+template <typename Combine>
+void CombineRows(std::uint8_t* target, const std::uint8_t* source, std::size_t rowBytes, int height,
+                 Combine combine) {
+  for (int r = 0; r < height; ++r, source += rowBytes, target += kScreenWidth) {
+    for (std::size_t j = 0; j < rowBytes; ++j) target[j] = static_cast<std::uint8_t>(combine(target[j], source[j]));
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::size_t limit) {
@@ -109,24 +135,22 @@ void DrawSprite(Display& display, int x, int y, std::span<const std::int16_t> ar
 
   const auto* source = reinterpret_cast<const std::uint8_t*>(array.data()) + firstByte;
   std::uint8_t* target = display.Pixels256().data() + y * kScreenWidth + x;
-  for (int r = 0; r < height; ++r, source += rowBytes, target += kScreenWidth) {
-    switch (action) {
-      case DrawAction::Copy:
-        std::memcpy(target, source, rowBytes);
-        break;
-      case DrawAction::Xor:
-        for (std::size_t j = 0; j < rowBytes; ++j) target[j] ^= source[j];
-        break;
-      case DrawAction::Or:
-        for (std::size_t j = 0; j < rowBytes; ++j) target[j] |= source[j];
-        break;
-      case DrawAction::And:
-        for (std::size_t j = 0; j < rowBytes; ++j) target[j] &= source[j];
-        break;
-      case DrawAction::InvertedCopy:
-        for (std::size_t j = 0; j < rowBytes; ++j) target[j] = static_cast<std::uint8_t>(~source[j]);
-        break;
-    }
+  switch (action) {
+    case DrawAction::Copy:
+      for (int r = 0; r < height; ++r, source += rowBytes, target += kScreenWidth) CopyRow(target, source, rowBytes);
+      break;
+    case DrawAction::Xor:
+      CombineRows(target, source, rowBytes, height, [](std::uint8_t d, std::uint8_t s) { return d ^ s; });
+      break;
+    case DrawAction::Or:
+      CombineRows(target, source, rowBytes, height, [](std::uint8_t d, std::uint8_t s) { return d | s; });
+      break;
+    case DrawAction::And:
+      CombineRows(target, source, rowBytes, height, [](std::uint8_t d, std::uint8_t s) { return d & s; });
+      break;
+    case DrawAction::InvertedCopy:
+      CombineRows(target, source, rowBytes, height, [](std::uint8_t, std::uint8_t s) { return ~s; });
+      break;
   }
   display.MarkChanged();
 }

@@ -2,11 +2,14 @@
 // at its native size, enlarged by whole numbers with nearest filtering into a
 // target texture at least as large as the picture on screen, and that is brought
 // down to the 4:3 picture with linear filtering. Every source pixel so becomes an
-// even, sharp block, without the uneven columns of a plain nearest stretch.
+// even, sharp block, without the uneven columns of a plain nearest stretch. Where
+// the renderer draws on the CPU anyway (no graphics driver, Xvfb), SharpScaler
+// computes the same picture directly, several times cheaper.
 
 #include "platform/host/sdl_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -344,6 +347,11 @@ struct SdlHost::Impl {
   std::uint64_t counterHz = SDL_GetPerformanceFrequency();
 
   std::optional<RawTerminal> rawTerminal;
+  // The X server connection when the window is on X11, else -1. Idling waits on
+  // it directly: SDL's own event wait wakes itself by sending an X event to the
+  // window from a second connection, and one still on its way when the window is
+  // destroyed (as after a close) makes Xlib end the program with exit code 1.
+  int x11Connection = -1;
 
   Impl() {
     const SDL_Point size = DefaultWindowSize();
@@ -380,6 +388,13 @@ struct SdlHost::Impl {
       if (info.max_texture_height > 0) maxTextureHeight = info.max_texture_height;
       cpuScaling = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || !targetTextures;
     }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window.get(), &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11) {
+      x11Connection = ConnectionNumber(wm.info.x11.display);
+    }
+#endif
     SDL_ShowCursor(SDL_DISABLE);  // hidden while over the window
     SDL_StartTextInput();
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
@@ -630,8 +645,19 @@ void SdlHost::IdleUntil(std::int64_t micros) {
     return;
   }
   // Rounded up: waking a little late costs nothing, waking early means spinning.
-  const std::int64_t ms = std::min<std::int64_t>((remaining + 999) / 1000, std::numeric_limits<int>::max());
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+  const int ms = static_cast<int>(std::min<std::int64_t>((remaining + 999) / 1000, std::numeric_limits<int>::max()));
+  if (impl_->x11Connection < 0) {
+    SDL_WaitEventTimeout(nullptr, ms);
+    return;
+  }
+  // Everything the connection holds is taken in first, so a readable socket is
+  // the only news there can be.
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+    return;
+  }
+  pollfd connection{impl_->x11Connection, POLLIN, 0};
+  poll(&connection, 1, ms);
 }
 
 void SdlHost::Present(const FrameView& frame) { impl_->Present(frame); }

@@ -28,7 +28,8 @@ class SdlHost : public Host {
   // Pumps the window's events. Alt+Enter toggles desktop full screen here and is
   // never passed on; expose and resize redraw the last frame.
   bool NextEvent(HostEvent& event) override;
-  // Sleeps in the event wait, so an idle game costs almost no CPU.
+  // Sleeps until then or until the window system has news (on X11 by waiting on
+  // its connection), so an idle game costs almost no CPU.
   void IdleUntil(std::int64_t micros) override;
   // Converts and shows the frame at once (no wait for vertical sync).
   void Present(const FrameView& frame) override;

@@ -71,6 +71,28 @@ TEST_F(Drawing, CopyPutsTheBytesRowByRowAtTheCorner) {
   EXPECT_EQ(display_.Pixel(4, 7), before[7 * 320 + 4]);
 }
 
+TEST_F(Drawing, CopyIsExactForEveryRowLength) {
+  std::vector<int> widths;
+  for (int w = 1; w <= 40; ++w) widths.push_back(w);
+  for (int w : {63, 64, 65, 92, 319, 320}) widths.push_back(w);
+  auto picture = std::make_unique<PictureBuffer>();
+  for (int w : widths) {
+    const int x = w == 320 ? 0 : 1;
+    PutRecord(*picture, 1, w, 3, Ramp(3 * w, 7));
+    const auto before = Screen();
+    DrawSprite(display_, x, 20, *picture, 1, DrawAction::Copy);
+    for (int r = 0; r < 3; ++r) {
+      for (int j = 0; j < w; ++j) ASSERT_EQ(display_.Pixel(x + j, 20 + r), static_cast<std::uint8_t>(7 + r * w + j)) << w;
+      if (x + w < 320) {
+        ASSERT_EQ(display_.Pixel(x + w, 20 + r), before[(20 + r) * 320 + x + w]) << w;
+      }
+      if (x > 0) {
+        ASSERT_EQ(display_.Pixel(x - 1, 20 + r), before[(20 + r) * 320 + x - 1]) << w;
+      }
+    }
+  }
+}
+
 TEST_F(Drawing, PixelsAreTheWordsLowByteFirst) {
   store_[10] = 8 * 4;
   store_[11] = 1;

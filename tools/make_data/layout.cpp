@@ -85,10 +85,12 @@ std::vector<std::string> CheckArt(const SpriteSet& sprites, const PaletteTable& 
   std::vector<std::string> problems;
   std::map<int, const Sprite*> byIndex;
   std::map<int, std::string_view> names;
+  bool missing = false;
   for (const StoreSlot& slot : kStoreSlots) {
     const auto it = sprites.find(slot.art);
     if (it == sprites.end()) {
       problems.push_back(Format("sprite %d (%s): no art named %s", slot.index, slot.what.data(), slot.art.data()));
+      missing = true;
       continue;
     }
     byIndex[slot.index] = &it->second;
@@ -99,7 +101,7 @@ std::vector<std::string> CheckArt(const SpriteSet& sprites, const PaletteTable& 
                                 slot.art.data(), it->second.width, it->second.height, it->second.Pixels(), room));
     }
   }
-  if (!problems.empty()) return problems;
+  if (missing) return problems;
 
   auto rectAt = [&](int index, int x, int y) {
     const Sprite& s = *byIndex.at(index);

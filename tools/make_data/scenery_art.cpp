@@ -180,12 +180,14 @@ class BoothPainter {
     }
     Put(45, 0, p_.Ramp("gold", 8));
     Put(46, 0, p_.Ramp("gold", 6));
+    // A pennant narrowing from the pole, with a ripple along it.
     for (int x = 47; x <= 56; ++x) {
       const double t = (x - 47) / 9.0;
-      const double wave = std::sin(t * 3.4) * 0.9;
-      const double top = 1.6 + t * 2.0 + wave, bottom = 5.6 - t * 2.0 + wave;
+      const double middle = 3.2 + 0.7 * std::sin(t * 5.0);
+      const double half = 2.3 * (1.0 - t) + 0.4;
       for (int y = 0; y < 9; ++y) {
-        if (y + 0.5 >= top && y + 0.5 <= bottom) Put(x, y, p_.Ramp("red", y + 0.5 < (top + bottom) / 2 ? 8 : 6));
+        const double d = y + 0.5 - middle;
+        if (std::abs(d) <= half) Put(x, y, p_.Ramp("red", d < 0 ? 8 : 5));
       }
     }
   }

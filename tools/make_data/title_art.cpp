@@ -119,14 +119,19 @@ void Sky(Canvas& c) {
       }
     }
   }
-  // The moon, with a soft halo.
+  // The moon, with a soft halo and a few darker seas.
   c.Glow(288, 26, 30, {0.35, 0.3, 0.5}, 0.35);
+  constexpr double kSeas[][3] = {{284.5, 22.5, 3.2}, {292.0, 29.0, 2.6}, {286.0, 31.0, 1.8}, {293.0, 21.0, 1.5}};
   for (int y = 10; y < 42; ++y) {
     for (int x = 272; x < 304; ++x) {
       const double d = std::hypot(x + 0.5 - 288, y + 0.5 - 26);
-      const double shadow = std::hypot(x + 0.5 - 282, y + 0.5 - 22);
-      const double crater = 0.08 * std::sin(x * 0.9) * std::sin(y * 1.3);
-      c.Blend(x, y, {0.95 - crater, 0.92 - crater, 0.8}, std::clamp(11.5 - d, 0.0, 1.0) * (shadow < 9 ? 1.0 : 0.93));
+      Rgb moon{0.97, 0.94, 0.82};
+      for (const auto& sea : kSeas) {
+        if (std::hypot(x + 0.5 - sea[0], y + 0.5 - sea[1]) < sea[2]) moon = {0.82, 0.8, 0.72};
+      }
+      // Shaded towards the lower right.
+      moon = Scale(moon, 1.0 - 0.012 * std::max(0.0, (x - 288) + (y - 26) + 4.0));
+      c.Blend(x, y, moon, std::clamp(11.5 - d, 0.0, 1.0));
     }
   }
 }
@@ -194,8 +199,14 @@ void Tent(Canvas& c, double cx, double base, double halfWidth, double height, do
       const Rgb canvas = stripe % 2 == 0 ? Rgb{0.85, 0.12, 0.14} : Rgb{0.95, 0.9, 0.8};
       const double light = brightness * (1 - 0.6 * u * u) * (py < eaves ? 1.0 : 0.85 - 0.3 * (py - eaves) / (base - eaves));
       Rgb colour = Scale(canvas, light);
-      // The door, warm light from within.
-      if (py > base - height * 0.32 && std::abs(px - cx) < halfWidth * 0.22) colour = Scale({1.0, 0.65, 0.25}, brightness * 1.1);
+      // The door: an arch of warm light from within, brightest low down.
+      const double doorHalf = halfWidth * 0.22, doorTop = base - height * 0.36;
+      const double arch = (py - doorTop) / doorHalf;
+      const double doorEdge = arch >= 1 ? doorHalf : doorHalf * std::sqrt(std::max(0.0, arch * (2 - arch)));
+      if (py > doorTop && std::abs(px - cx) < doorEdge) {
+        const double low = (py - doorTop) / (base - doorTop);
+        colour = Scale(Mix({0.85, 0.45, 0.12}, {1.0, 0.8, 0.4}, low), brightness * 1.1);
+      }
       c.Blend(x, y, colour, std::clamp(half - std::abs(px - cx) + 0.5, 0.0, 1.0));
     }
   }
