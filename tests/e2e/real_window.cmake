@@ -5,4 +5,10 @@
 add_test(NAME real_window_game
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_window.sh $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game
                  ${CMAKE_CURRENT_BINARY_DIR}/real_window)
-set_tests_properties(real_window_game PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+set(real_window_env "")
+if(VOSTEK_SANITIZE)
+  # D-Bus and Mesa, loaded by SDL, keep memory until the end; not our leaks.
+  list(APPEND real_window_env "ASAN_OPTIONS=detect_leaks=0")
+endif()
+set_tests_properties(real_window_game PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK vostek_xvfb
+                     ENVIRONMENT "${real_window_env}")
