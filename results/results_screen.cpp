@@ -7,6 +7,7 @@
 #include "results/farewell.h"
 #include "results/line_input.h"
 #include "round/round_clock.h"
+#include "round/targets.h"
 
 namespace vostek {
 namespace {
@@ -29,11 +30,6 @@ constexpr Bonus kBonus[] = {{200, "HARDCORE !"}, {100, "DYGTIG !"}, {0, ""}};
 // "87.5", "0.5", "100.0": at least one digit before the point, exactly one after.
 std::string RateNumber(int tenths) {
   return std::to_string(tenths / 10) + '.' + static_cast<char>('0' + tenths % 10);
-}
-
-void WaitForEnter(Machine& machine) {
-  while (machine.PollKey() != "\r") {
-  }
 }
 
 // Adds the bonus to the score one point per timer tick on the game screen.

@@ -5,6 +5,7 @@
 #include "platform/display.h"
 #include "platform/fatal_error.h"
 #include "platform/font.h"
+#include "tests/support/fatal_error_of.h"
 
 namespace vostek {
 namespace {
@@ -14,15 +15,6 @@ Display InMode(DisplayMode mode) {
   if (mode == DisplayMode::TextMode) d.SetScreenMode(DisplayMode::GraphicsMode16);
   d.SetScreenMode(mode);
   return d;
-}
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const FatalError& e) {
-    return e.number;
-  }
-  return 0;
 }
 
 TEST(Display, ModesAndGeometry) {

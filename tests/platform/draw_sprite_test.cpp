@@ -14,18 +14,10 @@
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
+#include "tests/support/fatal_error_of.h"
 
 namespace vostek {
 namespace {
-
-int ErrorOf(auto&& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 // Writes a record at word `k`: width word 8 * w, height h, then the pixel bytes
 // in memory order (low byte of each word first).

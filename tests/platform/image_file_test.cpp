@@ -15,6 +15,7 @@
 
 #include "platform/assets.h"
 #include "platform/fatal_error.h"
+#include "tests/support/fatal_error_of.h"
 
 namespace vostek {
 namespace {
@@ -33,15 +34,6 @@ std::vector<std::uint8_t> ImageFile(std::vector<std::uint8_t> data, int length =
                                     static_cast<std::uint8_t>(n >> 8)};
   for (std::uint8_t b : data) file.push_back(b);
   return file;
-}
-
-int ErrorOf(auto&& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.number;
-  }
-  return 0;
 }
 
 class ImageLoad : public testing::Test {

@@ -14,6 +14,7 @@
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
+#include "tests/support/fatal_error_of.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/host/scripted_host.h"
@@ -22,15 +23,6 @@ namespace vostek {
 namespace {
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-int ErrorOf(auto&& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 // How a file's bytes split into items: the values read in turn, then the error
 // the next read raises (62 at the end of the file).
