@@ -9,3 +9,11 @@ if(TARGET vostek_game_data_dir)
 else()
   target_compile_definitions(game_test PRIVATE VOSTEK_GAME_DATA_DIR="${PROJECT_BINARY_DIR}/game")
 endif()
+
+# A score file that cannot be written: the save at the farewell ends with the report.
+vostek_add_test(save_failure_test ${CMAKE_CURRENT_LIST_DIR}/save_failure_test.cpp LIBS vostek_flow)
+if(TARGET vostek_game_data_dir)
+  target_link_libraries(save_failure_test PRIVATE vostek_game_data_dir)
+else()
+  target_compile_definitions(save_failure_test PRIVATE VOSTEK_GAME_DATA_DIR="${PROJECT_BINARY_DIR}/game")
+endif()

@@ -4,13 +4,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/host/render.h"
 #include "platform/host/sdl_host.h"
 
 namespace vostek {
@@ -177,6 +180,124 @@ TEST(SharpScaler, ReducingKeepsTheCorners) {
   EXPECT_GE(out.back() >> 12, 397u);
 }
 
+// --- Redrawing only what changed ---
+
+std::uint32_t At(const std::vector<std::uint32_t>& image, int width, int x, int y) {
+  return image[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+}
+
+struct BandCase {
+  const char* name;
+  std::vector<PixelRect> changes;  // pixels inverted in the second frame
+  std::size_t room;                // bands the list has room for
+  std::vector<PixelRect> bands;
+};
+
+TEST(ChangedBands, GroupsChangedRowsWithTheirChangedColumns) {
+  const BandCase cases[] = {
+      {"nothing changed", {}, 8, {}},
+      {"one pixel", {{17, 33, 1, 1}}, 8, {{17, 33, 1, 1}}},
+      {"the corners of the frame", {{0, 0, 1, 1}, {319, 199, 1, 1}}, 8, {{0, 0, 1, 1}, {319, 199, 1, 1}}},
+      {"touching rows share a band as wide as both", {{10, 5, 4, 2}, {30, 7, 2, 1}}, 8, {{10, 5, 22, 3}}},
+      {"a row between them splits the bands", {{10, 5, 4, 2}, {30, 8, 2, 1}}, 8, {{10, 5, 4, 2}, {30, 8, 2, 1}}},
+      {"every row, as after a palette change", {{0, 0, 320, 200}}, 8, {{0, 0, 320, 200}}},
+      {"a full list's last band takes in the rest",
+       {{1, 1, 1, 1}, {2, 3, 1, 1}, {3, 5, 1, 1}, {9, 9, 1, 1}},
+       2,
+       {{1, 1, 1, 1}, {2, 3, 8, 7}}},
+  };
+  constexpr int kWidth = 320, kHeight = 200;
+  const auto before = Numbered(kWidth, kHeight);
+  for (const BandCase& c : cases) {
+    auto after = before;
+    for (const PixelRect& r : c.changes) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) after[static_cast<std::size_t>(y * kWidth + x)] ^= 0xFFFFFFu;
+      }
+    }
+    std::vector<PixelRect> out(c.room);
+    const std::size_t n = ChangedBands(before.data(), after.data(), kWidth, kHeight, out);
+    out.resize(n);
+    EXPECT_EQ(out, c.bands) << c.name;
+  }
+}
+
+struct RescaleCase {
+  const char* name;
+  int srcWidth, srcHeight, dstWidth, dstHeight;
+};
+
+// A frame is scaled, part of it changes, and only that part is rescaled: the
+// picture must be what a fresh full scale of the new frame gives, and exactly
+// the output pixels that read a changed pixel may have been written.
+TEST(SharpScaler, RescaleWritesJustThePixelsThatReadTheChange) {
+  const RescaleCase sizes[] = {
+      {"320x200 at 4:3 in 1280x960 (whole columns, rows of 4.8)", 320, 200, 1280, 960},
+      {"320x200 at 4:3 in 1000x750 (fractional both ways)", 320, 200, 1000, 750},
+      {"640x400 text in 1440x1080", 640, 400, 1440, 1080},
+      {"640x480 halved", 640, 480, 320, 240},
+      {"640x480 in 500x375", 640, 480, 500, 375},
+  };
+  for (const RescaleCase& size : sizes) {
+    const std::pair<const char*, PixelRect> changes[] = {
+        {"one pixel", {size.srcWidth / 2, size.srcHeight / 3, 1, 1}},
+        {"one row", {0, size.srcHeight / 2, size.srcWidth, 1}},
+        {"the first row", {0, 0, size.srcWidth, 1}},
+        {"the last row's last pixel", {size.srcWidth - 1, size.srcHeight - 1, 1, 1}},
+        {"a block", {37, 61, 40, 23}},
+        {"everything", {0, 0, size.srcWidth, size.srcHeight}},
+    };
+    for (const auto& [what, change] : changes) {
+      SCOPED_TRACE(std::string(size.name) + ", " + what);
+      const auto before = Numbered(size.srcWidth, size.srcHeight);
+      auto after = before;
+      for (int y = change.y; y < change.y + change.h; ++y) {
+        for (int x = change.x; x < change.x + change.w; ++x) {
+          after[static_cast<std::size_t>(y * size.srcWidth + x)] |= 0xF00000u;  // a new colour everywhere
+        }
+      }
+      const std::size_t pixels = static_cast<std::size_t>(size.dstWidth) * static_cast<std::size_t>(size.dstHeight);
+      std::vector<std::uint32_t> picture(pixels), fresh(pixels);
+      SharpScaler scaler;
+      scaler.Scale(before.data(), size.srcWidth, size.srcHeight, picture.data(), size.dstWidth, size.dstHeight,
+                   size.dstWidth);
+      const auto old = picture;
+      const PixelRect written = scaler.Rescale(after.data(), size.srcWidth, size.srcHeight, picture.data(),
+                                               size.dstWidth, size.dstHeight, size.dstWidth, change);
+      SharpScaler().Scale(after.data(), size.srcWidth, size.srcHeight, fresh.data(), size.dstWidth, size.dstHeight,
+                          size.dstWidth);
+      ASSERT_TRUE(picture == fresh) << "differs from a fresh scale";
+      // Every source pixel differs from its neighbours and the change gives new
+      // colours, so the output pixels that differ are exactly those that read it.
+      int left = size.dstWidth, top = size.dstHeight, right = -1, bottom = -1;
+      for (int y = 0; y < size.dstHeight; ++y) {
+        for (int x = 0; x < size.dstWidth; ++x) {
+          if (At(old, size.dstWidth, x, y) != At(fresh, size.dstWidth, x, y)) {
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+          }
+        }
+      }
+      EXPECT_EQ(written, (PixelRect{left, top, right - left + 1, bottom - top + 1}));
+    }
+  }
+}
+
+TEST(SharpScaler, RescaleAtNewSizesScalesEverything) {
+  const auto src = Numbered(320, 200);
+  std::vector<std::uint32_t> picture(1000 * 750), fresh(1000 * 750);
+  SharpScaler scaler;
+  std::vector<std::uint32_t> small(640 * 480);
+  scaler.Scale(src.data(), 320, 200, small.data(), 640, 480, 640);
+  EXPECT_EQ(scaler.Rescale(src.data(), 320, 200, picture.data(), 1000, 750, 1000, PixelRect{5, 5, 1, 1}),
+            (PixelRect{0, 0, 1000, 750}));
+  SharpScaler().Scale(src.data(), 320, 200, fresh.data(), 1000, 750, 1000);
+  EXPECT_TRUE(picture == fresh);
+  EXPECT_TRUE(scaler.Rescale(src.data(), 320, 200, picture.data(), 1000, 750, 1000, PixelRect{}).Empty());
+  EXPECT_TRUE(scaler.Rescale(src.data(), 320, 200, picture.data(), 1000, 750, 1000, PixelRect{400, 0, 9, 9}).Empty())
+      << "outside the source";
+}
+
 // A real SdlHost on the dummy driver (software drawing, no GL); SDL events are pushed as the window
 // system would deliver them.
 class SdlHostTest : public ::testing::Test {
@@ -287,6 +408,94 @@ TEST_F(SdlHostTest, PresentsEveryModeAndItsChanges) {
   resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
   SDL_PushEvent(&resize);
   EXPECT_TRUE(Drain().empty()) << "window events are the host's own";
+}
+
+// The window's surface after each Present must be what a fresh full scale of the
+// frame gives, between black bars, however little of it was redrawn.
+TEST_F(SdlHostTest, EveryPresentedPictureIsAFreshScaleOfItsFrame) {
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 1000 && window == nullptr; ++id) {
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    if (w != nullptr && std::string(SDL_GetWindowTitle(w)) == "Vostek") window = w;
+  }
+  ASSERT_NE(window, nullptr);
+  std::vector<std::uint8_t> pixels(320 * 200);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
+  std::array<Rgb6, 256> palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = Rgb6{static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4), static_cast<std::uint8_t>(63 - i % 64)};
+  }
+  std::vector<TextCell> cells(80 * 25, TextCell{'#', 0x1E});
+  const FrameView graphics{DisplayMode::GraphicsMode256, 320, 200, 40, 25, pixels.data(), palette.data(), nullptr};
+  const FrameView text{DisplayMode::TextMode, 0, 0, 80, 25, nullptr, palette.data(), cells.data()};
+
+  const auto expectShown = [&](const FrameView& frame, const char* step) {
+    SCOPED_TRACE(step);
+    const RenderSize size = FrameSize(frame);
+    std::vector<std::uint32_t> native(static_cast<std::size_t>(size.width * size.height));
+    RenderFrame(frame, native);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->format->format, SDL_PIXELFORMAT_XRGB8888);
+    int pw = surface->w, ph = surface->h;  // the largest centred 4:3 rectangle
+    if (pw * 3 > ph * 4) {
+      pw = ph * 4 / 3;
+    } else {
+      ph = pw * 3 / 4;
+    }
+    const int px = (surface->w - pw) / 2, py = (surface->h - ph) / 2;
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(pw * ph));
+    SharpScaler().Scale(native.data(), size.width, size.height, picture.data(), pw, ph, pw);
+    int wrong = 0;
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                               static_cast<std::ptrdiff_t>(y) * surface->pitch);
+      for (int x = 0; x < surface->w; ++x) {
+        const bool inside = x >= px && x < px + pw && y >= py && y < py + ph;
+        const std::uint32_t want = inside ? At(picture, pw, x - px, y - py) : 0u;
+        if ((row[x] & 0xFFFFFFu) != want && wrong++ == 0) {
+          ADD_FAILURE() << "first wrong pixel at " << x << "," << y << (inside ? " in the picture" : " in a bar");
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  };
+
+  host_->Present(graphics);
+  expectShown(graphics, "first frame");
+  for (int y = 90; y < 110; ++y) {
+    for (int x = 150; x < 170; ++x) pixels[static_cast<std::size_t>(y * 320 + x)] ^= 0x5A;
+  }
+  pixels[0] = 200;
+  pixels[320 * 200 - 1] = 201;
+  host_->Present(graphics);
+  expectShown(graphics, "a block and two corners changed");
+  for (int y = 90; y < 110; ++y) {
+    for (int x = 150; x < 170; ++x) pixels[static_cast<std::size_t>(y * 320 + x)] ^= 0x5A;
+  }
+  host_->Present(graphics);
+  expectShown(graphics, "the block changed back");
+  palette[pixels[320 * 100 + 5]] = Rgb6{63, 63, 0};
+  host_->Present(graphics);
+  expectShown(graphics, "one palette entry changed");
+  host_->Present(text);
+  expectShown(text, "the text screen");
+  cells[80 * 12 + 40] = TextCell{'A', 0x4F};
+  host_->Present(text);
+  expectShown(text, "one character changed");
+
+  // A new surface's memory may hold anything: the bars are painted, not assumed.
+  SDL_SetWindowSize(window, 1000, 600);
+  if (SDL_Surface* fresh = SDL_GetWindowSurface(window)) SDL_FillRect(fresh, nullptr, 0x808080u);
+  EXPECT_TRUE(Drain().empty());
+  expectShown(text, "letterboxed in a wide window");
+  host_->Present(graphics);
+  expectShown(graphics, "back to graphics in the wide window");
+  SDL_SetWindowSize(window, 700, 900);
+  Drain();
+  pixels[320 * 50 + 50] ^= 1;
+  host_->Present(graphics);
+  expectShown(graphics, "a pixel changed in a tall window");
 }
 
 TEST_F(SdlHostTest, ClockAndLocalTimeAreConsistent) {

@@ -17,6 +17,7 @@
 
 #include "platform/fatal_error.h"
 #include "tests/results/stage_fixture.h"
+#include "tests/support/write_protection.h"
 
 namespace vostek {
 namespace {
@@ -183,45 +184,6 @@ TEST_F(ScoreFileTest, SaveGrowsAShortFileToTheWholeTable) {
   EXPECT_EQ(std::filesystem::file_size(file), kFileBytes);
 }
 
-// Makes the file impossible to open for writing, also for root: the immutable
-// attribute where the file system has it, otherwise no write permission.
-class WriteProtection {
- public:
-  explicit WriteProtection(const std::filesystem::path& file) : file_(file) {
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    if (fd >= 0) {
-      int flags = 0;
-      if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags |= FS_IMMUTABLE_FL;
-        immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-      }
-      ::close(fd);
-    }
-    if (!immutable_) ::chmod(file.c_str(), 0444);
-  }
-  ~WriteProtection() {
-    if (immutable_) {
-      const int fd = ::open(file_.c_str(), O_RDONLY);
-      int flags = 0;
-      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags &= ~FS_IMMUTABLE_FL;
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-      }
-      if (fd >= 0) ::close(fd);
-    }
-    ::chmod(file_.c_str(), 0644);
-  }
-  bool Works() const {
-    const int fd = ::open(file_.c_str(), O_RDWR);
-    if (fd >= 0) ::close(fd);
-    return fd < 0;
-  }
-
- private:
-  std::filesystem::path file_;
-  bool immutable_ = false;
-};
-
 TEST_F(ScoreFileTest, ReadOnlyFileLoadsAndThenTheSaveIsRefused) {
   HighScoreTable saved{};
   saved.fill(kEmptyLine);
@@ -229,7 +191,7 @@ TEST_F(ScoreFileTest, ReadOnlyFileLoadsAndThenTheSaveIsRefused) {
   SaveScoreTable(file, saved);
   const std::vector<std::uint8_t> before = ReadBytes(file);
 
-  WriteProtection protection(file);
+  testing::WriteProtection protection(file);
   if (!protection.Works()) GTEST_SKIP() << "no way to refuse writing here";
   LoadScoreTable(file, table);
   EXPECT_EQ(table[1], Line("Bo"));

@@ -1,0 +1,53 @@
+#pragma once
+// Makes a file impossible to open for writing while it lives, also for root.
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace vostek::testing {
+
+// The immutable attribute where the file system has it, otherwise no write
+// permission. Works() tells whether writing is really refused here.
+class WriteProtection {
+ public:
+  explicit WriteProtection(const std::filesystem::path& file) : file_(file) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      int flags = 0;
+      if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags |= FS_IMMUTABLE_FL;
+        immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+      }
+      ::close(fd);
+    }
+    if (!immutable_) ::chmod(file.c_str(), 0444);
+  }
+  ~WriteProtection() {
+    if (immutable_) {
+      const int fd = ::open(file_.c_str(), O_RDONLY);
+      int flags = 0;
+      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+    ::chmod(file_.c_str(), 0644);
+  }
+  bool Works() const {
+    const int fd = ::open(file_.c_str(), O_RDWR);
+    if (fd >= 0) ::close(fd);
+    return fd < 0;
+  }
+
+ private:
+  std::filesystem::path file_;
+  bool immutable_ = false;
+};
+
+}  // namespace vostek::testing
