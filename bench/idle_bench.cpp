@@ -1,7 +1,8 @@
 // The SDL backend under the game's busy-waiting: a Machine on an SdlHost polled
 // in a tight loop for a number of seconds (the benchmark's argument), reporting
-// the process's CPU time (all threads) against the wall time. An idle game should
-// cost under 3% of one core. Needs a display: run under xvfb-run.
+// the process's CPU time (all threads) against the wall time, and how late the
+// game saw each tick. An idle game should cost under 3% of one core. Needs a
+// display: run under xvfb-run.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench/idle_bench --benchmark_filter='/1$'
 
 #include <benchmark/benchmark.h>
@@ -105,17 +106,34 @@ void BM_FrameLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameLoop)->Arg(1)->Arg(10)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-// One presentation of a changed 320x200 frame: render, upload, scale, show.
+// One presentation of a 320x200 frame: render, compare with the frame shown,
+// rescale and show what changed. Argument 0: a 40x40 block moved, as in a
+// round's frame; 1: a palette entry changed, which recolours every row; 2:
+// nothing changed.
 void BM_SdlPresent(benchmark::State& state) {
   SdlHost host;
   Display display;
   display.SetScreenMode(DisplayMode::GraphicsMode256);
   FillScreen(display);
+  host.Present(display.View());
+  auto pixels = display.Pixels256();
+  int frame = 0;
   for (auto _ : state) {
+    if (state.range(0) == 0) {
+      for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+          pixels[static_cast<std::size_t>((80 + y) * 320 + (frame * 3) % 280 + x)] ^= 0x55;
+        }
+      }
+    } else if (state.range(0) == 1) {
+      display.SetPaletteEntry(100, (frame % 64) | ((63 - frame % 64) << 8));
+    }
+    display.MarkChanged();
     host.Present(display.View());
+    ++frame;
   }
 }
-BENCHMARK(BM_SdlPresent)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlPresent)->ArgName("change")->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vostek

@@ -1,16 +1,18 @@
-// The SDL2 backend. Presentation: the frame is converted into a streaming texture
-// at its native size, enlarged by whole numbers with nearest filtering into a
-// target texture at least as large as the picture on screen, and that is brought
-// down to the 4:3 picture with linear filtering. Every source pixel so becomes an
-// even, sharp block, without the uneven columns of a plain nearest stretch. Where
-// the renderer draws on the CPU anyway (no graphics driver, Xvfb), SharpScaler
-// computes the same picture directly, several times cheaper.
+// The SDL2 backend. Presentation with a graphics driver: the frame is converted
+// into a streaming texture at its native size, enlarged by whole numbers with
+// nearest filtering into a target texture at least as large as the picture on
+// screen, and that is brought down to the 4:3 picture with linear filtering.
+// Every source pixel so becomes an even, sharp block, without the uneven columns
+// of a plain nearest stretch. Where only the CPU draws (no graphics driver,
+// Xvfb), SharpScaler computes the same picture straight into the window's
+// surface, and each frame redraws and sends on only the bands that changed.
 
 #include "platform/host/sdl_host.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -140,6 +143,35 @@ bool IsSoftwareOpenGl(const SDL_RendererInfo& info) {
 }
 
 constexpr std::size_t kQueueSize = 64;  // one text event gives at most 32 code points
+// Changed bands redrawn one by one; beyond these the last takes in the rest.
+constexpr std::size_t kMaxBands = 32;
+
+// This thread's timer slack (how much later than asked the kernel may end a
+// sleep) held at 50 us while the host lives, so that idling wakes promptly even
+// where a parent process set it higher. Affects this thread alone.
+class TimerSlack {
+ public:
+  TimerSlack() : saved_(prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL)) {
+    prctl(PR_SET_TIMERSLACK, kSlackNanos, 0UL, 0UL, 0UL);
+  }
+  ~TimerSlack() {
+    if (saved_ > 0) {
+      prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(saved_), 0UL, 0UL, 0UL);
+    }
+  }
+  TimerSlack(const TimerSlack&) = delete;
+  TimerSlack& operator=(const TimerSlack&) = delete;
+
+ private:
+  static constexpr unsigned long kSlackNanos = 50000;
+  int saved_;
+};
+
+void SleepMicros(std::int64_t micros) {
+  timespec rest{static_cast<std::time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}
 
 }  // namespace
 
@@ -284,49 +316,139 @@ void SharpScaler::MakeTaps(int n, int m, std::vector<Tap>& taps) {
   }
 }
 
-void SharpScaler::Scale(const std::uint32_t* src, int srcWidth, int srcHeight, std::uint32_t* dst, int dstWidth,
-                        int dstHeight, int dstPitch) {
+bool SharpScaler::Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHeight, bool& resized) {
+  resized = false;
   if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) {
-    return;
+    return false;
   }
   if (srcWidth != srcWidth_ || srcHeight != srcHeight_ || dstWidth != dstWidth_ || dstHeight != dstHeight_) {
     MakeTaps(srcWidth, dstWidth, columns_);
     MakeTaps(srcHeight, dstHeight, rows_);
     lines_.assign(static_cast<std::size_t>(srcHeight) * static_cast<std::size_t>(dstWidth), 0);
     srcWidth_ = srcWidth, srcHeight_ = srcHeight, dstWidth_ = dstWidth, dstHeight_ = dstHeight;
+    resized = true;
   }
-  const auto width = static_cast<std::size_t>(dstWidth);
-  for (int r = 0; r < srcHeight; ++r) {
-    const std::uint32_t* in = src + static_cast<std::size_t>(r) * static_cast<std::size_t>(srcWidth);
+  return true;
+}
+
+// A tap reads source pixels a..b with b at most a + 1, and both never decrease
+// along the output, so the outputs that read any of first..last (b >= first and
+// a <= last) are one run, found by two binary searches.
+void SharpScaler::Dependents(const std::vector<Tap>& taps, int first, int last, int& begin, int& end) {
+  const auto from = std::partition_point(taps.begin(), taps.end(), [first](const Tap& t) { return t.b < first; });
+  const auto to = std::partition_point(from, taps.end(), [last](const Tap& t) { return t.a <= last; });
+  begin = static_cast<int>(from - taps.begin());
+  end = static_cast<int>(to - taps.begin());
+}
+
+void SharpScaler::Run(const std::uint32_t* src, std::uint32_t* dst, int dstPitch, int row0, int row1, int x0, int x1,
+                      int y0, int y1) {
+  const auto width = static_cast<std::size_t>(dstWidth_);
+  const auto from = static_cast<std::size_t>(x0);
+  const auto to = static_cast<std::size_t>(x1);
+  for (int r = row0; r <= row1; ++r) {
+    const std::uint32_t* in = src + static_cast<std::size_t>(r) * static_cast<std::size_t>(srcWidth_);
     std::uint32_t* line = lines_.data() + static_cast<std::size_t>(r) * width;
-    for (std::size_t x = 0; x < width; ++x) {
+    for (std::size_t x = from; x < to; ++x) {
       const Tap& t = columns_[x];
       line[x] = t.weight == 0 ? in[t.a] : Blend(in[t.a], in[t.b], t.weight);
     }
   }
-  for (int y = 0; y < dstHeight; ++y) {
+  for (int y = y0; y < y1; ++y) {
     const Tap& t = rows_[static_cast<std::size_t>(y)];
     std::uint32_t* out = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dstPitch);
     const std::uint32_t* a = lines_.data() + static_cast<std::size_t>(t.a) * width;
     if (t.weight == 0) {
-      std::copy(a, a + width, out);
+      std::copy(a + from, a + to, out + from);
     } else {
       const std::uint32_t* b = lines_.data() + static_cast<std::size_t>(t.b) * width;
-      for (std::size_t x = 0; x < width; ++x) {
+      for (std::size_t x = from; x < to; ++x) {
         out[x] = Blend(a[x], b[x], t.weight);
       }
     }
   }
 }
 
+void SharpScaler::Scale(const std::uint32_t* src, int srcWidth, int srcHeight, std::uint32_t* dst, int dstWidth,
+                        int dstHeight, int dstPitch) {
+  bool resized = false;
+  if (Prepare(srcWidth, srcHeight, dstWidth, dstHeight, resized)) {
+    Run(src, dst, dstPitch, 0, srcHeight - 1, 0, dstWidth, 0, dstHeight);
+  }
+}
+
+PixelRect SharpScaler::Rescale(const std::uint32_t* src, int srcWidth, int srcHeight, std::uint32_t* dst,
+                               int dstWidth, int dstHeight, int dstPitch, PixelRect changed) {
+  bool resized = false;
+  if (!Prepare(srcWidth, srcHeight, dstWidth, dstHeight, resized)) {
+    return {};
+  }
+  if (resized) {
+    Run(src, dst, dstPitch, 0, srcHeight - 1, 0, dstWidth, 0, dstHeight);
+    return {0, 0, dstWidth, dstHeight};
+  }
+  const int left = std::max(changed.x, 0);
+  const int top = std::max(changed.y, 0);
+  const int right = std::min(changed.x + changed.w, srcWidth) - 1;
+  const int bottom = std::min(changed.y + changed.h, srcHeight) - 1;
+  if (changed.Empty() || left > right || top > bottom) {
+    return {};
+  }
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  Dependents(columns_, left, right, x0, x1);
+  Dependents(rows_, top, bottom, y0, y1);
+  if (x0 >= x1 || y0 >= y1) {
+    return {};  // no output reads these pixels at this size, so no kept line does either
+  }
+  // The rows' kept lines are brought up to date only where the changed columns
+  // show; the rest of each line, and the lines of the rows above and below that
+  // the blended output rows also read, still hold the unchanged pixels.
+  Run(src, dst, dstPitch, top, bottom, x0, x1, y0, y1);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::size_t ChangedBands(const std::uint32_t* before, const std::uint32_t* after, int width, int height,
+                         std::span<PixelRect> out) {
+  if (out.empty() || width <= 0 || height <= 0) {
+    return 0;
+  }
+  const auto w = static_cast<std::size_t>(width);
+  std::size_t count = 0;
+  bool open = false;  // the last band reaches the row above
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* a = before + static_cast<std::size_t>(y) * w;
+    const std::uint32_t* b = after + static_cast<std::size_t>(y) * w;
+    if (std::memcmp(a, b, w * sizeof(std::uint32_t)) == 0) {
+      open = false;
+      continue;
+    }
+    int first = 0;
+    while (a[first] == b[first]) ++first;
+    int last = width - 1;
+    while (a[last] == b[last]) --last;
+    if (open || count == out.size()) {  // a full list's last band takes in every later change
+      PixelRect& band = out[count - 1];
+      const int right = std::max(band.x + band.w - 1, last);
+      band.x = std::min(band.x, first);
+      band.w = right - band.x + 1;
+      band.h = y - band.y + 1;
+    } else {
+      out[count++] = PixelRect{first, y, last - first + 1, 1};
+    }
+    open = true;
+  }
+  return count;
+}
+
 struct SdlHost::Impl {
+  TimerSlack timerSlack;
   SdlLibrary library;
   WindowPtr window;
-  RendererPtr renderer;
+  RendererPtr renderer;      // none while drawing into the window surface
   TexturePtr frameTexture;   // native size, streaming, nearest
   TexturePtr scaledTexture;  // whole multiple of native, render target, linear
-  // Where the renderer draws on the CPU, the picture is scaled here instead, into
-  // a streaming texture of the picture's own size.
+  // A graphics renderer that cannot draw into textures: the picture is scaled by
+  // the CPU into a streaming texture of the picture's own size.
   bool cpuScaling = false;
   TexturePtr pictureTexture;
   SDL_Point pictureSize{};
@@ -336,7 +458,20 @@ struct SdlHost::Impl {
   bool targetTextures = false;
   int maxTextureWidth = 4096, maxTextureHeight = 4096;
   bool haveFrame = false;
-  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kMaxRenderPixels);
+  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kMaxRenderPixels);  // the last frame
+
+  // Where only the CPU draws (no graphics driver, Xvfb), there is no renderer:
+  // the picture is scaled straight into the window's own surface, and each frame
+  // rescales and sends to the window system only the bands that changed.
+  bool windowSurface = false;
+  SDL_Surface* surface = nullptr;  // the window's own, SDL's to free; replaced when the size changes
+  SDL_Point surfaceSize{};
+  bool redrawWhole = true;  // first frame, new size or full screen, new frame size
+  std::vector<std::uint32_t> shown = std::vector<std::uint32_t>(kMaxRenderPixels);  // the frame on the surface
+  RenderSize shownSize{};
+  std::vector<std::uint32_t> converted;  // the picture, where the surface is not XRGB8888
+  std::array<PixelRect, kMaxBands> bands{};
+  std::array<SDL_Rect, kMaxBands> updates{};
 
   std::array<HostEvent, kQueueSize> queue{};
   std::size_t queueHead = 0, queueCount = 0;
@@ -369,24 +504,21 @@ struct SdlHost::Impl {
       ThrowSdlError("The window's renderer could not be created");
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer.get(), &info) == 0 && IsSoftwareOpenGl(info) &&
-        SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
-      // The window surface must be X11's own too, not another GL emulation of it.
+    const bool haveInfo = SDL_GetRendererInfo(renderer.get(), &info) == 0;
+    if (haveInfo && IsSoftwareOpenGl(info) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+      // The window surface must be X11's own, not another GL emulation of it.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      renderer.reset();
-      renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
-      if (!renderer) {
-        renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
-      }
-      if (!renderer) {
-        ThrowSdlError("The window's renderer could not be created");
-      }
+      windowSurface = true;
+    } else if (haveInfo && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+      windowSurface = true;  // SDL's software renderer draws into the window surface anyway
     }
-    if (SDL_GetRendererInfo(renderer.get(), &info) == 0) {
+    if (windowSurface) {
+      renderer.reset();  // the window surface and a renderer exclude each other
+    } else if (haveInfo) {
       targetTextures = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
       if (info.max_texture_width > 0) maxTextureWidth = info.max_texture_width;
       if (info.max_texture_height > 0) maxTextureHeight = info.max_texture_height;
-      cpuScaling = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || !targetTextures;
+      cpuScaling = !targetTextures;
     }
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo wm;
@@ -397,9 +529,7 @@ struct SdlHost::Impl {
 #endif
     SDL_ShowCursor(SDL_DISABLE);  // hidden while over the window
     SDL_StartTextInput();
-    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer.get());
-    SDL_RenderPresent(renderer.get());
+    Draw();  // black until the first frame
   }
 
   std::int64_t Now() const {
@@ -428,6 +558,7 @@ struct SdlHost::Impl {
       SDL_GetWindowSize(window.get(), &windowedSize.x, &windowedSize.y);
       SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
+    redrawWhole = true;
     Draw();
   }
 
@@ -440,8 +571,11 @@ struct SdlHost::Impl {
         break;
       }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          redrawWhole = true;
           Draw();
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          ShowAgain();
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -498,7 +632,7 @@ struct SdlHost::Impl {
 
   // Sends the last rendered pixels to the frame texture.
   void Upload() {
-    if (cpuScaling) {
+    if (cpuScaling || windowSurface) {
       return;  // Draw scales the pixels themselves
     }
     if (!frameTexture) {
@@ -512,8 +646,23 @@ struct SdlHost::Impl {
     SDL_UpdateTexture(frameTexture.get(), nullptr, pixels.data(), frameSize.width * 4);
   }
 
-  // Shows the frame texture letterboxed at 4:3.
+  // The window lost its picture: shown again as it is, where it is still whole.
+  void ShowAgain() {
+    if (windowSurface && !redrawWhole && SDL_GetWindowSurface(window.get()) == surface && surface != nullptr &&
+        surface->w == surfaceSize.x && surface->h == surfaceSize.y) {
+      SDL_UpdateWindowSurface(window.get());
+      return;
+    }
+    redrawWhole = true;
+    Draw();
+  }
+
+  // Shows the last frame letterboxed at 4:3.
   void Draw() {
+    if (windowSurface) {
+      DrawOnSurface();
+      return;
+    }
     SDL_Renderer* r = renderer.get();
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(r, &outW, &outH);
@@ -531,6 +680,112 @@ struct SdlHost::Impl {
       SDL_RenderCopy(r, source != nullptr ? source : frameTexture.get(), nullptr, &picture);
     }
     SDL_RenderPresent(r);
+  }
+
+  // Brings the window surface up to the last frame: whole after a change of
+  // size, else only the bands that differ from the frame it shows.
+  void DrawOnSurface() {
+    SDL_Surface* s = SDL_GetWindowSurface(window.get());
+    if (s == nullptr || s->w <= 0 || s->h <= 0) {
+      redrawWhole = true;
+      return;
+    }
+    if (s != surface || s->w != surfaceSize.x || s->h != surfaceSize.y) {
+      surface = s;
+      surfaceSize = {s->w, s->h};
+      redrawWhole = true;
+    }
+    const bool whole = redrawWhole || !haveFrame || frameSize.width != shownSize.width ||
+                       frameSize.height != shownSize.height;
+    const SDL_Rect picture = PictureRect(s->w, s->h);
+    if (whole) {
+      FillBars(*s, picture);
+    }
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+      redrawWhole = true;
+      return;
+    }
+    const bool direct = s->format->format == SDL_PIXELFORMAT_XRGB8888;
+    std::uint32_t* target = nullptr;
+    int targetPitch = 0;  // in pixels
+    if (direct) {
+      target = static_cast<std::uint32_t*>(s->pixels) + static_cast<std::ptrdiff_t>(picture.y) * (s->pitch / 4) +
+               picture.x;
+      targetPitch = s->pitch / 4;
+    } else {
+      const std::size_t size = static_cast<std::size_t>(picture.w) * static_cast<std::size_t>(picture.h);
+      if (converted.size() != size) {
+        converted.assign(size, 0);
+      }
+      target = converted.data();
+      targetPitch = picture.w;
+    }
+    std::size_t count = 0;
+    if (whole && haveFrame && picture.w > 0 && picture.h > 0) {
+      scaler.Scale(pixels.data(), frameSize.width, frameSize.height, target, picture.w, picture.h, targetPitch);
+      if (!direct) {
+        Convert(*s, picture, PixelRect{0, 0, picture.w, picture.h});
+      }
+    } else if (!whole && picture.w > 0 && picture.h > 0) {
+      const std::size_t n = ChangedBands(shown.data(), pixels.data(), frameSize.width, frameSize.height, bands);
+      const auto width = static_cast<std::size_t>(frameSize.width);
+      for (std::size_t i = 0; i < n; ++i) {
+        const PixelRect& band = bands[i];
+        const PixelRect r = scaler.Rescale(pixels.data(), frameSize.width, frameSize.height, target, picture.w,
+                                           picture.h, targetPitch, band);
+        if (!r.Empty()) {
+          if (!direct) {
+            Convert(*s, picture, r);
+          }
+          updates[count++] = SDL_Rect{picture.x + r.x, picture.y + r.y, r.w, r.h};
+        }
+        const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(band.y) * width);
+        std::copy(from, from + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(band.h) * width),
+                  shown.begin() + (from - pixels.begin()));
+      }
+    }
+    if (SDL_MUSTLOCK(s)) {
+      SDL_UnlockSurface(s);
+    }
+    if (whole) {
+      SDL_UpdateWindowSurface(window.get());
+      if (haveFrame) {
+        const std::size_t all = static_cast<std::size_t>(frameSize.width) * static_cast<std::size_t>(frameSize.height);
+        std::copy_n(pixels.begin(), all, shown.begin());
+        shownSize = frameSize;
+        redrawWhole = false;
+      }
+    } else if (count > 0) {
+      SDL_UpdateWindowSurfaceRects(window.get(), updates.data(), static_cast<int>(count));
+    }
+  }
+
+  // Black around the picture, or everywhere before the first frame.
+  void FillBars(SDL_Surface& s, const SDL_Rect& picture) const {
+    const Uint32 black = SDL_MapRGB(s.format, 0, 0, 0);
+    if (!haveFrame) {
+      SDL_FillRect(&s, nullptr, black);
+      return;
+    }
+    const int right = picture.x + picture.w, bottom = picture.y + picture.h;
+    const std::array<SDL_Rect, 4> bars{{{0, 0, s.w, picture.y},
+                                        {0, bottom, s.w, s.h - bottom},
+                                        {0, picture.y, picture.x, picture.h},
+                                        {right, picture.y, s.w - right, picture.h}}};
+    for (const SDL_Rect& bar : bars) {
+      if (bar.w > 0 && bar.h > 0) {
+        SDL_FillRect(&s, &bar, black);
+      }
+    }
+  }
+
+  // Copies part `r` of the picture from `converted` into the surface's own format.
+  void Convert(SDL_Surface& s, const SDL_Rect& picture, const PixelRect& r) {
+    const std::uint32_t* from = converted.data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(picture.w) +
+                                static_cast<std::size_t>(r.x);
+    auto* to = static_cast<std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(picture.y + r.y) * s.pitch +
+               static_cast<std::ptrdiff_t>(picture.x + r.x) * s.format->BytesPerPixel;
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_XRGB8888, from, picture.w * 4, s.format->format, to, s.pitch);
   }
 
   // The frame at the picture's size, scaled by the CPU.
@@ -644,10 +899,16 @@ void SdlHost::IdleUntil(std::int64_t micros) {
   if (remaining <= 0) {
     return;
   }
-  // Rounded up: waking a little late costs nothing, waking early means spinning.
-  const int ms = static_cast<int>(std::min<std::int64_t>((remaining + 999) / 1000, std::numeric_limits<int>::max()));
   if (impl_->x11Connection < 0) {
-    SDL_WaitEventTimeout(nullptr, ms);
+    // SDL waits in whole milliseconds: it takes those, a precise sleep the rest.
+    const std::int64_t wholeMs = std::min<std::int64_t>(remaining / 1000, std::numeric_limits<int>::max());
+    if (wholeMs > 0 && SDL_WaitEventTimeout(nullptr, static_cast<int>(wholeMs)) == 1) {
+      return;
+    }
+    const std::int64_t rest = micros - impl_->Now();
+    if (rest > 0) {
+      SleepMicros(rest);
+    }
     return;
   }
   // Everything the connection holds is taken in first, so a readable socket is
@@ -656,8 +917,10 @@ void SdlHost::IdleUntil(std::int64_t micros) {
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
     return;
   }
+  // To the microsecond: the kernel ends the wait at most the timer slack late.
+  const timespec timeout{static_cast<std::time_t>(remaining / 1000000), static_cast<long>(remaining % 1000000) * 1000};
   pollfd connection{impl_->x11Connection, POLLIN, 0};
-  poll(&connection, 1, ms);
+  ppoll(&connection, 1, &timeout, nullptr);
 }
 
 void SdlHost::Present(const FrameView& frame) { impl_->Present(frame); }

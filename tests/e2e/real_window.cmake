@@ -10,5 +10,5 @@ if(VOSTEK_SANITIZE)
   # D-Bus and Mesa, loaded by SDL, keep memory until the end; not our leaks.
   list(APPEND real_window_env "ASAN_OPTIONS=detect_leaks=0")
 endif()
-set_tests_properties(real_window_game PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK vostek_xvfb
+set_tests_properties(real_window_game PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE
                      ENVIRONMENT "${real_window_env}")

@@ -1,11 +1,18 @@
-// The SDL backend: key translation, UTF-8 decoding, and the event path of a real
-// SdlHost on SDL's dummy video driver (no display needed).
+// The SDL backend: key translation, UTF-8 decoding, the scaler and its redrawing
+// of changed parts, and a real SdlHost on SDL's dummy video driver (no display
+// needed) and, under Xvfb, in an X window.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+// After gtest: Xlib defines macros (None, Bool) that gtest uses as names.
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -410,93 +417,188 @@ TEST_F(SdlHostTest, PresentsEveryModeAndItsChanges) {
   EXPECT_TRUE(Drain().empty()) << "window events are the host's own";
 }
 
-// The window's surface after each Present must be what a fresh full scale of the
-// frame gives, between black bars, however little of it was redrawn.
-TEST_F(SdlHostTest, EveryPresentedPictureIsAFreshScaleOfItsFrame) {
-  SDL_Window* window = nullptr;
-  for (Uint32 id = 1; id < 1000 && window == nullptr; ++id) {
+// --- The picture in the window ---
+
+// A window's picture: 0xRRGGBB pixels, row after row.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+SDL_Window* HostWindow() {
+  for (Uint32 id = 1; id < 1000; ++id) {
     SDL_Window* w = SDL_GetWindowFromID(id);
-    if (w != nullptr && std::string(SDL_GetWindowTitle(w)) == "Vostek") window = w;
+    if (w != nullptr && std::string(SDL_GetWindowTitle(w)) == "Vostek") return w;
   }
-  ASSERT_NE(window, nullptr);
+  return nullptr;
+}
+
+// Fails unless `got` is what a fresh full scale of `frame` gives: the largest
+// centred 4:3 picture between black bars.
+void ExpectFreshScale(const Picture& got, const FrameView& frame) {
+  const RenderSize size = FrameSize(frame);
+  std::vector<std::uint32_t> native(static_cast<std::size_t>(size.width * size.height));
+  RenderFrame(frame, native);
+  int pw = got.width, ph = got.height;
+  if (pw * 3 > ph * 4) {
+    pw = ph * 4 / 3;
+  } else {
+    ph = pw * 3 / 4;
+  }
+  const int px = (got.width - pw) / 2, py = (got.height - ph) / 2;
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(pw * ph));
+  SharpScaler().Scale(native.data(), size.width, size.height, picture.data(), pw, ph, pw);
+  int wrong = 0;
+  for (int y = 0; y < got.height; ++y) {
+    for (int x = 0; x < got.width; ++x) {
+      const bool inside = x >= px && x < px + pw && y >= py && y < py + ph;
+      const std::uint32_t want = inside ? At(picture, pw, x - px, y - py) : 0u;
+      if (At(got.pixels, got.width, x, y) != want && wrong++ == 0) {
+        ADD_FAILURE() << "first wrong pixel at " << x << "," << y << (inside ? " in the picture" : " in a bar");
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "in a picture of " << got.width << "x" << got.height;
+}
+
+// Frames of every kind of change the game makes, presented one after another,
+// each checked against a fresh scale; the window changes shape on the way.
+// `look` reads the window's picture, `resize` gives the window a new size (and
+// leaves a new surface's memory dirty where it can).
+template <typename Look, typename Resize>
+void PresentChangingFrames(SdlHost& host, Look look, Resize resize) {
   std::vector<std::uint8_t> pixels(320 * 200);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
   std::array<Rgb6, 256> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = Rgb6{static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4), static_cast<std::uint8_t>(63 - i % 64)};
+    palette[i] = Rgb6{static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4),
+                      static_cast<std::uint8_t>(63 - i % 64)};
   }
   std::vector<TextCell> cells(80 * 25, TextCell{'#', 0x1E});
   const FrameView graphics{DisplayMode::GraphicsMode256, 320, 200, 40, 25, pixels.data(), palette.data(), nullptr};
   const FrameView text{DisplayMode::TextMode, 0, 0, 80, 25, nullptr, palette.data(), cells.data()};
-
-  const auto expectShown = [&](const FrameView& frame, const char* step) {
+  const auto show = [&](const FrameView& frame, const char* step) {
     SCOPED_TRACE(step);
-    const RenderSize size = FrameSize(frame);
-    std::vector<std::uint32_t> native(static_cast<std::size_t>(size.width * size.height));
-    RenderFrame(frame, native);
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    ASSERT_NE(surface, nullptr);
-    ASSERT_EQ(surface->format->format, SDL_PIXELFORMAT_XRGB8888);
-    int pw = surface->w, ph = surface->h;  // the largest centred 4:3 rectangle
-    if (pw * 3 > ph * 4) {
-      pw = ph * 4 / 3;
-    } else {
-      ph = pw * 3 / 4;
+    host.Present(frame);
+    ExpectFreshScale(look(), frame);
+  };
+  const auto flipBlock = [&] {
+    for (int y = 90; y < 110; ++y) {
+      for (int x = 150; x < 170; ++x) pixels[static_cast<std::size_t>(y * 320 + x)] ^= 0x5A;
     }
-    const int px = (surface->w - pw) / 2, py = (surface->h - ph) / 2;
-    std::vector<std::uint32_t> picture(static_cast<std::size_t>(pw * ph));
-    SharpScaler().Scale(native.data(), size.width, size.height, picture.data(), pw, ph, pw);
-    int wrong = 0;
+  };
+
+  show(graphics, "first frame");
+  flipBlock();
+  pixels[0] = 200;
+  pixels[320 * 200 - 1] = 201;
+  show(graphics, "a block and two corners changed");
+  flipBlock();
+  show(graphics, "the block changed back");
+  palette[pixels[320 * 100 + 5]] = Rgb6{63, 63, 0};
+  show(graphics, "one palette entry changed");
+  show(text, "the text screen");
+  cells[80 * 12 + 40] = TextCell{'A', 0x4F};
+  show(text, "one character changed");
+  resize(1000, 600);
+  show(text, "letterboxed in a wide window");
+  show(graphics, "back to graphics in the wide window");
+  flipBlock();
+  show(graphics, "a block changed in the wide window");
+  resize(700, 900);
+  pixels[320 * 50 + 50] ^= 1;
+  show(graphics, "a pixel changed in a tall window");
+  flipBlock();
+  show(graphics, "a block changed in the tall window");
+}
+
+// On the dummy driver the window surface is plain memory: it is read directly.
+TEST_F(SdlHostTest, EveryPresentedPictureIsAFreshScaleOfItsFrame) {
+  SDL_Window* window = HostWindow();
+  ASSERT_NE(window, nullptr);
+  const auto look = [&] {
+    Picture got;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_XRGB8888) {
+      ADD_FAILURE() << "no XRGB8888 window surface";
+      return got;
+    }
+    got.width = surface->w, got.height = surface->h;
     for (int y = 0; y < surface->h; ++y) {
       const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
                                                                static_cast<std::ptrdiff_t>(y) * surface->pitch);
-      for (int x = 0; x < surface->w; ++x) {
-        const bool inside = x >= px && x < px + pw && y >= py && y < py + ph;
-        const std::uint32_t want = inside ? At(picture, pw, x - px, y - py) : 0u;
-        if ((row[x] & 0xFFFFFFu) != want && wrong++ == 0) {
-          ADD_FAILURE() << "first wrong pixel at " << x << "," << y << (inside ? " in the picture" : " in a bar");
-        }
+      for (int x = 0; x < surface->w; ++x) got.pixels.push_back(row[x] & 0xFFFFFFu);
+    }
+    return got;
+  };
+  const auto resize = [&](int w, int h) {
+    SDL_SetWindowSize(window, w, h);
+    // A new surface's memory may hold anything: the bars are painted, not assumed.
+    if (SDL_Surface* fresh = SDL_GetWindowSurface(window)) SDL_FillRect(fresh, nullptr, 0x808080u);
+    EXPECT_TRUE(Drain().empty());
+  };
+  PresentChangingFrames(*host_, look, resize);
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// A real X window (run under Xvfb; skipped without a display): the picture is
+// read back from the X server, so the bands sent to it must be the right ones
+// in the right places.
+class SdlHostX11Test : public SdlHostTest {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) {
+      GTEST_SKIP() << "no X display";
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    try {
+      host_ = std::make_unique<SdlHost>();
+    } catch (const std::runtime_error& e) {
+      GTEST_SKIP() << "no X11 video: " << e.what();
+    }
+    Drain();
+  }
+};
+
+TEST_F(SdlHostX11Test, TheWindowShowsAFreshScaleOfEveryFrame) {
+  SDL_Window* window = HostWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(SDL_GetRenderer(window), nullptr) << "without a graphics driver the CPU draws into the window surface";
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  ASSERT_EQ(SDL_GetWindowWMInfo(window, &wm), SDL_TRUE);
+  ASSERT_EQ(wm.subsystem, SDL_SYSWM_X11);
+  Display* display = wm.info.x11.display;
+  const ::Window xwindow = wm.info.x11.window;
+  const auto look = [&] {
+    Picture got;
+    XSync(display, 0);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, xwindow, &attributes);
+    XImage* image = XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+      ADD_FAILURE() << "the window could not be read";
+      return got;
+    }
+    got.width = attributes.width, got.height = attributes.height;
+    for (int y = 0; y < got.height; ++y) {
+      for (int x = 0; x < got.width; ++x) {
+        got.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
       }
     }
-    EXPECT_EQ(wrong, 0);
+    XDestroyImage(image);
+    return got;
   };
-
-  host_->Present(graphics);
-  expectShown(graphics, "first frame");
-  for (int y = 90; y < 110; ++y) {
-    for (int x = 150; x < 170; ++x) pixels[static_cast<std::size_t>(y * 320 + x)] ^= 0x5A;
-  }
-  pixels[0] = 200;
-  pixels[320 * 200 - 1] = 201;
-  host_->Present(graphics);
-  expectShown(graphics, "a block and two corners changed");
-  for (int y = 90; y < 110; ++y) {
-    for (int x = 150; x < 170; ++x) pixels[static_cast<std::size_t>(y * 320 + x)] ^= 0x5A;
-  }
-  host_->Present(graphics);
-  expectShown(graphics, "the block changed back");
-  palette[pixels[320 * 100 + 5]] = Rgb6{63, 63, 0};
-  host_->Present(graphics);
-  expectShown(graphics, "one palette entry changed");
-  host_->Present(text);
-  expectShown(text, "the text screen");
-  cells[80 * 12 + 40] = TextCell{'A', 0x4F};
-  host_->Present(text);
-  expectShown(text, "one character changed");
-
-  // A new surface's memory may hold anything: the bars are painted, not assumed.
-  SDL_SetWindowSize(window, 1000, 600);
-  if (SDL_Surface* fresh = SDL_GetWindowSurface(window)) SDL_FillRect(fresh, nullptr, 0x808080u);
-  EXPECT_TRUE(Drain().empty());
-  expectShown(text, "letterboxed in a wide window");
-  host_->Present(graphics);
-  expectShown(graphics, "back to graphics in the wide window");
-  SDL_SetWindowSize(window, 700, 900);
-  Drain();
-  pixels[320 * 50 + 50] ^= 1;
-  host_->Present(graphics);
-  expectShown(graphics, "a pixel changed in a tall window");
+  const auto resize = [&](int w, int h) {
+    SDL_SetWindowSize(window, w, h);
+    if (SDL_Surface* fresh = SDL_GetWindowSurface(window)) SDL_FillRect(fresh, nullptr, 0x808080u);
+    XSync(display, 0);  // resized, and its events queued
+    EXPECT_TRUE(Drain().empty());
+  };
+  PresentChangingFrames(*host_, look, resize);
 }
+#endif
 
 TEST_F(SdlHostTest, ClockAndLocalTimeAreConsistent) {
   const std::int64_t before = host_->NowMicros();
