@@ -16,6 +16,7 @@
 #include "platform/assets.h"
 #include "platform/fatal_error.h"
 #include "tests/support/fatal_error_of.h"
+#include "tests/support/temp_folder.h"
 
 namespace vostek {
 namespace {
@@ -36,7 +37,7 @@ std::vector<std::uint8_t> ImageFile(std::vector<std::uint8_t> data, int length =
   return file;
 }
 
-class ImageLoad : public testing::Test {
+class ImageLoad : public ::testing::Test {
  protected:
   ImageLoad() { words_.fill(kUntouched); }
   std::array<std::int16_t, 8> words_{};
@@ -130,20 +131,18 @@ TEST(ImageRooms, SpriteStoreAndPictureBufferTakeTheirFullRoomAndNoMore) {
             error::kBadFileMode);
 }
 
-class ImageFileOnDisk : public testing::Test {
+class ImageFileOnDisk : public ::testing::Test {
  protected:
   ImageFileOnDisk() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vostek_image_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(folder_);
+    folder_ = temp_.Path();
   }
-  ~ImageFileOnDisk() override { std::filesystem::remove_all(folder_); }
   std::filesystem::path Write(const std::vector<std::uint8_t>& bytes) {
     const auto path = folder_ / "IMAGE.PIC";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     return path;
   }
+  vostek::testing::TempFolder temp_;
   std::filesystem::path folder_;
   std::array<std::int16_t, 4> words_{};
 };

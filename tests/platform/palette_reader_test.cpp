@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/fatal_error.h"
 #include "tests/support/fatal_error_of.h"
+#include "tests/support/temp_folder.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/host/scripted_host.h"
@@ -60,7 +61,7 @@ const SplitCase kSplitCases[] = {
 
 void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
 
-class PaletteSplit : public testing::TestWithParam<SplitCase> {};
+class PaletteSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(PaletteSplit, ReadsItemsInTurn) {
   const SplitCase& c = GetParam();
@@ -69,7 +70,7 @@ TEST_P(PaletteSplit, ReadsItemsInTurn) {
   EXPECT_EQ(ErrorOf([&] { reader.ReadPaletteValue(); }), c.nextError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, PaletteSplit, testing::ValuesIn(kSplitCases),
+INSTANTIATE_TEST_SUITE_P(Items, PaletteSplit, ::testing::ValuesIn(kSplitCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // VAL's conversion of one collected item: the value, or the error it raises.
@@ -138,7 +139,7 @@ const ValueCase kValueCases[] = {
 
 void PrintTo(const ValueCase& c, std::ostream* out) { *out << '"' << c.item << '"'; }
 
-class PaletteValueConversion : public testing::TestWithParam<ValueCase> {};
+class PaletteValueConversion : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(PaletteValueConversion, ConvertsAsVal) {
   const ValueCase& c = GetParam();
@@ -149,18 +150,15 @@ TEST_P(PaletteValueConversion, ConvertsAsVal) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, PaletteValueConversion, testing::ValuesIn(kValueCases));
+INSTANTIATE_TEST_SUITE_P(Items, PaletteValueConversion, ::testing::ValuesIn(kValueCases));
 
 // The loading display on a scripted machine, with palette files in a temporary folder.
-class PaletteLoading : public testing::Test {
+class PaletteLoading : public ::testing::Test {
  protected:
   PaletteLoading() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vostek_palette_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(folder_);
+    folder_ = temp_.Path();
     display_.SetScreenMode(DisplayMode::GraphicsMode256);
   }
-  ~PaletteLoading() override { std::filesystem::remove_all(folder_); }
 
   std::filesystem::path Write(const char* name, std::string_view text) {
     std::ofstream(folder_ / name, std::ios::binary) << text;
@@ -178,6 +176,7 @@ class PaletteLoading : public testing::Test {
   Display display_;
   Machine machine_{host_, display_};
   Platform platform_{machine_, display_};
+  vostek::testing::TempFolder temp_;
   std::filesystem::path folder_;
   static constexpr LoadingLine kLines[] = {{12, 13, "Loading Vostek"}, {14, 7, "Special Quillvane Edition"}};
 };

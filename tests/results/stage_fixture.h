@@ -17,31 +17,12 @@
 #include "platform/host/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "tests/support/temp_folder.h"
 
 namespace vostek::testing {
 
 inline constexpr std::int64_t kSecond = 1000000;
 
-// A fresh folder under the system's temporary directory, removed with everything
-// in it at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vostek-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
