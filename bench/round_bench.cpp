@@ -43,7 +43,7 @@ void PlayWholeRound(benchmark::State& bench, const std::filesystem::path& folder
 }
 
 void BM_WholeRoundSynthetic(benchmark::State& bench) {
-  test::TempFolder folder("round_bench");
+  test::TempFolder folder;
   SpriteStore sprites{};
   test::BuildSprites(sprites);
   if (!test::WriteRoundFiles(folder.Path(), sprites, test::TestPalette())) {

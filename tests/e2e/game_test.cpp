@@ -19,7 +19,7 @@
 namespace vostek {
 namespace {
 
-using testing::kSecond;
+using test::kSecond;
 
 const std::filesystem::path kDataDir = VOSTEK_GAME_DATA_DIR;
 const std::filesystem::path kScreensDir = VOSTEK_SCREENS_DIR;
@@ -67,7 +67,7 @@ bool Shows(const Display& d, int row, std::string_view text) { return d.RowText(
 TEST(WholeGame, TwoRoundsWithBonusNameEntryAndFarewell) {
   for (const char* name : kDataFiles)
     if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
-  testing::TempFolder folder;
+  test::TempFolder folder;
   for (const char* name : kDataFiles) std::filesystem::copy_file(kDataDir / name, folder.Path() / name);
   std::filesystem::create_directories(kScreensDir);
 
@@ -175,7 +175,7 @@ TEST(WholeGame, TwoRoundsWithBonusNameEntryAndFarewell) {
   EXPECT_NE(host.Console().find("Alternate E-mail: "), std::string::npos);
 
   // The score file, byte for byte.
-  EXPECT_EQ(testing::ReadBytes(folder.Path() / kScoreFileName), FileOf(table));
+  EXPECT_EQ(test::ReadBytes(folder.Path() / kScoreFileName), FileOf(table));
   // The clock was put back: start plus the time that passed, to the second.
   const float restored = game.GetMachine().TimeOfDay();
   const double expected = 43200.0 + static_cast<double>(host.Now()) / 1e6;

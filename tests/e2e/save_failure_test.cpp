@@ -14,7 +14,7 @@
 namespace vostek {
 namespace {
 
-using testing::kSecond;
+using test::kSecond;
 
 const std::filesystem::path kDataDir = VOSTEK_GAME_DATA_DIR;
 
@@ -44,17 +44,17 @@ TEST(SaveFailure, ReportAndExitCode255) {
   const Case cases[] = {{"read-only file", "Permission denied"}, {"full disk", "Disk full"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::TempFolder folder;
+    test::TempFolder folder;
     for (const auto& entry : std::filesystem::directory_iterator(kDataDir))
       std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
     const std::filesystem::path file = folder.Path() / kScoreFileName;
-    std::optional<testing::WriteProtection> protection;
+    std::optional<test::WriteProtection> protection;
     if (std::string_view(c.what) == "full disk") {
       std::error_code ec;
       std::filesystem::create_symlink("/dev/full", file, ec);
       if (ec) GTEST_SKIP() << "no /dev/full";
     } else {
-      testing::WriteBytes(file, std::vector<std::uint8_t>(1720, 0));
+      test::WriteBytes(file, std::vector<std::uint8_t>(1720, 0));
       protection.emplace(file);
       if (!protection->Works()) GTEST_SKIP() << "no way to refuse writing here";
     }
@@ -68,7 +68,7 @@ TEST(SaveFailure, ReportAndExitCode255) {
     // The farewell text is not shown after a failed save.
     EXPECT_EQ(host.Console().find("Thanks for using"), std::string::npos);
     if (protection) {
-      EXPECT_EQ(testing::ReadBytes(file), std::vector<std::uint8_t>(1720, 0));
+      EXPECT_EQ(test::ReadBytes(file), std::vector<std::uint8_t>(1720, 0));
     }
   }
 }

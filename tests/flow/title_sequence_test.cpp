@@ -14,7 +14,7 @@
 namespace vostek {
 namespace {
 
-using testing::kSecond;
+using test::kSecond;
 
 // A valid PaletteValue for each entry, different for every entry.
 std::int32_t ColourOf(int entry) { return (entry & 63) | ((entry >> 6) << 8) | ((63 - (entry & 63)) << 16); }
@@ -23,7 +23,7 @@ std::uint8_t StripPixel(int n, int x, int y) { return static_cast<std::uint8_t>(
 
 class TitleTest : public ::testing::Test {
  protected:
-  testing::Stage stage;
+  test::Stage stage;
   std::unique_ptr<PictureBuffer> picture = std::make_unique<PictureBuffer>();
 
   void SetUp() override {
@@ -35,7 +35,7 @@ class TitleTest : public ::testing::Test {
     std::string text;
     for (int i = 0; i < values; ++i) text += " " + std::to_string(ColourOf(i)) + " \r\n";
     text += after;
-    testing::WriteBytes(stage.platform.File("VUTTRO0.PIC"), std::vector<std::uint8_t>(text.begin(), text.end()));
+    test::WriteBytes(stage.platform.File("VUTTRO0.PIC"), std::vector<std::uint8_t>(text.begin(), text.end()));
   }
   void WriteStrip(int n) {
     constexpr int w = 320, h = 50, length = 4 + w * h;
@@ -43,7 +43,7 @@ class TitleTest : public ::testing::Test {
                                        (w * 8) & 0xFF, (w * 8) >> 8, h, 0};
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) bytes.push_back(StripPixel(n, x, y));
-    testing::WriteBytes(stage.platform.File(("VUTTRO" + std::to_string(n) + ".PIC").c_str()), bytes);
+    test::WriteBytes(stage.platform.File(("VUTTRO" + std::to_string(n) + ".PIC").c_str()), bytes);
   }
   void Run() { RunTitleSequence(stage.platform, *picture); }
   // The error number the title stops with, or nothing.
@@ -90,11 +90,11 @@ TEST_F(TitleTest, PassesPaintTheTextsInEachNewColour) {
   };
   // The pass after the file's last value stops with error 62.
   for (const Case c : {Case{1, 0}, Case{2, 1}, Case{232, 231}}) {
-    testing::Stage s;
+    test::Stage s;
     s.host.SetTimeLimit(10 * kSecond);
     std::string text;
     for (int i = 0; i < c.values; ++i) text += std::to_string(ColourOf(i)) + "\r\n";
-    testing::WriteBytes(s.platform.File("VUTTRO0.PIC"), std::vector<std::uint8_t>(text.begin(), text.end()));
+    test::WriteBytes(s.platform.File("VUTTRO0.PIC"), std::vector<std::uint8_t>(text.begin(), text.end()));
     PictureBuffer buffer{};
     try {
       RunTitleSequence(s.platform, buffer);
@@ -146,7 +146,7 @@ TEST_F(TitleTest, OnlyEnterEndsTheWait) {
       {"Esc", HostKey::Escape, 0, false},      {"M", HostKey::Character, U'M', false},
   };
   for (const Case& c : cases) {
-    testing::Stage s;
+    test::Stage s;
     s.host.SetTimeLimit(5 * kSecond);
     for (const char* name : {"VUTTRO0.PIC", "VUTTRO1.PIC", "VUTTRO2.PIC", "VUTTRO3.PIC", "VUTTRO4.PIC"})
       std::filesystem::copy_file(stage.platform.File(name), s.platform.File(name));

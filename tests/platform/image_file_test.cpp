@@ -142,7 +142,7 @@ class ImageFileOnDisk : public ::testing::Test {
                                                 static_cast<std::streamsize>(bytes.size()));
     return path;
   }
-  vostek::testing::TempFolder temp_;
+  vostek::test::TempFolder temp_;
   std::filesystem::path folder_;
   std::array<std::int16_t, 4> words_{};
 };

@@ -176,7 +176,7 @@ class PaletteLoading : public ::testing::Test {
   Display display_;
   Machine machine_{host_, display_};
   Platform platform_{machine_, display_};
-  vostek::testing::TempFolder temp_;
+  vostek::test::TempFolder temp_;
   std::filesystem::path folder_;
   static constexpr LoadingLine kLines[] = {{12, 13, "Loading Vostek"}, {14, 7, "Special Quillvane Edition"}};
 };

@@ -25,7 +25,7 @@ const char* const kFarewell[10] = {
 };
 
 TEST(Farewell, SavesShowsTheTextAndEndsWithCode0) {
-  testing::Stage stage;
+  test::Stage stage;
   HighScoreTable table{};
   table.fill(std::string(kLineLength, '\0'));
   table[1] = "Bo            24-12-1997    87.5%      1234";
@@ -59,7 +59,7 @@ TEST(Farewell, SavesShowsTheTextAndEndsWithCode0) {
 }
 
 TEST(Farewell, FailedSaveShowsNoFarewell) {
-  testing::Stage stage;
+  test::Stage stage;
   std::filesystem::create_directory(stage.platform.File(kScoreFileName));
   stage.display.LocateCursor(19, 19);
   stage.display.PrintText("Du fik", false);

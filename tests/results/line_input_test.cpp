@@ -10,7 +10,7 @@
 namespace vostek {
 namespace {
 
-using testing::kSecond;
+using test::kSecond;
 
 TEST(TakeInputText, TakesOneTextByTheQuoteAndCommaRules) {
   struct Case {
@@ -44,7 +44,7 @@ constexpr std::string_view kPrompt = "Indtast navn (maks. 12 karakterer) : ";
 
 class LineInputTest : public ::testing::Test {
  protected:
-  testing::Stage stage;
+  test::Stage stage;
   Display& display = stage.display;
 
   std::string Input(int row, int column) {
@@ -79,7 +79,7 @@ TEST_F(LineInputTest, BackspaceAndEscEditTheLine) {
       {"\tBo\r", "Bo"},           // a leading tab is skipped
   };
   for (const Case& c : cases) {
-    testing::Stage fresh;
+    test::Stage fresh;
     fresh.host.Type(kSecond, c.keys);
     fresh.display.LocateCursor(19, 18);
     EXPECT_EQ(InputText(fresh.platform, kPrompt), c.text) << c.keys;

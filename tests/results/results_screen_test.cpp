@@ -15,8 +15,8 @@
 namespace vostek {
 namespace {
 
-using testing::kSecond;
-using testing::Stage;
+using test::kSecond;
+using test::Stage;
 
 constexpr std::int64_t kTickMicros = 54925;  // 65536 / 1193182 s
 
@@ -334,7 +334,7 @@ TEST_F(ResultsTest, NameEntryKeepsTwelveCharactersAndRefusesTwoItems) {
     RoundState round{};
     round.score = 10;
     HighScoreTable t = TableOf({});
-    testing::TypeCp437(s.host, kSecond, c.typed);
+    test::TypeCp437(s.host, kSecond, c.typed);
     s.host.Type(10 * kSecond, "j");
     ShowResults(s.platform, round, t);
     EXPECT_EQ(t[1].substr(0, 14), c.field) << c.typed;

@@ -22,9 +22,9 @@
 namespace vostek {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 constexpr std::size_t kFileBytes = 1720;
 
@@ -191,7 +191,7 @@ TEST_F(ScoreFileTest, ReadOnlyFileLoadsAndThenTheSaveIsRefused) {
   SaveScoreTable(file, saved);
   const std::vector<std::uint8_t> before = ReadBytes(file);
 
-  testing::WriteProtection protection(file);
+  test::WriteProtection protection(file);
   if (!protection.Works()) GTEST_SKIP() << "no way to refuse writing here";
   LoadScoreTable(file, table);
   EXPECT_EQ(table[1], Line("Bo"));

@@ -19,7 +19,7 @@
 #include "platform/platform.h"
 #include "tests/support/temp_folder.h"
 
-namespace vostek::testing {
+namespace vostek::test {
 
 inline constexpr std::int64_t kSecond = 1000000;
 
@@ -63,4 +63,4 @@ struct Stage {
   }
 };
 
-}  // namespace vostek::testing
+}  // namespace vostek::test

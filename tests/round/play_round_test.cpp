@@ -306,7 +306,7 @@ class WholeRoundTest : public ::testing::Test {
     return run.Outcome();
   }
 
-  TempFolder folder{"round"};
+  TempFolder folder;
   SpriteStore sprites{};
   GunTable gun{};
 };

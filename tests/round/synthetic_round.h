@@ -16,6 +16,8 @@
 #include "platform/display.h"
 #include "round/round_state.h"
 
+#include "tests/support/temp_folder.h"
+
 namespace vostek::test {
 
 struct SpriteSpec {
@@ -114,25 +116,6 @@ inline std::vector<std::string> TestPalette() {
   return items;
 }
 
-// A folder of its own under the system's temporary folder, removed at the end.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() /
-              ("vostek_" + name + "_" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
 
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace vostek::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace vostek::testing {
+namespace vostek::test {
 
 class TempFolder {
  public:
@@ -30,4 +30,4 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace vostek::testing
+}  // namespace vostek::test

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-namespace vostek::testing {
+namespace vostek::test {
 
 // The immutable attribute where the file system has it, otherwise no write
 // permission. Works() tells whether writing is really refused here.
@@ -50,4 +50,4 @@ class WriteProtection {
   bool immutable_ = false;
 };
 
-}  // namespace vostek::testing
+}  // namespace vostek::test
