@@ -37,8 +37,7 @@ void RunTitleSequence(Platform& platform, PictureBuffer& picture) {
   while (!machine.PollKey().empty()) {
   }
   // Enter on either keyboard reads as the single character 13; an arrow is two bytes.
-  while (machine.PollKey() != "\r") {
-  }
+  WaitForEnter(machine);
 }
 
 }  // namespace vostek

@@ -114,6 +114,11 @@ void Machine::SetTimeOfDay(std::string_view text) {
 
 std::string Machine::DateText() { return DateTextOf(clock_.Date(host_.NowMicros())); }
 
+void WaitForEnter(Machine& machine) {
+  while (machine.PollKey() != "\r") {
+  }
+}
+
 std::string UpperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -80,4 +80,8 @@ class Machine {
 
 std::string UpperCase(std::string_view text);
 
+// Polls until Enter (the one-byte KeyText 13, from either keyboard); every other
+// key read meanwhile is dropped.
+void WaitForEnter(Machine& machine);
+
 }  // namespace vostek

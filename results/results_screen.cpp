@@ -7,7 +7,6 @@
 #include "results/farewell.h"
 #include "results/line_input.h"
 #include "round/round_clock.h"
-#include "round/targets.h"
 
 namespace vostek {
 namespace {

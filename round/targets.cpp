@@ -4,11 +4,6 @@
 
 namespace vostek {
 
-void WaitForEnter(Machine& machine) {
-  while (machine.PollKey() != "\r") {
-  }
-}
-
 namespace {
 
 bool MovesRight(const TargetKindInfo& info) { return info.step > 0; }

@@ -43,8 +43,5 @@ inline constexpr std::int16_t kLastHitState = 5;
 void UpdateTarget(Platform& platform, const SpriteStore& sprites, TargetSlot& slot,
                   const TargetKindInfo& info, RoundState& state);
 
-// Polls until the key text is Enter (the single byte 13); every other key is
-// read and dropped.
-void WaitForEnter(Machine& machine);
 
 }  // namespace vostek
