@@ -1,0 +1,331 @@
+// Presentation with a graphics driver: the frame is converted into a streaming
+// texture at its native size, enlarged by whole numbers with nearest filtering
+// into a target texture at least as large as the picture on screen, and that is
+// brought down to the 4:3 picture with linear filtering. Every source pixel so
+// becomes an even, sharp block, without the uneven columns of a plain nearest
+// stretch. Where only the CPU draws (no graphics driver, Xvfb), SharpScaler
+// computes the same picture straight into the window's surface, and each frame
+// redraws and sends on only the bands that changed.
+
+#include "platform/host/sdl_presenter.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/host/changed_bands.h"
+
+namespace vostek {
+
+namespace {
+
+// The largest 4:3 rectangle centred in an area of w x h.
+SDL_Rect PictureRect(int w, int h) {
+  int pw = w, ph = h;
+  if (static_cast<std::int64_t>(w) * 3 > static_cast<std::int64_t>(h) * 4) {
+    pw = h * 4 / 3;
+  } else {
+    ph = w * 3 / 4;
+  }
+  return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+
+// True when the renderer is OpenGL drawn by the CPU (Mesa's llvmpipe and the
+// like, as on a machine without a graphics driver or under Xvfb). There SDL's own
+// software renderer is several times cheaper per frame.
+bool IsSoftwareOpenGl(const SDL_RendererInfo& info) {
+  if (std::string_view(info.name).substr(0, 6) != "opengl" || SDL_GL_GetCurrentContext() == nullptr) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) {
+    return false;
+  }
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (name == nullptr) {
+    return false;
+  }
+  const std::string_view renderer(reinterpret_cast<const char*>(name));
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (renderer.find(cpu) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+SdlPresenter::SdlPresenter(SDL_Window* window) : window_(window) {
+  renderer_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE));
+  if (!renderer_) {
+    renderer_.reset(SDL_CreateRenderer(window_, -1, 0));
+  }
+  if (!renderer_) {
+    ThrowSdlError("The window's renderer could not be created");
+  }
+  SDL_RendererInfo info{};
+  const bool haveInfo = SDL_GetRendererInfo(renderer_.get(), &info) == 0;
+  if (haveInfo && IsSoftwareOpenGl(info) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+    // The window surface must be X11's own, not another GL emulation of it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    windowSurface_ = true;
+  } else if (haveInfo && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    windowSurface_ = true;  // SDL's software renderer draws into the window surface anyway
+  }
+  if (windowSurface_) {
+    renderer_.reset();  // the window surface and a renderer exclude each other
+  } else if (haveInfo) {
+    targetTextures_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    if (info.max_texture_width > 0) maxTextureWidth_ = info.max_texture_width;
+    if (info.max_texture_height > 0) maxTextureHeight_ = info.max_texture_height;
+    cpuScaling_ = !targetTextures_;
+  }
+}
+
+void SdlPresenter::Redraw() {
+  redrawWhole_ = true;
+  Draw();
+}
+
+void SdlPresenter::TargetsReset() { Draw(); }
+
+void SdlPresenter::DeviceReset() {
+  frameTexture_.reset();
+  scaledTexture_.reset();
+  pictureTexture_.reset();
+  if (haveFrame_) {
+    Upload();
+  }
+  Draw();
+}
+
+// Sends the last rendered pixels to the frame texture.
+void SdlPresenter::Upload() {
+  if (cpuScaling_ || windowSurface_) {
+    return;  // Draw scales the pixels themselves
+  }
+  if (!frameTexture_) {
+    frameTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          frameSize_.width, frameSize_.height));
+    if (!frameTexture_) {
+      return;
+    }
+    SDL_SetTextureScaleMode(frameTexture_.get(), SDL_ScaleModeNearest);
+  }
+  SDL_UpdateTexture(frameTexture_.get(), nullptr, pixels_.data(), frameSize_.width * 4);
+}
+
+// The window lost its picture: shown again as it is, where it is still whole.
+void SdlPresenter::ShowAgain() {
+  if (windowSurface_ && !redrawWhole_ && SDL_GetWindowSurface(window_) == surface_ && surface_ != nullptr &&
+      surface_->w == surfaceSize_.x && surface_->h == surfaceSize_.y) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  redrawWhole_ = true;
+  Draw();
+}
+
+// Shows the last frame letterboxed at 4:3.
+void SdlPresenter::Draw() {
+  if (windowSurface_) {
+    DrawOnSurface();
+    return;
+  }
+  SDL_Renderer* r = renderer_.get();
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(r, &outW, &outH);
+  SDL_SetRenderTarget(r, nullptr);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  if (haveFrame_ && cpuScaling_ && outW > 0 && outH > 0) {
+    const SDL_Rect picture = PictureRect(outW, outH);
+    if (SDL_Texture* texture = ScaledOnCpu(picture)) {
+      SDL_RenderCopy(r, texture, nullptr, &picture);
+    }
+  } else if (haveFrame_ && frameTexture_ && outW > 0 && outH > 0) {
+    const SDL_Rect picture = PictureRect(outW, outH);
+    SDL_Texture* source = Prescaled(picture);
+    SDL_RenderCopy(r, source != nullptr ? source : frameTexture_.get(), nullptr, &picture);
+  }
+  SDL_RenderPresent(r);
+}
+
+// Brings the window surface up to the last frame: whole after a change of
+// size, else only the bands that differ from the frame it shows.
+void SdlPresenter::DrawOnSurface() {
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (s == nullptr || s->w <= 0 || s->h <= 0) {
+    redrawWhole_ = true;
+    return;
+  }
+  if (s != surface_ || s->w != surfaceSize_.x || s->h != surfaceSize_.y) {
+    surface_ = s;
+    surfaceSize_ = {s->w, s->h};
+    redrawWhole_ = true;
+  }
+  const bool whole = redrawWhole_ || !haveFrame_ || frameSize_.width != shownSize_.width ||
+                     frameSize_.height != shownSize_.height;
+  const SDL_Rect picture = PictureRect(s->w, s->h);
+  if (whole) {
+    FillBars(*s, picture);
+  }
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+    redrawWhole_ = true;
+    return;
+  }
+  const bool direct = s->format->format == SDL_PIXELFORMAT_XRGB8888;
+  std::uint32_t* target = nullptr;
+  int targetPitch = 0;  // in pixels
+  if (direct) {
+    target = static_cast<std::uint32_t*>(s->pixels) + static_cast<std::ptrdiff_t>(picture.y) * (s->pitch / 4) +
+             picture.x;
+    targetPitch = s->pitch / 4;
+  } else {
+    const std::size_t size = static_cast<std::size_t>(picture.w) * static_cast<std::size_t>(picture.h);
+    if (converted_.size() != size) {
+      converted_.assign(size, 0);
+    }
+    target = converted_.data();
+    targetPitch = picture.w;
+  }
+  std::size_t count = 0;
+  if (whole && haveFrame_ && picture.w > 0 && picture.h > 0) {
+    scaler_.Scale(pixels_.data(), frameSize_.width, frameSize_.height, target, picture.w, picture.h, targetPitch);
+    if (!direct) {
+      Convert(*s, picture, PixelRect{0, 0, picture.w, picture.h});
+    }
+  } else if (!whole && picture.w > 0 && picture.h > 0) {
+    const std::size_t n = ChangedBands(shown_.data(), pixels_.data(), frameSize_.width, frameSize_.height, bands_);
+    const auto width = static_cast<std::size_t>(frameSize_.width);
+    for (std::size_t i = 0; i < n; ++i) {
+      const PixelRect& band = bands_[i];
+      const PixelRect r = scaler_.Rescale(pixels_.data(), frameSize_.width, frameSize_.height, target, picture.w,
+                                          picture.h, targetPitch, band);
+      if (!r.Empty()) {
+        if (!direct) {
+          Convert(*s, picture, r);
+        }
+        updates_[count++] = SDL_Rect{picture.x + r.x, picture.y + r.y, r.w, r.h};
+      }
+      const auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(band.y) * width);
+      std::copy(from, from + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(band.h) * width),
+                shown_.begin() + (from - pixels_.begin()));
+    }
+  }
+  if (SDL_MUSTLOCK(s)) {
+    SDL_UnlockSurface(s);
+  }
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+    if (haveFrame_) {
+      const std::size_t all = static_cast<std::size_t>(frameSize_.width) * static_cast<std::size_t>(frameSize_.height);
+      std::copy_n(pixels_.begin(), all, shown_.begin());
+      shownSize_ = frameSize_;
+      redrawWhole_ = false;
+    }
+  } else if (count > 0) {
+    SDL_UpdateWindowSurfaceRects(window_, updates_.data(), static_cast<int>(count));
+  }
+}
+
+// Black around the picture, or everywhere before the first frame.
+void SdlPresenter::FillBars(SDL_Surface& s, const SDL_Rect& picture) const {
+  const Uint32 black = SDL_MapRGB(s.format, 0, 0, 0);
+  if (!haveFrame_) {
+    SDL_FillRect(&s, nullptr, black);
+    return;
+  }
+  const int right = picture.x + picture.w, bottom = picture.y + picture.h;
+  const std::array<SDL_Rect, 4> bars{{{0, 0, s.w, picture.y},
+                                      {0, bottom, s.w, s.h - bottom},
+                                      {0, picture.y, picture.x, picture.h},
+                                      {right, picture.y, s.w - right, picture.h}}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) {
+      SDL_FillRect(&s, &bar, black);
+    }
+  }
+}
+
+// Copies part `r` of the picture from `converted` into the surface's own format.
+void SdlPresenter::Convert(SDL_Surface& s, const SDL_Rect& picture, const PixelRect& r) {
+  const std::uint32_t* from = converted_.data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(picture.w) +
+                              static_cast<std::size_t>(r.x);
+  auto* to = static_cast<std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(picture.y + r.y) * s.pitch +
+             static_cast<std::ptrdiff_t>(picture.x + r.x) * s.format->BytesPerPixel;
+  SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_XRGB8888, from, picture.w * 4, s.format->format, to, s.pitch);
+}
+
+// The frame at the picture's size, scaled by the CPU.
+SDL_Texture* SdlPresenter::ScaledOnCpu(const SDL_Rect& picture) {
+  if (!pictureTexture_ || picture.w != pictureSize_.x || picture.h != pictureSize_.y) {
+    pictureTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            picture.w, picture.h));
+    pictureSize_ = {picture.w, picture.h};
+    if (!pictureTexture_) {
+      return nullptr;
+    }
+    SDL_SetTextureScaleMode(pictureTexture_.get(), SDL_ScaleModeNearest);
+  }
+  void* memory = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(pictureTexture_.get(), nullptr, &memory, &pitch) != 0) {
+    return nullptr;
+  }
+  scaler_.Scale(pixels_.data(), frameSize_.width, frameSize_.height, static_cast<std::uint32_t*>(memory), picture.w,
+                picture.h, pitch / 4);
+  SDL_UnlockTexture(pictureTexture_.get());
+  return pictureTexture_.get();
+}
+
+// The frame enlarged by whole numbers to at least the picture's size, or null
+// when the renderer cannot draw into textures.
+SDL_Texture* SdlPresenter::Prescaled(const SDL_Rect& picture) {
+  if (!targetTextures_) {
+    return nullptr;
+  }
+  const int kx = std::clamp(CeilDiv(picture.w, frameSize_.width), 1, std::max(1, maxTextureWidth_ / frameSize_.width));
+  const int ky =
+      std::clamp(CeilDiv(picture.h, frameSize_.height), 1, std::max(1, maxTextureHeight_ / frameSize_.height));
+  const SDL_Point size{frameSize_.width * kx, frameSize_.height * ky};
+  if (!scaledTexture_ || size.x != scaledSize_.x || size.y != scaledSize_.y) {
+    scaledTexture_.reset(
+        SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y));
+    scaledSize_ = size;
+    if (!scaledTexture_) {
+      return nullptr;
+    }
+    SDL_SetTextureScaleMode(scaledTexture_.get(), SDL_ScaleModeLinear);
+  }
+  SDL_Renderer* r = renderer_.get();
+  if (SDL_SetRenderTarget(r, scaledTexture_.get()) != 0) {
+    return nullptr;
+  }
+  SDL_RenderCopy(r, frameTexture_.get(), nullptr, nullptr);
+  SDL_SetRenderTarget(r, nullptr);
+  return scaledTexture_.get();
+}
+
+void SdlPresenter::Present(const FrameView& frame) {
+  const RenderSize size = FrameSize(frame);
+  if (size.width <= 0 || size.height <= 0 ||
+      static_cast<std::int64_t>(size.width) * size.height > kMaxRenderPixels) {
+    return;
+  }
+  RenderFrame(frame, pixels_);
+  if (size.width != frameSize_.width || size.height != frameSize_.height) {
+    frameTexture_.reset();
+    scaledTexture_.reset();
+    frameSize_ = size;
+  }
+  haveFrame_ = true;
+  Upload();
+  Draw();
+}
+
+}  // namespace vostek
