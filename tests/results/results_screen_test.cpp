@@ -334,7 +334,7 @@ TEST_F(ResultsTest, NameEntryKeepsTwelveCharactersAndRefusesTwoItems) {
     RoundState round{};
     round.score = 10;
     HighScoreTable t = TableOf({});
-    test::TypeCp437(s.host, kSecond, c.typed);
+    test::TypeCodePage(s.host, kSecond, c.typed);
     s.host.Type(10 * kSecond, "j");
     ShowResults(s.platform, round, t);
     EXPECT_EQ(t[1].substr(0, 14), c.field) << c.typed;
