@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds the game and starts it in its game folder. Arguments go to the game.
+# Builds the game and its data (not the tests and benchmarks) and starts it in its
+# game folder. Arguments go to the game.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-"$root/scripts/setup.sh" release
+echo "Building Vostek and its data files in build/release (the first time takes a minute or two)..."
+"$root/scripts/setup.sh" --quiet release vostek vostek_game_data
 
 game_dir="${XDG_DATA_HOME:-$HOME/.local/share}/vostek"
 mkdir -p "$game_dir"
 # Fresh data files every time; the score file vut.HIG is never touched here.
 cp -f "$root"/build/release/game/*.PIC "$game_dir"/
 cd "$game_dir"
+echo "Starting Vostek in $game_dir"
 exec "$root/build/release/flow/vostek" "$@"

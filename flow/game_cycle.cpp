@@ -35,8 +35,15 @@ void FillGunTable(GunTable& gun) {
   }
 }
 
-Game::Game(Host& host, std::filesystem::path folder)
-    : host_(host), machine_(host, display_), platform_{machine_, display_, std::move(folder)} {
+bool ScoreTableChanged(const HighScoreTable& now, const HighScoreTable& loaded) {
+  for (std::size_t i = 1; i <= 10; ++i) {
+    if (now[i] != loaded[i]) return true;
+  }
+  return false;
+}
+
+Game::Game(Host& host, std::filesystem::path folder, bool holdLastScreen)
+    : host_(host), holdLastScreen_(holdLastScreen), machine_(host, display_), platform_{machine_, display_, std::move(folder)} {
   try {
     tables_ = std::make_unique<GameTables>();
   } catch (const std::bad_alloc&) {
@@ -51,6 +58,7 @@ void Game::Play() {
   machine_.SetFastKeyRepeat(std::span<const std::uint8_t>(t.codeBuffer.data(), 20));
   RunTitleSequence(platform_, t.pictureBuffer);
   LoadScoreTable(platform_.File(kScoreFileName), t.highScoreTable);
+  t.loadedScoreTable = t.highScoreTable;
   FillGunTable(t.gunTable);
   for (;;) {
     PlayRound(platform_, t.spriteStore, t.gunTable, t.round);
@@ -58,15 +66,35 @@ void Game::Play() {
   }
 }
 
+void Game::HoldLastScreen() {
+  machine_.Present();
+  if (holdLastScreen_) host_.HoldLastScreen();
+}
+
 int Game::Run() {
+  bool closed = false;
   try {
-    Play();
+    try {
+      Play();
+    } catch (const ProgramEnd& end) {
+      // A name entered just before the close is kept: the table is saved exactly
+      // as the farewell saves it, failures included. Unchanged, the file stays
+      // as start-up left it.
+      closed = end.windowClosed;
+      if (closed && tables_ && ScoreTableChanged(tables_->highScoreTable, tables_->loadedScoreTable))
+        SaveScoreTable(platform_.File(kScoreFileName), tables_->highScoreTable);
+      throw;
+    }
   } catch (const ProgramEnd& end) {
+    if (!end.windowClosed) HoldLastScreen();
     display_.RestoreStartMode();
     return end.code;
   } catch (const FatalError& error) {
     try {
       ReportFatalError(error, machine_, display_);
+      // Without a key wait of its own (output redirected, as from a desktop
+      // menu), the report stays in the window until a key.
+      if (!closed && !host_.ConsoleInteractive()) HoldLastScreen();
     } catch (const ProgramEnd&) {
       // The window was closed during the key wait: end at once.
     }
@@ -76,6 +104,8 @@ int Game::Run() {
   return 0;
 }
 
-int RunGame(Host& host, const std::filesystem::path& folder) { return Game(host, folder).Run(); }
+int RunGame(Host& host, const std::filesystem::path& folder, bool holdLastScreen) {
+  return Game(host, folder, holdLastScreen).Run();
+}
 
 }  // namespace vostek

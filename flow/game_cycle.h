@@ -27,6 +27,9 @@ struct GameTables {
   SpriteStore spriteStore{};
   GunTable gunTable{};
   HighScoreTable highScoreTable{};
+  // Lines 1 to 10 as the file gave them at start-up: a run whose table differs
+  // from them has a result to keep.
+  HighScoreTable loadedScoreTable{};
   std::array<std::uint8_t, 22> codeBuffer{};  // 11 words
   PictureBuffer pictureBuffer{};
   RoundState round{};
@@ -37,13 +40,21 @@ void InstallKeyRepeatCode(std::string_view code, std::array<std::uint8_t, 22>& b
 // Start-up step 5.
 void FillGunTable(GunTable& gun);
 
+// True when lines 1 to 10 of the two tables differ.
+bool ScoreTableChanged(const HighScoreTable& now, const HighScoreTable& loaded);
+
 // One run of the program on a host: the display, the machine services and the
 // tables, created at start-up and kept until the end.
 class Game {
  public:
-  Game(Host& host, std::filesystem::path folder);
+  // `holdLastScreen` false: the run ends without waiting for a key after the
+  // farewell or a fatal report (for scripts).
+  Game(Host& host, std::filesystem::path folder, bool holdLastScreen = true);
   // Plays until the farewell, a closed window or a fatal error; gives the exit
-  // code: 0 after the farewell or a closed window, 255 after a fatal error.
+  // code: 0 after the farewell or a closed window, 255 after a fatal error. The
+  // farewell, and a fatal report that had no key wait of its own, stay on the
+  // screen until a key or a close. A window closed after the table changed saves
+  // the table first, as the farewell does.
   int Run();
 
   Display& GetDisplay() { return display_; }
@@ -53,14 +64,16 @@ class Game {
 
  private:
   void Play();
+  void HoldLastScreen();
   Host& host_;
+  bool holdLastScreen_;
   Display display_;
   Machine machine_;
   Platform platform_;
   std::unique_ptr<GameTables> tables_;
 };
 
-// Game(host, folder).Run().
-int RunGame(Host& host, const std::filesystem::path& folder);
+// Game(host, folder, holdLastScreen).Run().
+int RunGame(Host& host, const std::filesystem::path& folder, bool holdLastScreen = true);
 
 }  // namespace vostek

@@ -10,17 +10,24 @@
 
 int main(int argc, char** argv) {
   bool timing = false;
+  bool wait = true;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--timing") == 0) {
       timing = true;
+    } else if (std::strcmp(argv[i], "--no-wait") == 0) {
+      wait = false;
     } else {
-      std::fprintf(stderr, "usage: vostek [--timing]\n  --timing  report on exit how promptly frames followed the timer\n");
+      std::fprintf(stderr,
+                   "usage: vostek [--timing] [--no-wait]\n"
+                   "  --timing   report on exit how promptly frames followed the timer\n"
+                   "  --no-wait  end at once after the farewell or an error report, without\n"
+                   "             keeping it in the window until a key (for scripts)\n");
       return 2;
     }
   }
   try {
     vostek::SdlHost host;
-    vostek::Game game(host, ".");
+    vostek::Game game(host, ".", wait);
     const int code = game.Run();
     if (timing) {
       const auto& t = game.GetMachine().Timing();

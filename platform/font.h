@@ -1,5 +1,5 @@
 #pragma once
-// Code page 437 glyphs of the IBM PC ROM fonts, converted at build time: 8x8 cells
+// Code page 865 glyphs of the IBM PC ROM fonts, converted at build time: 8x8 cells
 // for the 320x200 screen, 8x16 for the 640x480 and 80-column text screens. Each
 // byte is one row, bit 7 the leftmost pixel.
 

@@ -14,7 +14,7 @@ struct Rgb6 {
   friend bool operator==(const Rgb6&, const Rgb6&) = default;
 };
 
-// One cell of the text screen: the character byte (code page 437) and its attribute.
+// One cell of the text screen: the character byte (code page 865) and its attribute.
 struct TextCell {
   std::uint8_t ch = ' ';
   std::uint8_t attr = 7;

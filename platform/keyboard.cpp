@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/cp437.h"
+#include "platform/codepage.h"
 
 namespace vostek {
 
@@ -70,7 +70,10 @@ void Keyboard::Feed(const HostEvent& event, std::int64_t micros) {
       return;
     }
     case HostEvent::Type::Text: {
-      const auto byte = UnicodeToCp437(event.character);
+      // The text of a host repeat (marked by the host, as the key-down before it
+      // was) is no new press either: only the typematic here repeats.
+      if (event.repeat) return;
+      const auto byte = UnicodeToCodePage(event.character);
       const int physical = pendingPhysical_;
       pendingPhysical_ = -1;
       if (!byte) return;

@@ -1,6 +1,6 @@
 #pragma once
 // The BIOS keyboard, modelled: a 15-key buffer of KeyTexts, key events turned into
-// KeyTexts (characters in code page 437, other keys as 0 + BIOS scan code), and the
+// KeyTexts (characters in code page 865, other keys as 0 + BIOS scan code), and the
 // typematic repeat made here from key-down and key-up: only the last key pressed
 // repeats, at the delay and rate last set; host auto-repeat is ignored.
 

@@ -23,7 +23,7 @@ void Machine::Pump() {
   const std::int64_t now = host_.NowMicros();
   HostEvent event;
   while (host_.NextEvent(event)) {
-    if (event.type == HostEvent::Type::Quit) throw ProgramEnd{0};
+    if (event.type == HostEvent::Type::Quit) throw ProgramEnd{0, true};
     keyboard_.Feed(event, now);
   }
   keyboard_.Repeat(now);

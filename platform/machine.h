@@ -22,6 +22,9 @@ class Display;
 // the game to the entry point, which exits with `code`.
 struct ProgramEnd {
   int code = 0;
+  // The player closed the window (rather than the farewell ending the run): the
+  // program ends at once, without holding the last screen.
+  bool windowClosed = false;
 };
 
 // How promptly the game saw each new tick (measured at yield points).

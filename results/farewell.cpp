@@ -36,7 +36,8 @@ void ShowFarewell(Platform& platform, const HighScoreTable& table) {
     display.PrintText(line, true);
     console.append(line).append("\n");
   }
-  // Shown at once, then kept on the console too: the window closes with the program.
+  // Shown at once, then written to the console too, where it stays after the
+  // program; the entry point keeps it in the window until a key.
   platform.machine.Present();
   platform.machine.WriteConsole(console);
   throw ProgramEnd{0};

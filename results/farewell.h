@@ -7,7 +7,8 @@
 
 namespace vostek {
 
-// Does not return: throws ProgramEnd{0}.
+// Does not return: throws ProgramEnd{0}; the entry point then holds the farewell
+// on the screen until a key.
 [[noreturn]] void ShowFarewell(Platform& platform, const HighScoreTable& table);
 
 }  // namespace vostek

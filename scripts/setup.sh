@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Shared set-up for ./play.sh and ./test.sh: installs the Debian packages the
-# build needs (only those that are missing), then configures and builds one preset.
-# Usage: scripts/setup.sh PRESET
+# build needs (only those that are missing), then configures and builds one preset:
+# everything, or only the targets named after it.
+# Usage: scripts/setup.sh [--quiet] PRESET [TARGET...]
+#   --quiet  the compiler's output goes to build/PRESET/build.log, shown only on failure
 set -euo pipefail
 
+quiet=""
+if [[ ${1:-} == --quiet ]]; then
+  quiet=yes
+  shift
+fi
 preset=${1:-release}
+shift || true
+targets=("$@")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
@@ -44,4 +53,15 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cd "$root"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$jobs"
+build=(cmake --build --preset "$preset" -j "$jobs")
+((${#targets[@]})) && build+=(--target "${targets[@]}")
+if [[ -n $quiet ]]; then
+  log="$root/build/$preset/build.log"
+  if ! "${build[@]}" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "The build failed; its output is above and in $log" >&2
+    exit 1
+  fi
+else
+  "${build[@]}"
+fi

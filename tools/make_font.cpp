@@ -1,5 +1,6 @@
-// Converts the packaged IBM PC ROM fonts into the game's code page 437 glyph tables.
-// Each code point is mapped through the standard code page 437 to Unicode table,
+// Converts the packaged IBM PC ROM fonts into the game's code page 865 glyph tables.
+// Each byte is mapped to its Unicode character through the game's code page table
+// (code page 437 but for ø, Ø and ¤ at 155, 157 and 175),
 // rendered by FreeType in monochrome at the font's design size (8 or 16 pixels),
 // and placed in its cell by the font's baseline. Output: a C++ source file.
 //
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::vector<std::array<unsigned char, 16>> RenderFont(FT_Library lib, const char
   int missing = 0;
   for (int code = 0; code < 256; ++code) {
     glyphs[static_cast<std::size_t>(code)].fill(0);
-    const char32_t u = vostek::Cp437ToUnicode()[static_cast<std::size_t>(code)];
+    const char32_t u = vostek::CodePageToUnicode()[static_cast<std::size_t>(code)];
     if (u == 0 || u == 0x20 || u == 0xA0) continue;  // blank cells
     const FT_UInt index = FT_Get_Char_Index(f.face, u);
     if (index == 0) {

@@ -76,6 +76,11 @@ class Host {
   virtual bool ConsoleInteractive() = 0;
   // Takes one key pressed in the terminal, if any (for the fatal error key wait).
   virtual bool TakeConsoleKey() = 0;
+
+  // The end of a run: keeps the last presented picture on view until a key is
+  // newly pressed or the window is closed, as a DOS screen kept its text after
+  // the program ended. Returns at once where nobody watches.
+  virtual void HoldLastScreen() {}
 };
 
 }  // namespace vostek

@@ -44,6 +44,8 @@ class ScriptedHost : public Host {
   // --- what the game did ---
   const std::string& Console() const { return console_; }
   int Presents() const { return presents_; }
+  // How often the game held its last screen (0 or 1).
+  int Holds() const { return holds_; }
   std::int64_t Now() const { return now_; }
 
   // --- Host ---
@@ -55,6 +57,8 @@ class ScriptedHost : public Host {
   void WriteConsole(std::string_view text) override { console_.append(text); }
   bool ConsoleInteractive() override { return interactive_; }
   bool TakeConsoleKey() override { return false; }
+  // Nobody watches a script: only counted.
+  void HoldLastScreen() override { ++holds_; }
 
  private:
   struct Scheduled {
@@ -71,6 +75,7 @@ class ScriptedHost : public Host {
   std::function<void(std::int64_t)> agent_;
   std::string console_;
   int presents_ = 0;
+  int holds_ = 0;
   bool interactive_ = false;
 };
 

@@ -17,3 +17,12 @@ if(TARGET vostek_game_data_dir)
 else()
   target_compile_definitions(save_failure_test PRIVATE VOSTEK_GAME_DATA_DIR="${PROJECT_BINARY_DIR}/game")
 endif()
+
+# The ends of a run: the farewell and a report held until a key, a closed window
+# that keeps a new name and leaves an unchanged file alone.
+vostek_add_test(run_end_test ${CMAKE_CURRENT_LIST_DIR}/run_end_test.cpp LIBS vostek_flow)
+if(TARGET vostek_game_data_dir)
+  target_link_libraries(run_end_test PRIVATE vostek_game_data_dir)
+else()
+  target_compile_definitions(run_end_test PRIVATE VOSTEK_GAME_DATA_DIR="${PROJECT_BINARY_DIR}/game")
+endif()

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "flow/game_cycle.h"
+#include "platform/host/scripted_host.h"
 #include "platform/key_repeat_routine.h"
+#include "tests/support/temp_folder.h"
 
 namespace vostek {
 namespace {
@@ -18,6 +20,27 @@ TEST(StartUp, KeyRepeatCodeConvertedExactly) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->DelayMicros(), 250000);
   EXPECT_EQ(t->PeriodMicros(), 33333);
+}
+
+// Start-up in a folder whose title palette file is missing: the key repeat is set
+// first, then the title runs (and fails) before the score table is ever opened.
+TEST(StartUp, FastRepeatFirstThenTheTitleBeforeTheScoreTable) {
+  test::TempFolder folder;
+  ScriptedHost host(CivilDate{1997, 12, 24}, 20, 0, 0);
+  Game game(host, folder.Path());
+  EXPECT_EQ(game.Run(), 255);
+  EXPECT_NE(host.Console().find("File not found"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "vut.HIG")) << "the score table loads after the title";
+  // A key held from now on repeats after 250 ms, then 30 times a second.
+  Keyboard& k = game.GetMachine().GetKeyboard();
+  k.Feed(HostEvent{HostEvent::Type::KeyDown, HostKey::Left, 1, false, 0}, 0);
+  std::vector<std::int64_t> moments;
+  for (std::int64_t t = 0; t <= 400000; t += 1000) {
+    k.Repeat(t);
+    while (!k.Empty()) k.Take(), moments.push_back(t);
+  }
+  const std::vector<std::int64_t> expected = {0, 250000, 284000, 317000, 350000, 384000};
+  EXPECT_EQ(moments, expected);
 }
 
 TEST(StartUp, TablesStartEmpty) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs the game in an empty folder: the first data file it opens is missing.
+# --no-wait: the report is not held in the window until a key.
 set -u
 game=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-"$game" </dev/null >out.txt 2>err.txt
+"$game" --no-wait </dev/null >out.txt 2>err.txt
 code=$?
 if [[ $code -ne 255 ]]; then
   echo "exit code $code, expected 255"; cat err.txt; exit 1

@@ -12,7 +12,9 @@ HostEvent Down(HostKey key, int physical, bool repeat = false) {
   return HostEvent{HostEvent::Type::KeyDown, key, physical, repeat, 0};
 }
 HostEvent Up(HostKey key, int physical) { return HostEvent{HostEvent::Type::KeyUp, key, physical, false, 0}; }
-HostEvent Text(char32_t c) { return HostEvent{HostEvent::Type::Text, HostKey::Unknown, 0, false, c}; }
+HostEvent Text(char32_t c, bool repeat = false) {
+  return HostEvent{HostEvent::Type::Text, HostKey::Unknown, 0, repeat, c};
+}
 
 TEST(Keyboard, KeyTexts) {
   struct Case {
@@ -31,7 +33,12 @@ TEST(Keyboard, KeyTexts) {
       {HostKey::Backspace, 0, "\b"},                 {HostKey::Escape, 0, "\x1b"},
       {HostKey::Tab, 0, "\t"},                       {HostKey::Character, U' ', " "},
       {HostKey::Character, U'n', "n"},               {HostKey::Character, U'\u00E5', "\x86"},
-      {HostKey::Character, U'\u00E6', "\x91"},       {HostKey::Character, U'\u00D8', ""},  // no Ø in 437
+      {HostKey::Character, U'\u00E6', "\x91"},       {HostKey::Character, U'\u00C6', "\x92"},
+      // Code page 865: ø, Ø and ¤ take the places of ¢, ¥ and », which cannot be typed.
+      {HostKey::Character, U'\u00F8', "\x9B"},       {HostKey::Character, U'\u00D8', "\x9D"},
+      {HostKey::Character, U'\u00A4', "\xAF"},       {HostKey::Character, U'\u00A2', ""},
+      {HostKey::Character, U'\u00A5', ""},          {HostKey::Character, U'\u00BB', ""},
+      {HostKey::Character, U'\u20AC', ""},
       {HostKey::Unknown, 0, ""},
   };
   for (const Case& c : cases) {
@@ -105,6 +112,16 @@ TEST(Keyboard, HostRepeatsIgnoredAndBufferBounded) {
   k.Feed(Down(HostKey::Left, 1, true), 20);
   k.Take();
   EXPECT_TRUE(k.Empty());
+  // A held character key: the host repeats its key-down and its text; neither is a press.
+  k.Feed(Down(HostKey::Character, 2), 30);
+  k.Feed(Text(U' '), 30);
+  for (int t = 40; t < 200; t += 30) {
+    k.Feed(Down(HostKey::Character, 2, true), t);
+    k.Feed(Text(U' ', true), t);
+  }
+  EXPECT_EQ(k.Take(), " ");
+  EXPECT_TRUE(k.Empty());
+  k.Feed(Up(HostKey::Character, 2), 200);
   for (int i = 0; i < 40; ++i) k.Feed(Down(HostKey::Enter, 100 + i), i);
   int n = 0;
   while (!k.Empty()) k.Take(), ++n;

@@ -51,6 +51,19 @@ TEST(Farewell, SavesShowsTheTextAndEndsWithCode0) {
     row.resize(80, ' ');
     EXPECT_EQ(stage.display.RowText(line + 1), row) << line + 1;
   }
+  // The indents of the rules, counted: lines 1 to 10.
+  const std::size_t indents[10] = {17, 20, 0, 32, 32, 34, 37, 29, 17, 0};
+  for (int line = 1; line <= 10; ++line) {
+    const std::string row = stage.display.RowText(line);
+    const std::size_t text = row.find_first_not_of(' ');
+    if (indents[line - 1] == 0) {
+      EXPECT_EQ(text, std::string::npos) << "line " << line << " is empty";
+    } else {
+      EXPECT_EQ(text, indents[line - 1]) << "line " << line;
+    }
+  }
+  EXPECT_EQ(stage.display.RowText(8).substr(29, 8), "E-mail: ");
+  EXPECT_EQ(stage.display.RowText(9).substr(17, 18), "Alternate E-mail: ");
   EXPECT_EQ(stage.display.RowText(19), std::string(80, ' '));  // the screen was cleared
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(stage.display.Cell(row, 1).attr, 15) << row;
   EXPECT_EQ(stage.display.CursorRow(), 11);

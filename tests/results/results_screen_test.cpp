@@ -131,9 +131,26 @@ TEST_F(ResultsTest, ShowsTableEntryAndQuestion) {
   state.shots = 8;
   state.remainingSeconds = 12;  // caught: no bonus
   table = TableOf({500, 400, 300, 200, 100});
+  const HighScoreTable old = table;
+  // The name entry, as the player sees it before typing.
+  std::vector<std::string> atPrompt;
+  int promptColumn = 0;
+  stage.host.SetAgent([&](std::int64_t) {
+    if (!atPrompt.empty() || Row(19).find("Indtast") == std::string::npos) return;
+    for (int row = 1; row <= 25; ++row) atPrompt.push_back(Row(row));
+    promptColumn = stage.display.CursorColumn();
+  });
   stage.host.Type(kSecond, "Bo\r");
   stage.host.Type(3 * kSecond, "j");
   EXPECT_EQ(Run(), std::nullopt);
+
+  ASSERT_EQ(atPrompt.size(), 25u);
+  EXPECT_EQ(atPrompt[18], Padded(std::string(17, ' ') + "Indtast navn (maks. 12 karakterer) : "));
+  EXPECT_EQ(promptColumn, 18 + 37) << "typing follows the prompt";
+  for (int row = 1; row <= 9; ++row)
+    EXPECT_EQ(atPrompt[5 + row], Padded(std::string(14, ' ') + " " + std::to_string(row) + " " + old[row])) << row;
+  EXPECT_EQ(atPrompt[15], Padded(std::string(13, ' ') + " 10 " + old[10]));
+  EXPECT_EQ(atPrompt[3], Padded(std::string(28, ' ') + "De ti bedste skytter"));
 
   const std::string blank(17, ' ');
   EXPECT_EQ(Row(4), Padded(std::string(28, ' ') + "De ti bedste skytter"));
@@ -334,7 +351,7 @@ TEST_F(ResultsTest, NameEntryKeepsTwelveCharactersAndRefusesTwoItems) {
     RoundState round{};
     round.score = 10;
     HighScoreTable t = TableOf({});
-    test::TypeCp437(s.host, kSecond, c.typed);
+    test::TypeCodePage(s.host, kSecond, c.typed);
     s.host.Type(10 * kSecond, "j");
     ShowResults(s.platform, round, t);
     EXPECT_EQ(t[1].substr(0, 14), c.field) << c.typed;

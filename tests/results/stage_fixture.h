@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/codepage.h"
 #include "platform/display.h"
 #include "platform/host/scripted_host.h"
 #include "platform/machine.h"
@@ -34,14 +34,14 @@ inline void WriteBytes(const std::filesystem::path& file, const std::vector<std:
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Types code page 437 text: bytes above 127 as the Unicode characters they show.
-inline std::int64_t TypeCp437(ScriptedHost& host, std::int64_t micros, std::string_view text,
+// Types code-page text: bytes above 127 as the Unicode characters they show.
+inline std::int64_t TypeCodePage(ScriptedHost& host, std::int64_t micros, std::string_view text,
                               std::int64_t spacing = 60000) {
   for (unsigned char c : text) {
     if (c < 128) {
       host.Type(micros, std::string_view(reinterpret_cast<const char*>(&c), 1), spacing);
     } else {
-      host.Press(micros, HostKey::Character, Cp437ToUnicode()[c]);
+      host.Press(micros, HostKey::Character, CodePageToUnicode()[c]);
     }
     micros += spacing;
   }

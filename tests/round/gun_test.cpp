@@ -91,13 +91,26 @@ TEST_F(GunTest, KeysTheRoundDoesNotUseAreIgnored) {
   EXPECT_EQ(Now(), t);
 }
 
+// The shot table as the game's rules give it, per gun position: the flash's
+// place and sprite, and for positions 2 to 6 the window's left edge and the
+// points of a kind-1 and a kind-2 target.
+struct ShotRule {
+  int flashX, flashY, flashSprite;
+  int windowLeft, pointsKind1, pointsKind2;
+};
+constexpr ShotRule kShotRules[8] = {
+    {0, 0, 0, 0, 0, 0},           {132, 173, 41, 0, 0, 0},   {139, 158, 49, -14, 9, 2},
+    {148, 158, 61, 49, 7, 4},     {155, 158, 1, 113, 5, 5},  {167, 158, 11, 177, 4, 7},
+    {177, 158, 21, 241, 2, 9},    {186, 173, 33, 0, 0, 0},
+};
+
 TEST_F(GunTest, AShotCostsTwoPointsAndShowsTheFlashForOneTick) {
   for (int p = 1; p <= 7; ++p) {
     SCOPED_TRACE(p);
     state.gunPosition = static_cast<std::int16_t>(p);
     state.score = 1;
     state.shots = 0;
-    const ShotRow& row = kShotTable[static_cast<std::size_t>(p)];
+    const ShotRule& row = kShotRules[p];
     const std::uint8_t flash = ColourOf(row.flashSprite);
     bool flashSeen = false;
     host.SetAgent([&](std::int64_t) { flashSeen = flashSeen || FindOnRow(display, row.flashY, flash) == row.flashX; });
@@ -130,7 +143,7 @@ std::vector<AimCase> AimCases() {
   std::vector<AimCase> cases;
   // Each upper window from L to L + 64, both ends, for both upper kinds.
   for (int p = 2; p <= 6; ++p) {
-    const ShotRow& row = kShotTable[static_cast<std::size_t>(p)];
+    const ShotRule& row = kShotRules[p];
     const int l = row.windowLeft;
     for (std::int16_t kind : {std::int16_t{1}, std::int16_t{2}}) {
       const int points = kind == 1 ? row.pointsKind1 : row.pointsKind2;

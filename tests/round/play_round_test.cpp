@@ -87,7 +87,7 @@ TEST_F(FrameTest, LanesAreTriedInOrderAndOnlyOneTargetEnters) {
         ++entered;
         EXPECT_EQ(i, 10u);
         EXPECT_EQ(state.slots[i].kind, c.entersKind);
-        const TargetKindInfo& info = kTargetKinds[static_cast<std::size_t>(c.entersKind)];
+        const KindRow& info = KindOf(c.entersKind);
         EXPECT_EQ(state.slots[i].x, info.startX);
         EXPECT_EQ(FindOnRow(display, info.rowY, ColourOf(info.spawnSprite)), info.startX);
       }
@@ -162,9 +162,9 @@ TEST_F(FrameTest, ANewTargetIsMovedInTheFrameItEnters) {
     ASSERT_TRUE(PlayFrame(platform, sprites, gun, state));
     EXPECT_EQ(state.slots[10].kind, c.kind);
     EXPECT_EQ(state.slots[10].x, c.firstX);
-    const TargetKindInfo& info = kTargetKinds[static_cast<std::size_t>(c.kind)];
-    const std::int16_t shown = c.firstX % 2 == 0 ? info.frameA : info.frameB;
-    const std::int16_t other = c.firstX % 2 == 0 ? info.frameB : info.frameA;
+    const KindRow& info = KindOf(c.kind);
+    const int shown = c.firstX % 2 == 0 ? info.frameA : info.frameB;
+    const int other = c.firstX % 2 == 0 ? info.frameB : info.frameA;
     EXPECT_EQ(FindOnRow(display, info.rowY, ColourOf(shown)), c.firstX);
     EXPECT_EQ(FindOnRow(display, info.rowY, ColourOf(other)), -1) << "the spawn frame is erased";
   }
@@ -345,6 +345,51 @@ TEST_F(WholeRoundTest, AFullTimeRoundLasts180WholeSecondsAndEndsAfterEnter) {
   EXPECT_EQ(run.display.RowText(1).substr(5, pointText.size()), pointText);
 }
 
+TEST_F(WholeRoundTest, TheSceneStandsAtItsPlacesAndTheTextIsInColour120) {
+  Run run(folder.Path());
+  ScriptedPlayerOptions options;
+  options.shootGround = false;
+  ScriptedPlayer player(run.host, run.state, options);
+  // The screen at the first frame wait, once the countdown shows.
+  std::vector<std::uint8_t> first;
+  run.host.SetAgent([&](std::int64_t now) {
+    const auto pixels = run.display.Pixels256();
+    if (first.empty() && run.display.RowText(1).find("Tid:") != std::string::npos)
+      first.assign(pixels.begin(), pixels.end());
+    player.Act(now);
+  });
+  PlayRound(run.platform, run.store, gun, run.state);
+  ASSERT_EQ(first.size(), 64000u);
+  const auto at = [&](int x, int y) { return first[static_cast<std::size_t>(y * 320 + x)]; };
+  const auto firstOnRow = [&](int y, int sprite, int from = 0) {
+    for (int x = from; x < 320; ++x)
+      if (at(x, y) == ColourOf(sprite)) return x;
+    return -1;
+  };
+  const struct {
+    const char* what;
+    int sprite, x, y;
+  } places[] = {
+      {"left booth", 5991, 44, 58},       {"right booth", 5991, 189, 58}, {"ground strip", 4869, 0, 193},
+      {"gun at aim 4", 71, 150, 163},     {"lights, left", 4689, 82, 87}, {"lights, right", 4689, 227, 87},
+  };
+  for (const auto& p : places) {
+    EXPECT_EQ(firstOnRow(p.y, p.sprite, p.x == 0 ? 0 : p.x - 20), p.x) << p.what;
+    if (p.y > 0) {
+      EXPECT_NE(at(p.x, p.y - 1), ColourOf(p.sprite)) << p.what << ": its top row";
+    }
+  }
+  // The status line: every pixel of text rows 0 to 7 is black or colour 120.
+  int lit = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 320; ++x) {
+      if (at(x, y) == 0) continue;
+      ++lit;
+      EXPECT_EQ(at(x, y), 120) << x << "," << y;
+    }
+  EXPECT_GT(lit, 100);
+}
+
 TEST_F(WholeRoundTest, TheSameScriptPlaysTheSameRoundTwice) {
   const RoundOutcome first = PlayOne({});
   const RoundOutcome second = PlayOne({});
@@ -378,11 +423,13 @@ TEST_F(WholeRoundTest, AGroundTargetAtTheGunEndsTheRoundAndTheNextRoundStartsAfr
   EXPECT_EQ(run.state.topSpawnThreshold, 60);
   EXPECT_EQ(run.state.groundSpawnThreshold, 10);
   EXPECT_GE(player.EntersPressed(), 1);
+  // The catch limits of the rules, per gun position: kind 3 above the first, kind 4 below the second.
+  constexpr int kLimits[8][2] = {{0, 0}, {121, 163}, {138, 167}, {138, 165}, {136, 167}, {141, 167}, {141, 171}, {145, 186}};
   int atTheGun = 0;
   for (std::size_t i = 1; i <= 10; ++i) {
     const TargetSlot& s = run.state.slots[i];
-    const CatchLimit& limit = kCatchLimits[static_cast<std::size_t>(run.state.gunPosition)];
-    atTheGun += s.hitState == 0 && ((s.kind == 3 && s.x > limit.kind3Above) || (s.kind == 4 && s.x < limit.kind4Below));
+    const int* limit = kLimits[run.state.gunPosition];
+    atTheGun += s.hitState == 0 && ((s.kind == 3 && s.x > limit[0]) || (s.kind == 4 && s.x < limit[1]));
   }
   EXPECT_EQ(atTheGun, player.EntersPressed());
   const RoundOutcome first = run.Outcome();

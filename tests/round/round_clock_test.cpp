@@ -59,6 +59,38 @@ TEST_F(RoundClockTest, SaveClockStoresTheRoundedTimeAndSetsMidnight) {
   EXPECT_LT(machine.TimeOfDay(), 0.1f);
 }
 
+TEST(SaveClockTest, RoundsTheTimeOfDayToTheNearestSecond) {
+  const struct {
+    int h, m, s, hundredths;
+    std::int32_t saved;
+  } cases[] = {{10, 0, 0, 0, 36000},   {10, 0, 0, 30, 36000},  {10, 0, 0, 45, 36000}, {10, 0, 0, 56, 36001},
+               {10, 0, 0, 80, 36001},  {10, 0, 59, 70, 36060}, {0, 0, 0, 20, 0},      {23, 59, 59, 80, 86400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.h << ":" << c.m << ":" << c.s << "." << c.hundredths);
+    ScriptedHost host(CivilDate{1997, 3, 5}, c.h, c.m, c.s, c.hundredths);
+    Display display;
+    Machine machine(host, display);
+    RoundState state;
+    SaveClock(machine, state);
+    EXPECT_EQ(state.savedClock, c.saved);
+    EXPECT_LT(machine.TimeOfDay(), 0.1f) << "and the clock is at midnight";
+  }
+}
+
+TEST_F(RoundClockTest, StartCountdownRoundsTheSecondDown) {
+  const struct {
+    int second;
+    std::int64_t later;  // micros after the clock was set (the wait ends on a tick)
+    std::int32_t start;
+  } cases[] = {{7, 0, 7}, {7, 300000, 7}, {7, 600000, 7}, {7, 850000, 7}, {7, 1100000, 8}, {59, 800000, 59}};
+  for (const auto& c : cases) {
+    ClockAt(c.second);
+    Pass(c.later);
+    StartCountdown(platform, state);
+    EXPECT_EQ(state.roundStartSecond, c.start) << c.second << " + " << c.later << " us";
+  }
+}
+
 TEST_F(RoundClockTest, RestoreClockPutsBackTheSavedTimePlusTheTimePassed) {
   const struct {
     std::int32_t saved;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/round/round_rig.h"
+
 namespace vostek {
 namespace {
 
@@ -47,14 +49,22 @@ TEST(RoundStateTest, ResetStartsTheRoundAgainAndKeepsWhatCarriesOver) {
   EXPECT_EQ(s.remainingSeconds, -1);
 }
 
-TEST(RoundStateTest, TheKindTableMatchesItsOwnRules) {
-  for (std::size_t k = 1; k <= 4; ++k) {
-    const TargetKindInfo& info = kTargetKinds[k];
-    EXPECT_EQ(info.kind, static_cast<std::int16_t>(k));
-    // The spawn sprite is the walking frame of the start x.
-    EXPECT_EQ(info.spawnSprite, info.startX % 2 == 0 ? info.frameA : info.frameB);
-    EXPECT_LE(info.laneLow, info.startX);
-    EXPECT_GE(info.laneHigh, info.startX);
+TEST(RoundStateTest, TheKindTableIsTheOneOfTheRules) {
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    const TargetKindInfo& info = kTargetKinds[static_cast<std::size_t>(k)];
+    const test::KindRow& rule = test::KindOf(k);
+    EXPECT_EQ(info.kind, rule.kind);
+    EXPECT_EQ(info.rowY, rule.rowY);
+    EXPECT_EQ(info.startX, rule.startX);
+    EXPECT_EQ(info.step, rule.step);
+    EXPECT_EQ(info.frameA, rule.frameA);
+    EXPECT_EQ(info.frameB, rule.frameB);
+    EXPECT_EQ(info.spawnSprite, rule.spawnSprite);
+    EXPECT_EQ(info.hitSprite, rule.hitSprite);
+    EXPECT_EQ(info.laneLow, rule.laneLow);
+    EXPECT_EQ(info.laneHigh, rule.laneHigh);
+    EXPECT_EQ(info.upper, k <= 2) << "kinds 1 and 2 use the upper threshold";
   }
 }
 

@@ -37,7 +37,7 @@ inline constexpr std::array<SpriteSpec, 28> kSprites = {{
     {4689, 8, 8, 224},  {4779, 8, 8, 225},  {4869, 320, 7, 226}, {5991, 30, 20, 227},
 }};
 
-inline std::uint8_t ColourOf(std::int16_t index) {
+inline std::uint8_t ColourOf(int index) {
   for (const SpriteSpec& s : kSprites)
     if (s.index == index) return s.colour;
   return 0;

@@ -23,16 +23,18 @@ class TargetTest : public RoundRig {
   TargetSlot& Place(int kind, int x, int hitState = 0) {
     TargetSlot& slot = state.slots[1];
     slot = TargetSlot{static_cast<std::int16_t>(x), static_cast<std::int16_t>(kind), static_cast<std::int16_t>(hitState)};
-    const TargetKindInfo& info = Info(kind);
+    const KindRow& info = KindOf(kind);
     DrawSprite(display, x, info.rowY, sprites, x % 2 == 0 ? info.frameA : info.frameB, DrawAction::Copy);
     return slot;
   }
+  // The game's own row, handed to UpdateTarget as the frame loop hands it; what a
+  // test expects comes from KindOf.
   static const TargetKindInfo& Info(int kind) { return kTargetKinds[static_cast<std::size_t>(kind)]; }
   void Update(TargetSlot& slot) { UpdateTarget(platform, sprites, slot, Info(slot.kind), state); }
 
   // Where each walking frame of `kind` shows on its row (-1 when it does not).
   std::pair<int, int> FramesOnScreen(int kind) const {
-    const TargetKindInfo& info = Info(kind);
+    const KindRow& info = KindOf(kind);
     return {FindOnRow(display, info.rowY, ColourOf(info.frameA)), FindOnRow(display, info.rowY, ColourOf(info.frameB))};
   }
 };
@@ -48,7 +50,7 @@ class PathTest : public TargetTest, public ::testing::WithParamInterface<PathCas
 
 TEST_P(PathTest, WalksItsWholeRowWithAlternatingFramesAndEscapes) {
   const PathCase& c = GetParam();
-  const TargetKindInfo& info = Info(c.kind);
+  const KindRow& info = KindOf(c.kind);
   TargetSlot& slot = Place(c.kind, info.startX);
 
   std::vector<int> drawn;
@@ -119,14 +121,20 @@ struct CatchCase {
   bool caught;
 };
 
+// The catch limits as the game's rules give them: per gun position, a kind-3
+// target has reached the gun when its x is above the first, a kind-4 target when
+// its x is below the second.
+constexpr int kLimits[8][2] = {{0, 0},     {121, 163}, {138, 167}, {138, 165},
+                               {136, 167}, {141, 167}, {141, 171}, {145, 186}};
+
 TEST_F(TargetTest, GroundTargetsReachTheGunBeyondTheLimitOfEachPosition) {
   std::vector<CatchCase> cases;
   for (int p = 1; p <= 7; ++p) {
-    const CatchLimit& limit = kCatchLimits[static_cast<std::size_t>(p)];
-    cases.push_back({p, 3, limit.kind3Above - 3, false});  // steps onto the limit
-    cases.push_back({p, 3, limit.kind3Above - 2, true});   // steps one past it
-    cases.push_back({p, 4, limit.kind4Below + 3, false});
-    cases.push_back({p, 4, limit.kind4Below + 2, true});
+    const int above = kLimits[p][0], below = kLimits[p][1];
+    cases.push_back({p, 3, above - 3, false});  // steps onto the limit
+    cases.push_back({p, 3, above - 2, true});   // steps one past it
+    cases.push_back({p, 4, below + 3, false});
+    cases.push_back({p, 4, below + 2, true});
   }
   for (const CatchCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "position " << c.position << " kind " << c.kind << " x " << c.x);
@@ -144,14 +152,14 @@ TEST_F(TargetTest, GroundTargetsReachTheGunBeyondTheLimitOfEachPosition) {
       PressAt(before + 300000, HostKey::Enter);
     }
     Update(slot);
-    const int newX = c.x + Info(c.kind).step;
+    const int newX = c.x + KindOf(c.kind).step;
     EXPECT_EQ(slot.x, newX);
     EXPECT_EQ(state.caught, c.caught ? 1 : 0);
     EXPECT_EQ(state.gunPosition, c.position) << "keys during the wait are dropped";
     EXPECT_EQ(state.score, 0);
     if (c.caught) {
       EXPECT_GE(Now(), before + 300000) << "waited for Enter";
-      const TargetKindInfo& info = Info(c.kind);
+      const KindRow& info = KindOf(c.kind);
       EXPECT_EQ(FindOnRow(display, info.rowY, ColourOf(newX % 2 == 0 ? info.frameA : info.frameB)), newX)
           << "the target stays drawn at the gun";
     } else {
@@ -190,7 +198,7 @@ TEST_F(TargetTest, GroundTargetsNeverEscapeBeforeReachingTheGun) {
       display.ClearScreen();
       state = RoundState{};
       state.gunPosition = static_cast<std::int16_t>(p);
-      TargetSlot& slot = Place(kind, Info(kind).startX);
+      TargetSlot& slot = Place(kind, KindOf(kind).startX);
       host.Press(Now() + 1000, HostKey::Enter);
       while (state.caught == 0 && slot.kind != 0) Update(slot);
       EXPECT_EQ(state.caught, 1);
@@ -209,7 +217,7 @@ TEST_F(TargetTest, HitSpriteShowsForFourUpdatesAndTheFifthFreesTheSlot) {
   for (int kind = 1; kind <= 4; ++kind) {
     SCOPED_TRACE(kind);
     display.ClearScreen();
-    const TargetKindInfo& info = Info(kind);
+    const KindRow& info = KindOf(kind);
     // At the gun, or at the edge of escaping: a hit target takes no step and no test.
     const int x = kind == 1 ? 283 : kind == 2 ? 4 : kind == 3 ? 148 : 161;
     state.gunPosition = 1;
@@ -242,9 +250,9 @@ class CatchFrameTest : public TargetTest {
     state.slots[2] = {134, 3, 0};  // steps to 137, past the limit 136
     state.slots[5] = {169, 4, 0};  // steps to 166, past the limit 167
     state.slots[7] = {50, 1, 0};
-    DrawSprite(display, 134, 169, sprites, Info(3).frameA, DrawAction::Copy);
-    DrawSprite(display, 169, 169, sprites, Info(4).frameB, DrawAction::Copy);
-    DrawSprite(display, 50, 10, sprites, Info(1).frameA, DrawAction::Copy);
+    DrawSprite(display, 134, 169, sprites, KindOf(3).frameA, DrawAction::Copy);
+    DrawSprite(display, 169, 169, sprites, KindOf(4).frameB, DrawAction::Copy);
+    DrawSprite(display, 50, 10, sprites, KindOf(1).frameA, DrawAction::Copy);
     state.topSpawnThreshold = 0;  // nothing enters
     state.groundSpawnThreshold = 0;
   }
