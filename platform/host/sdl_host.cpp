@@ -12,8 +12,11 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <stdexcept>
+#include <string_view>
 
 #include "platform/host/console_terminal.h"
 #include "platform/host/sdl_handles.h"
@@ -24,11 +27,30 @@ namespace vostek {
 
 namespace {
 
+bool Named(const char* variable) { return variable != nullptr && *variable != '\0'; }
+
+[[noreturn]] void ThrowNoDisplay() {
+  throw std::runtime_error(
+      "The window could not be opened: no display (DISPLAY is not set, or no X server answers there)");
+}
+
 struct SdlLibrary {
   SdlLibrary() {
+    // Without a display SDL falls back to a window nobody can see, which would
+    // wait for ever for a key; only a video driver named by the user may be
+    // such a one. With no display named at all SDL is not even asked.
+    const bool driverNamed = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    if (!driverNamed && !Named(std::getenv("DISPLAY")) && !Named(std::getenv("WAYLAND_DISPLAY"))) {
+      ThrowNoDisplay();
+    }
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       ThrowSdlError("SDL could not start");
+    }
+    const std::string_view driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if (!driverNamed && (driver == "offscreen" || driver == "dummy" || driver.empty())) {
+      SDL_Quit();
+      ThrowNoDisplay();
     }
   }
   ~SdlLibrary() { SDL_Quit(); }
@@ -83,8 +105,9 @@ void SleepMicros(std::int64_t micros) {
 struct SdlHost::Impl {
   TimerSlack timerSlack;
   SdlLibrary library;
-  WindowPtr window = OpenWindow();
-  SdlPresenter presenter{window.get()};
+  PresentationChoice choice = ChoosePresentation();
+  WindowPtr window = OpenWindow(choice);
+  SdlPresenter presenter{window.get(), choice};
 
   std::array<HostEvent, kQueueSize> queue{};
   std::size_t queueHead = 0, queueCount = 0;
@@ -101,10 +124,21 @@ struct SdlHost::Impl {
   // destroyed (as after a close) makes Xlib end the program with exit code 1.
   int x11Connection = -1;
 
-  static WindowPtr OpenWindow() {
+  // Made for OpenGL at once where its renderer will be OpenGL, since SDL would
+  // otherwise destroy the window and make it again for that renderer.
+  static WindowPtr OpenWindow(PresentationChoice& choice) {
     const SDL_Point size = DefaultWindowSize();
-    WindowPtr opened(SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    WindowPtr opened;
+    if (choice.openGlWindow) {
+      opened.reset(SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                                    flags | SDL_WINDOW_OPENGL));
+      choice.openGlWindow = opened != nullptr;
+    }
+    if (!opened) {
+      opened.reset(
+          SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags));
+    }
     if (!opened) {
       ThrowSdlError("The window could not be opened");
     }
@@ -255,6 +289,16 @@ bool SdlHost::NextEvent(HostEvent& event) {
 }
 
 void SdlHost::IdleUntil(std::int64_t micros) {
+  if (micros <= impl_->Now()) {
+    return;
+  }
+  // Everything the window system holds is taken in first, so that news already
+  // there ends the idling at once; the time left is reckoned only after that,
+  // as taking it in may itself take a while.
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+    return;
+  }
   const std::int64_t remaining = micros - impl_->Now();
   if (remaining <= 0) {
     return;
@@ -271,13 +315,9 @@ void SdlHost::IdleUntil(std::int64_t micros) {
     }
     return;
   }
-  // Everything the connection holds is taken in first, so a readable socket is
-  // the only news there can be.
-  SDL_PumpEvents();
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
-    return;
-  }
-  // To the microsecond: the kernel ends the wait at most the timer slack late.
+  // The connection's news is all taken in, so a readable socket is the only
+  // news there can be. To the microsecond: the kernel ends the wait at most the
+  // timer slack late.
   const timespec timeout{static_cast<std::time_t>(remaining / 1000000), static_cast<long>(remaining % 1000000) * 1000};
   pollfd connection{impl_->x11Connection, POLLIN, 0};
   ppoll(&connection, 1, &timeout, nullptr);

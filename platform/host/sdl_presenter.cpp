@@ -10,9 +10,16 @@
 #include "platform/host/sdl_presenter.h"
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/host/changed_bands.h"
+
+// Last: Xlib's macros (None, Bool) would clash with names above.
+#include <SDL_syswm.h>
 
 namespace vostek {
 
@@ -57,9 +64,73 @@ bool IsSoftwareOpenGl(const SDL_RendererInfo& info) {
   return false;
 }
 
+// True where a graphics device may draw: a DRM device node on Linux. Without
+// one, OpenGL could only be Mesa's CPU renderer.
+bool HasGraphicsDevice() {
+#if defined(__linux__)
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("renderD") || name.starts_with("card")) {
+      return true;
+    }
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
 }  // namespace
 
-SdlPresenter::SdlPresenter(SDL_Window* window) : window_(window) {
+PresentationChoice ChoosePresentation(std::string_view namedDriver, bool graphicsDevice,
+                                      std::span<const RenderDriver> drivers) {
+  const auto openGl = [](std::string_view name) { return name.starts_with("opengl"); };
+  if (!namedDriver.empty()) {
+    if (namedDriver == "software") {
+      return {true, false};
+    }
+    return {false, openGl(namedDriver)};
+  }
+  if (graphicsDevice) {
+    for (const RenderDriver& driver : drivers) {
+      if (driver.accelerated) {
+        return {false, openGl(driver.name)};
+      }
+    }
+  }
+  return {true, false};
+}
+
+PresentationChoice ChoosePresentation() {
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const std::string_view video = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  const bool device = video != "dummy" && video != "offscreen" && HasGraphicsDevice();
+  std::array<RenderDriver, 16> drivers{};
+  std::size_t count = 0;
+  const int n = SDL_GetNumRenderDrivers();
+  for (int i = 0; i < n && count < drivers.size(); ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr) {
+      drivers[count++] = RenderDriver{info.name, (info.flags & SDL_RENDERER_ACCELERATED) != 0};
+    }
+  }
+  return ChoosePresentation(named != nullptr ? named : "", device, std::span(drivers.data(), count));
+}
+
+SdlPresenter::SdlPresenter(SDL_Window* window, PresentationChoice choice) : window_(window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window_, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11) {
+    x11Display_ = wm.info.x11.display;
+    x11Window_ = wm.info.x11.window;
+  }
+#endif
+  if (choice.onSurface) {
+    UseSurface();
+    return;
+  }
   renderer_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE));
   if (!renderer_) {
     renderer_.reset(SDL_CreateRenderer(window_, -1, 0));
@@ -69,16 +140,13 @@ SdlPresenter::SdlPresenter(SDL_Window* window) : window_(window) {
   }
   SDL_RendererInfo info{};
   const bool haveInfo = SDL_GetRendererInfo(renderer_.get(), &info) == 0;
-  if (haveInfo && IsSoftwareOpenGl(info) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
-    // The window surface must be X11's own, not another GL emulation of it.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    windowSurface_ = true;
-  } else if (haveInfo && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
-    windowSurface_ = true;  // SDL's software renderer draws into the window surface anyway
-  }
-  if (windowSurface_) {
+  const bool cpuOpenGl = haveInfo && IsSoftwareOpenGl(info) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr;
+  // SDL's software renderer draws into the window surface anyway.
+  if (cpuOpenGl || (haveInfo && (info.flags & SDL_RENDERER_SOFTWARE) != 0)) {
     renderer_.reset();  // the window surface and a renderer exclude each other
+    UseSurface();
   } else if (haveInfo) {
+    openGl_ = std::string_view(info.name).starts_with("opengl");
     targetTextures_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     if (info.max_texture_width > 0) maxTextureWidth_ = info.max_texture_width;
     if (info.max_texture_height > 0) maxTextureHeight_ = info.max_texture_height;
@@ -86,9 +154,29 @@ SdlPresenter::SdlPresenter(SDL_Window* window) : window_(window) {
   }
 }
 
+void SdlPresenter::UseSurface() {
+  // The window surface must be the window system's own, not one that SDL
+  // emulates with a renderer (OpenGL, on X11).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  windowSurface_ = true;
+}
+
 void SdlPresenter::Redraw() {
   redrawWhole_ = true;
+  remeasure_ = true;
   Draw();
+}
+
+SDL_Point SdlPresenter::MeasureArea(int w, int h) const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (x11Display_ != nullptr) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(static_cast<::Display*>(x11Display_), x11Window_, &attributes) != 0) {
+      return {std::clamp(attributes.width, 0, w), std::clamp(attributes.height, 0, h)};
+    }
+  }
+#endif
+  return {w, h};
 }
 
 void SdlPresenter::TargetsReset() { Draw(); }
@@ -140,15 +228,24 @@ void SdlPresenter::Draw() {
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(r, &outW, &outH);
   SDL_SetRenderTarget(r, nullptr);
+  if (remeasure_) {
+    area_ = openGl_ ? MeasureArea(outW, outH) : SDL_Point{outW, outH};
+    remeasure_ = false;
+  }
+  const int areaW = std::min(outW, area_.x), areaH = std::min(outH, area_.y);
+  // OpenGL counts rows from the bottom of the drawable: a smaller real window
+  // shows the renderer's bottom rows, so the picture is laid out there.
+  const SDL_Rect viewport{0, outH - areaH, areaW, areaH};
+  SDL_RenderSetViewport(r, areaW < outW || areaH < outH ? &viewport : nullptr);
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
-  if (haveFrame_ && cpuScaling_ && outW > 0 && outH > 0) {
-    const SDL_Rect picture = PictureRect(outW, outH);
+  if (haveFrame_ && cpuScaling_ && areaW > 0 && areaH > 0) {
+    const SDL_Rect picture = PictureRect(areaW, areaH);
     if (SDL_Texture* texture = ScaledOnCpu(picture)) {
       SDL_RenderCopy(r, texture, nullptr, &picture);
     }
-  } else if (haveFrame_ && frameTexture_ && outW > 0 && outH > 0) {
-    const SDL_Rect picture = PictureRect(outW, outH);
+  } else if (haveFrame_ && frameTexture_ && areaW > 0 && areaH > 0) {
+    const SDL_Rect picture = PictureRect(areaW, areaH);
     SDL_Texture* source = Prescaled(picture);
     SDL_RenderCopy(r, source != nullptr ? source : frameTexture_.get(), nullptr, &picture);
   }
@@ -170,7 +267,10 @@ void SdlPresenter::DrawOnSurface() {
   }
   const bool whole = redrawWhole_ || !haveFrame_ || frameSize_.width != shownSize_.width ||
                      frameSize_.height != shownSize_.height;
-  const SDL_Rect picture = PictureRect(s->w, s->h);
+  if (whole) {
+    area_ = MeasureArea(s->w, s->h);
+  }
+  const SDL_Rect picture = PictureRect(area_.x, area_.y);
   if (whole) {
     FillBars(*s, picture);
   }
@@ -241,10 +341,10 @@ void SdlPresenter::FillBars(SDL_Surface& s, const SDL_Rect& picture) const {
     return;
   }
   const int right = picture.x + picture.w, bottom = picture.y + picture.h;
-  const std::array<SDL_Rect, 4> bars{{{0, 0, s.w, picture.y},
-                                      {0, bottom, s.w, s.h - bottom},
+  const std::array<SDL_Rect, 4> bars{{{0, 0, area_.x, picture.y},
+                                      {0, bottom, area_.x, area_.y - bottom},
                                       {0, picture.y, picture.x, picture.h},
-                                      {right, picture.y, s.w - right, picture.h}}};
+                                      {right, picture.y, area_.x - right, picture.h}}};
   for (const SDL_Rect& bar : bars) {
     if (bar.w > 0 && bar.h > 0) {
       SDL_FillRect(&s, &bar, black);

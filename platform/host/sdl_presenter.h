@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/frame.h"
@@ -18,11 +20,37 @@
 
 namespace vostek {
 
+// How frames reach the window; chosen before the window is made, so that it is
+// made once and a machine that draws only on the CPU never loads OpenGL.
+struct PresentationChoice {
+  bool onSurface = false;     // the CPU draws into the window's surface; no renderer
+  bool openGlWindow = false;  // the window is made for OpenGL at once, as its renderer needs
+  friend bool operator==(const PresentationChoice&, const PresentationChoice&) = default;
+};
+
+// One of SDL's render drivers, as SDL_GetRenderDriverInfo describes it.
+struct RenderDriver {
+  std::string_view name;
+  bool accelerated = false;
+};
+
+// The choice from the driver the user named (SDL_RENDER_DRIVER; empty when
+// none), whether the machine has a graphics device, and SDL's render drivers in
+// SDL's order. A named driver is used as asked ("software" draws on the
+// surface); otherwise the first accelerated driver where there is a device, and
+// the surface where there is none.
+PresentationChoice ChoosePresentation(std::string_view namedDriver, bool graphicsDevice,
+                                      std::span<const RenderDriver> drivers);
+// The same for this machine and SDL's current video driver. Needs SDL's video.
+PresentationChoice ChoosePresentation();
+
 class SdlPresenter {
  public:
-  // Chooses how to draw into `window`, which must outlive the presenter. Throws
-  // std::runtime_error carrying SDL's reason when no renderer can be created.
-  explicit SdlPresenter(SDL_Window* window);
+  // Draws into `window`, which must outlive the presenter, as `choice` says;
+  // a renderer that turns out to be OpenGL drawn by the CPU gives way to the
+  // surface. Throws std::runtime_error carrying SDL's reason when no renderer
+  // can be created.
+  SdlPresenter(SDL_Window* window, PresentationChoice choice);
   SdlPresenter(const SdlPresenter&) = delete;
   SdlPresenter& operator=(const SdlPresenter&) = delete;
 
@@ -43,6 +71,11 @@ class SdlPresenter {
   // Changed bands redrawn one by one; beyond these the last takes in the rest.
   static constexpr std::size_t kMaxBands = 32;
 
+  void UseSurface();
+  // The part of a w x h output that the window really shows. Without a window
+  // manager a full-screen request leaves the X window as it was, while SDL
+  // takes on the screen's size.
+  SDL_Point MeasureArea(int w, int h) const;
   void Upload();
   void Draw();
   void DrawOnSurface();
@@ -52,6 +85,11 @@ class SdlPresenter {
   SDL_Texture* Prescaled(const SDL_Rect& picture);
 
   SDL_Window* window_;
+  void* x11Display_ = nullptr;  // the window's X display and window, on X11
+  unsigned long x11Window_ = 0;
+  SDL_Point area_{};            // where the picture is laid out, from the top-left corner
+  bool remeasure_ = true;       // area_ to be measured at the next renderer draw
+  bool openGl_ = false;         // the renderer is OpenGL
   RendererPtr renderer_;      // none while drawing into the window surface
   TexturePtr frameTexture_;   // native size, streaming, nearest
   TexturePtr scaledTexture_;  // whole multiple of native, render target, linear

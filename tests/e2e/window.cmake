@@ -22,3 +22,9 @@ foreach(variant IN ITEMS default gl)
                    ${CMAKE_CURRENT_BINARY_DIR}/${name})
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK vostek_xvfb ENVIRONMENT "${env}")
 endforeach()
+
+# Without a display: one line, exit code 1, within a second.
+add_test(NAME no_display
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/no_display.sh $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game
+                 ${CMAKE_CURRENT_BINARY_DIR}/no_display)
+set_tests_properties(no_display PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
