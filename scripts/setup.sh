@@ -21,7 +21,7 @@ packages=(
   libsdl2-dev libfreetype-dev fonts-pc fonts-pc-extra
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xauth xdotool x11-utils imagemagick python3
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick python3
 )
 
 missing=()

@@ -80,7 +80,7 @@ class Host {
   // The end of a run: keeps the last presented picture on view until a key is
   // newly pressed or the window is closed, as a DOS screen kept its text after
   // the program ended. Returns at once where nobody watches.
-  virtual void HoldLastScreen() {}
+  virtual void HoldLastScreen() = 0;
 };
 
 }  // namespace vostek

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
@@ -112,6 +113,9 @@ struct SdlHost::Impl {
   std::array<HostEvent, kQueueSize> queue{};
   std::size_t queueHead = 0, queueCount = 0;
   int swallowedScancode = -1;  // the Enter of an Alt+Enter, until it is released
+  // SDL's text events carry no repeat flag; they follow the key-down that made
+  // them, so they take its flag.
+  bool keyDownRepeated = false;
   SDL_Point windowedSize{};    // the window's size before full screen
 
   std::uint64_t counterOrigin = SDL_GetPerformanceCounter();
@@ -230,6 +234,7 @@ struct SdlHost::Impl {
         event.key = HostKeyOfSdlKey(key.scancode, key.sym, (key.mod & KMOD_NUM) != 0, (key.mod & KMOD_SHIFT) != 0);
         event.physical = key.scancode;
         event.repeat = e.key.repeat != 0;
+        keyDownRepeated = down && event.repeat;
         Push(event);
         break;
       }
@@ -240,6 +245,7 @@ struct SdlHost::Impl {
           HostEvent event;
           event.type = HostEvent::Type::Text;
           event.character = characters[i];
+          event.repeat = keyDownRepeated;
           Push(event);
         }
         break;
@@ -324,6 +330,29 @@ void SdlHost::IdleUntil(std::int64_t micros) {
 }
 
 void SdlHost::Present(const FrameView& frame) { impl_->presenter.Present(frame); }
+
+void SdlHost::HoldLastScreen() {
+  // A window of the dummy or offscreen driver is seen by nobody.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) {
+    return;
+  }
+  // Keys pressed before the last screen showed are no answer to it.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  impl_->queueCount = 0;
+  // The game's own way of waiting: events translated as ever (the window is
+  // redrawn, Alt+Enter still toggles full screen), idling between them.
+  for (;;) {
+    HostEvent event;
+    while (NextEvent(event)) {
+      if (event.type == HostEvent::Type::Quit || (event.type == HostEvent::Type::KeyDown && !event.repeat)) {
+        return;
+      }
+    }
+    IdleUntil(impl_->Now() + 200000);
+  }
+}
 
 void SdlHost::WriteConsole(std::string_view text) { impl_->console.Write(text); }
 

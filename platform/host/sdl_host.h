@@ -34,6 +34,10 @@ class SdlHost : public Host {
   // the CPU, only the part of the picture that changed since the last frame is
   // redrawn and sent to the window system.
   void Present(const FrameView& frame) override;
+  // Waits (sleeping) for a new key press or the window's close; the window is
+  // redrawn meanwhile and Alt+Enter still toggles full screen. Returns at once on
+  // the dummy and offscreen drivers, where nobody can see or press anything.
+  void HoldLastScreen() override;
   void WriteConsole(std::string_view text) override;
   bool ConsoleInteractive() override;
   // Takes one byte from standard input without waiting. The first call puts the

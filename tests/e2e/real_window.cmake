@@ -1,7 +1,9 @@
-# A whole game in the real binary's window under Xvfb, keys sent with xdotool:
-# title, round, results with a name, N, farewell; exit code and score file checked.
-# Skipped (77) without xvfb-run, xdotool, ImageMagick or python3, or without the
-# game data. Screenshots are left in real_window/ of this build folder.
+# Whole games in the real binary's window under Xvfb, keys sent with xdotool:
+# title, round, a name with ø and a held Space, N, the farewell held until a key;
+# then a second game closed right after a name entry. Exit codes, standard output
+# and the score file checked. Skipped (77) without xvfb-run, xdotool, xset,
+# ImageMagick or python3, or without the game data. Screenshots are left in
+# real_window/ of this build folder.
 add_test(NAME real_window_game
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_window.sh $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game
                  ${CMAKE_CURRENT_BINARY_DIR}/real_window)

@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# A whole game in the real binary's window (Xvfb), played with keys as a person
-# sends them: the title, Enter, a little play, the round's end (a ground target
-# reaches the gun when nobody shoots it), Enter, the name entry, N, the farewell.
-# Then the exit code, the farewell on standard output and the score file.
+# Whole games in the real binary's window (Xvfb), played with keys as a person
+# sends them. Two runs in one game folder:
+#  1. The title, Enter, a little play, the round's end (a ground target reaches
+#     the gun when nobody shoots it), Enter, the name entry: ø, Space held for
+#     half a second, b. Then N: the farewell stays in the window until a key,
+#     then exit code 0, the farewell on standard output. The score file holds
+#     the name with ø as code 155 and as many blanks as the game's own key
+#     repeat makes in that half second (250 ms, then 30 a second), although the
+#     X server repeats after 200 ms at 10 a second (set for this X server only).
+#  2. Another round, a name entered, and the window closed at the play-again
+#     question: exit code 0 and the name saved in the table.
 #
 # Usage: real_window.sh VOSTEK_BINARY GAME_DATA_DIR WORK_DIR
 #
 # The game folder starts with a score table whose ten rows hold scores from
-# -9001 down to -9010, so that whatever the short round scores it takes row 1.
-# The game's standard output is a pipe that the script fills up before N, so
-# that the game, which shows the farewell and then writes it to standard output,
-# stands still with the farewell in its window until the script has taken its
-# screenshot and reads the pipe.
+# -9001 down to -9010, so that whatever a short round scores it takes row 1.
 # Screenshots stay in WORK_DIR. Exit 77 (skipped) when a tool or the data is missing.
 set -euo pipefail
 
 if [[ ${1:-} != --inside ]]; then
-  for tool in xvfb-run xdotool import convert python3; do
+  for tool in xvfb-run xdotool xset import convert python3; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "skipped: $tool is not installed"
       exit 77
@@ -35,6 +38,102 @@ fail() {
   echo "FAIL: $*" >&2
   [[ -n ${game:-} ]] && kill -9 "$game" 2>/dev/null
   exit 1
+}
+
+# Sends WM_DELETE_WINDOW, which is what a window manager's close button does.
+close_window() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+d = x.XOpenDisplay(None)
+window = int(sys.argv[1])
+e = Event()
+e.xclient.type = 33  # ClientMessage
+e.xclient.window = window
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, window, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+PY
+}
+
+# Holds a key in window $1 (keysym $2) for $3 ms: pressed and released through
+# XTest, and meanwhile repeated as an X server repeats a held key for a client
+# (more KeyPress events, no release), after $4 ms every $5 ms. Xvfb itself sends
+# SDL no repeats for a key held through XTest, so the script sends them.
+hold_key() {
+  python3 - "$@" <<'PY'
+import ctypes, sys, time
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+xt = ctypes.cdll.LoadLibrary("libXtst.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+xt.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+class KeyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("root", ctypes.c_ulong),
+                ("subwindow", ctypes.c_ulong), ("time", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int),
+                ("x_root", ctypes.c_int), ("y_root", ctypes.c_int), ("state", ctypes.c_uint),
+                ("keycode", ctypes.c_uint), ("same_screen", ctypes.c_int)]
+class Event(ctypes.Union):
+    _fields_ = [("xkey", KeyEvent), ("pad", ctypes.c_long * 24)]
+window, keysym = int(sys.argv[1]), int(sys.argv[2], 0)
+hold, delay, interval = (float(a) / 1000 for a in sys.argv[3:6])
+d = x.XOpenDisplay(None)
+code = x.XKeysymToKeycode(d, keysym)
+xt.XTestFakeKeyEvent(d, code, 1, 0)
+x.XFlush(d)
+start = time.monotonic()
+t, repeats = delay, 0
+while t < hold:
+    time.sleep(max(0.0, start + t - time.monotonic()))
+    e = Event()
+    e.xkey.type = 2  # KeyPress
+    e.xkey.window = window
+    e.xkey.root = x.XDefaultRootWindow(d)
+    e.xkey.keycode = code
+    e.xkey.same_screen = 1
+    x.XSendEvent(d, window, 1, 1, ctypes.byref(e))  # KeyPressMask
+    x.XFlush(d)
+    repeats += 1
+    t += interval
+time.sleep(max(0.0, start + hold - time.monotonic()))
+xt.XTestFakeKeyEvent(d, code, 0, 0)
+x.XFlush(d)
+print(f"key held {(time.monotonic() - start) * 1000:.0f} ms with {repeats} X server repeats")
+PY
+}
+
+# Waits up to $1 seconds for the game to end; its exit code is in $status.
+wait_exit() {
+  for _ in $(seq $(($1 * 10))); do
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game" 2>/dev/null && fail "the game did not end within $1 s"
+  status=0
+  wait "$game" || status=$?
+  game=""
 }
 
 shopt -s nullglob
@@ -88,136 +187,162 @@ press() {
   xdotool key --delay 60 "$@"
 }
 
-cd "$work/game"
-mkfifo "$work/stdout.fifo"
-exec 3<>"$work/stdout.fifo"  # keeps the pipe open for the game's writes
-"$binary" </dev/null >"$work/stdout.fifo" 2>"$work/stderr.txt" &
-game=$!
-wid=$(find_window)
-started=$(date +%s)
+# The X server's own key repeat, unlike the game's: after 200 ms, 10 a second.
+# (Xvfb takes it only through XKB; xset r rate leaves its XKB controls alone.)
+xset r rate 200 10
+python3 - <<'PY'
+import ctypes
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint]
+x.XkbGetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint] + [ctypes.POINTER(ctypes.c_uint)] * 2
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+x.XkbSetAutoRepeatRate(d, 0x100, 200, 100)  # XkbUseCoreKbd; delay and interval in ms
+x.XSync(d, 0)
+delay, interval = ctypes.c_uint(), ctypes.c_uint()
+x.XkbGetAutoRepeatRate(d, 0x100, ctypes.byref(delay), ctypes.byref(interval))
+assert (delay.value, interval.value) == (200, 100), (delay.value, interval.value)
+print(f"X server key repeat: after {delay.value} ms, every {interval.value} ms")
+PY
 
-# --- The title. ---
+# Starts the game in its folder; its standard output goes to $work/$1.
+start_game() {
+  (cd "$work/game" && exec "$binary" </dev/null >"$work/$1" 2>"$work/stderr.txt") &
+  game=$!
+  wid=$(find_window)
+  started=$(date +%s)
+}
+
+# Enter at the title, a little play, then Enter in every moment until the
+# results screen (text, greys only) shows: the round waits for Enter once it
+# has ended, and Enter during play is ignored.
+play_round() {
+  sleep 2
+  press Return
+  sleep 1.5
+  press Left space Right Right space Left
+  sleep 0.5
+  screenshot "round$1.png"
+  is_text_screen "$work/round$1.png" && fail "the round shows no colour"
+  local results=""
+  for _ in $(seq 120); do
+    press Return
+    sleep 0.8
+    screenshot results_prompt.png >/dev/null
+    if is_text_screen "$work/results_prompt.png"; then
+      results=yes
+      break
+    fi
+    kill -0 "$game" 2>/dev/null || fail "the game ended during the round: $(cat "$work/stderr.txt")"
+    (($(date +%s) - started < 230)) || break
+    sleep 0.7
+  done
+  [[ -n $results ]] || fail "the round did not end"
+  echo "results screen after $(($(date +%s) - started)) s"
+  sleep 0.5
+}
+
+# === Run 1: the title, a round, ø and a held Space in the name, N, the farewell. ===
+start_game console.txt
 sleep 2
 screenshot title.png
 mean=$(mean_of "$work/title.png")
 echo "title: mean brightness $mean"
 python3 -c "import sys; sys.exit(0 if float('$mean') > 0.02 else 1)" || fail "the title screen is black"
 is_text_screen "$work/title.png" && fail "the title shows no colour"
+# (play_round presses the title's Enter after its own pause.)
+play_round 1
 
-# --- A round: a few turns and shots, then nobody shoots the ground targets. ---
-press Return
-sleep 1.5
-press Left space Right Right space Left
-sleep 0.5
-screenshot round.png
-is_text_screen "$work/round.png" && fail "the round shows no colour"
-kill -0 "$game" 2>/dev/null || fail "the game ended during the round: $(cat "$work/stderr.txt")"
-
-# The round waits for Enter once it has ended; Enter during play is ignored. So
-# Enter goes in every moment until the results screen (text, greys only) shows.
-results=""
-for _ in $(seq 120); do
-  press Return
-  sleep 0.8
-  screenshot results_prompt.png >/dev/null
-  if is_text_screen "$work/results_prompt.png"; then
-    results=yes
-    break
-  fi
-  kill -0 "$game" 2>/dev/null || fail "the game ended during the round: $(cat "$work/stderr.txt")"
-  (($(date +%s) - started < 230)) || break
-  sleep 0.7
-done
-[[ -n $results ]] || fail "the round did not end"
-echo "results screen after $(($(date +%s) - started)) s"
-
-# --- The name entry, the table with the new line, N. ---
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool type --delay 80 "Xvfb Player"
+xdotool type --delay 80 "ø"
+hold_key "$wid" 0x20 400 200 100  # Space
+xdotool type --delay 80 "b"
+sleep 0.3
+screenshot name_entry.png
 press Return
 sleep 1
 screenshot results_table.png
-
-# Fill the pipe to the brim, so that the farewell's write waits.
-python3 - "$work/stdout.fifo" <<'PY'
-import os, sys
-fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
-for size in (4096, 1):
-    try:
-        while True:
-            os.write(fd, b"\0" * size)
-    except BlockingIOError:
-        pass
-os.close(fd)
-PY
 press n
 sleep 1.5
 kill -0 "$game" 2>/dev/null || fail "the game ended before its farewell could be seen"
 screenshot farewell.png
-mean=$(mean_of "$work/farewell.png")
-echo "farewell: mean brightness $mean"
 is_text_screen "$work/farewell.png" || fail "the farewell is not on the text screen"
 bright=$(convert "$work/farewell.png" -colorspace Gray -format "%[fx:maxima]" info:)
 python3 -c "import sys; sys.exit(0 if float('$bright') > 0.9 else 1)" || fail "the farewell is not bright white"
-
-# Read the pipe (dropping the filler) until the game has ended.
-python3 - "$work/stdout.fifo" "$game" "$work/console.txt" <<'PY'
-import os, select, sys, time
-fifo, pid, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-def running():
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except FileNotFoundError:
-        return False
-fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-data = bytearray()
-deadline = time.time() + 20
-while time.time() < deadline:
-    ready, _, _ = select.select([fd], [], [], 0.2)
-    if ready:
-        try:
-            data += os.read(fd, 65536)
-            continue
-        except BlockingIOError:
-            pass
-    if not running():
-        break
-open(out, "wb").write(bytes(data).replace(b"\0", b""))
-PY
-for _ in $(seq 100); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-exec 3>&-
-status=0
-wait "$game" || status=$?
-game=""
+# The farewell stays: still there seconds later, until a key.
+sleep 3
+kill -0 "$game" 2>/dev/null || fail "the farewell did not stay in the window"
+screenshot farewell_later.png
+cmp -s <(convert "$work/farewell.png" rgb:-) <(convert "$work/farewell_later.png" rgb:-) ||
+  fail "the farewell changed while it waited"
+held_at=$(date +%s.%N)
+press space
+wait_exit 10
+echo "the farewell stayed until the key; the game ended $(python3 -c "print(f'{$(date +%s.%N) - $held_at:.2f}')") s after it"
 [[ $status -eq 0 ]] || fail "exit code $status, expected 0: $(cat "$work/stderr.txt")"
-grep -q "Thanks for using a program from TZR Products." "$work/console.txt" || fail "no farewell on standard output"
-grep -q "Alternate E-mail: " "$work/console.txt" || fail "the farewell is not whole"
-echo "ok: exit code 0 and the farewell on standard output"
+python3 - "$work/console.txt" <<'PY' || fail "standard output is not the farewell alone"
+import sys
+data = open(sys.argv[1], "rb").read()
+lines = data.split(b"\n")
+assert data.startswith(b" " * 17 + b"Thanks for using a program from TZR Products.\n"), data[:80]
+assert len(lines) == 11 and lines[-1] == b"" and lines[9] == b"", lines
+assert b"Alternate E-mail: " in lines[8], lines[8]
+print("standard output: the ten farewell lines,", len(data), "bytes")
+PY
 
 # --- The score file: the new line in row 1, the seeded rows 1 to 9 below it. ---
-python3 - "$work/game/vut.HIG" "$work/seeded.HIG" <<'PY'
+python3 - "$work/game/vut.HIG" "$work/seeded.HIG" <<'PY' || fail "the score file after run 1"
 import datetime, re, struct, sys
 def lines(path):
     data = open(path, "rb").read()
     assert len(data) == 1720, f"{path}: {len(data)} bytes"
     codes = [round(v) for (v,) in struct.iter_unpack("<f", data)]
-    text = bytes(codes).decode("cp437")
-    return [text[43 * i:43 * i + 43] for i in range(10)]
+    return [bytes(codes[43 * i:43 * i + 43]) for i in range(10)]
 new, seeded = lines(sys.argv[1]), lines(sys.argv[2])
 line = new[0]
 today = datetime.date.today()
-days = {d.strftime("%d-%m-%Y") for d in (today, today - datetime.timedelta(days=1))}
-assert line[:14] == "Xvfb Player   ", repr(line)
-assert line[14:24] in days, repr(line)
-assert line[24:26] == "  ", repr(line)
-assert re.fullmatch(r" *\d+\.\d%", line[26:33]) and len(line[26:33]) == 7, repr(line)
-assert line[33] == " ", repr(line)
-assert re.fullmatch(r" *[ -]\d+", line[34:43]), repr(line)
-assert new[1:] == seeded[:9], "the old rows did not move down by one"
+days = {d.strftime("%d-%m-%Y").encode() for d in (today, today - datetime.timedelta(days=1))}
 print("score file: new row 1 is", repr(line))
+assert line[0] == 155, f"ø should be code 155, not {line[0]}"
+name = line[:14]
+blanks = len(name[1:]) - len(name[1:].lstrip(b" "))
+# Held 400 ms: the game's own repeat gives a blank at the press and after 250,
+# 283, 317, 350 and 383 ms, 6 of them (7 if the release comes late); taking
+# the X server's repeats would give 3 (at 0, 200 and 300 ms), both together 8.
+print("blanks typed by the held Space:", blanks)
+assert 5 <= blanks <= 7, f"{blanks} blanks: not the game's own repeat"
+assert name[1 + blanks:2 + blanks] == b"b", repr(name)
+assert line[14:24] in days, repr(line)
+assert re.fullmatch(rb" *\d+\.\d%", line[26:33]), repr(line)
+assert re.fullmatch(rb" *[ -]\d+", line[34:43]), repr(line)
+assert new[1:] == seeded[:9], "the old rows did not move down by one"
+open(sys.argv[1] + ".run1", "wb").write(line)
 PY
-echo "ok: the score file holds the new line in row 1 and the old rows 1 to 9 below it"
+echo "ok: run 1: the farewell held until a key, exit code 0, ø stored as 155, the game's own key repeat"
+
+# === Run 2: a round, a name, then the window is closed at the question. ===
+start_game console2.txt
+play_round 2
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool type --delay 80 "Closer"
+press Return
+sleep 1
+screenshot before_close.png
+close_window "$wid"
+wait_exit 5
+[[ $status -eq 0 ]] || fail "exit code $status after the close, expected 0"
+[[ ! -s $work/console2.txt ]] || fail "a close writes nothing to standard output"
+python3 - "$work/game/vut.HIG" <<'PY' || fail "the name entered before the close was not saved"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+assert len(data) == 1720
+codes = [round(v) for (v,) in struct.iter_unpack("<f", data)]
+rows = [bytes(codes[43 * i:43 * i + 43]) for i in range(10)]
+closer = [i for i, r in enumerate(rows) if r[:14] == b"Closer        "]
+assert len(closer) == 1, rows
+assert open(sys.argv[1] + ".run1", "rb").read() in rows, "run 1's line is lost"
+print(f"score file after the close: row {closer[0] + 1}", repr(rows[closer[0]]))
+PY
+echo "ok: run 2: the window closed after the name entry, exit code 0, the name saved"

@@ -11,17 +11,20 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/host/render.h"
 #include "platform/host/sdl_host.h"
 #include "platform/host/sharp_scaler.h"
+#include "platform/keyboard.h"
 
 namespace vostek {
 namespace {
@@ -93,6 +96,44 @@ TEST_F(SdlHostTest, KeysAndTextBecomeHostEvents) {
   EXPECT_EQ(events[4].type, HostEvent::Type::Text);
   EXPECT_EQ(events[4].character, U'\u00E5');
   EXPECT_EQ(events[5].character, U'1');
+}
+
+// A held Space as SDL delivers it: the first key-down and its text, then repeated
+// key-downs (repeat 1), each followed by a text event that carries no flag of its
+// own. The host marks those texts as repeats, and the keyboard makes one key of
+// them all: only its own typematic repeats.
+TEST_F(SdlHostTest, HostRepeatsOfACharacterKeyAreNoKeyPresses) {
+  PushKey(true, SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE);
+  PushText(" ");
+  for (int i = 0; i < 5; ++i) {
+    PushKey(true, SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, true);
+    PushText(" ");
+  }
+  const auto held = Drain();
+  ASSERT_EQ(held.size(), 12u);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    EXPECT_EQ(held[i].type, i % 2 == 0 ? HostEvent::Type::KeyDown : HostEvent::Type::Text) << i;
+    EXPECT_EQ(held[i].repeat, i >= 2) << i;
+  }
+  Keyboard keyboard;
+  keyboard.SetTypematic({0, 0});
+  for (std::size_t i = 0; i < held.size(); ++i) keyboard.Feed(held[i], static_cast<std::int64_t>(i) * 30000);
+  keyboard.Repeat(200000);  // before the typematic's first repeat at 250 ms
+  EXPECT_EQ(keyboard.Take(), " ");
+  EXPECT_TRUE(keyboard.Empty());
+  // After the release, a new press is a key again and its text is no repeat.
+  PushKey(false, SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE);
+  PushKey(true, SDL_SCANCODE_A, SDLK_a, KMOD_NONE);
+  PushText("a");
+  const auto next = Drain();
+  ASSERT_EQ(next.size(), 3u);
+  EXPECT_FALSE(next[2].repeat);
+}
+
+TEST_F(SdlHostTest, HoldLastScreenReturnsAtOnceWhereNobodyWatches) {
+  const auto start = std::chrono::steady_clock::now();
+  host_->HoldLastScreen();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(SdlHostTest, AltEnterIsKeptFromTheGame) {
@@ -284,6 +325,24 @@ class SdlHostX11Test : public SdlHostTest {
     Drain();
   }
 };
+
+// The last screen stays until a new key press: a host repeat of a key still held
+// does not end the wait, the next press does (and is taken by it).
+TEST_F(SdlHostX11Test, HoldLastScreenWaitsForANewKeyPress) {
+  const auto start = std::chrono::steady_clock::now();
+  std::thread keys([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    PushKey(true, SDL_SCANCODE_N, SDLK_n, KMOD_NONE, true);
+    PushText("n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    PushKey(true, SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE);
+  });
+  host_->HoldLastScreen();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  keys.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(400));
+  EXPECT_TRUE(Drain().empty()) << "the press that ended the wait is taken";
+}
 
 TEST_F(SdlHostX11Test, TheWindowShowsAFreshScaleOfEveryFrame) {
   SDL_Window* window = HostWindow();
