@@ -1,6 +1,7 @@
 #include "flow/game_cycle.h"
 
 #include <charconv>
+#include <exception>
 #include <new>
 
 #include "flow/title_sequence.h"
@@ -73,9 +74,11 @@ void Game::HoldLastScreen() {
 
 int Game::Run() {
   bool closed = false;
+  FatalError failure;
   try {
     try {
       Play();
+      return 0;
     } catch (const ProgramEnd& end) {
       // A name entered just before the close is kept: the table is saved exactly
       // as the farewell saves it, failures included. Unchanged, the file stays
@@ -90,18 +93,22 @@ int Game::Run() {
     display_.RestoreStartMode();
     return end.code;
   } catch (const FatalError& error) {
-    try {
-      ReportFatalError(error, machine_, display_);
-      // Without a key wait of its own (output redirected, as from a desktop
-      // menu), the report stays in the window until a key.
-      if (!closed && !host_.ConsoleInteractive()) HoldLastScreen();
-    } catch (const ProgramEnd&) {
-      // The window was closed during the key wait: end at once.
-    }
-    display_.RestoreStartMode();
-    return 255;
+    failure = error;
+  } catch (const std::exception&) {
+    // Whatever else escapes the game (an allocation that failed, a library's
+    // error) ends the run the same way, with a numbered report.
+    failure = FatalErrorOfException(std::current_exception());
   }
-  return 0;
+  try {
+    ReportFatalError(failure, machine_, display_);
+    // Without a key wait of its own (output redirected, as from a desktop
+    // menu), the report stays in the window until a key.
+    if (!closed && !host_.ConsoleInteractive()) HoldLastScreen();
+  } catch (const ProgramEnd&) {
+    // The window was closed during the key wait: end at once.
+  }
+  display_.RestoreStartMode();
+  return 255;
 }
 
 int RunGame(Host& host, const std::filesystem::path& folder, bool holdLastScreen) {

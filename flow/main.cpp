@@ -6,9 +6,11 @@
 #include <exception>
 
 #include "flow/game_cycle.h"
+#include "platform/fatal_error.h"
 #include "platform/host/sdl_host.h"
 
 int main(int argc, char** argv) {
+  vostek::IgnoreOutputSignals();
   bool timing = false;
   bool wait = true;
   for (int i = 1; i < argc; ++i) {

@@ -1,12 +1,13 @@
 // Memory-image files loaded into word arrays, and SpriteRecords drawn straight
 // into the 320x200 pixel memory.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "platform/assets.h"
 #include "platform/display.h"
@@ -22,10 +23,6 @@ static_assert(std::endian::native == std::endian::little, "sprite bytes are read
 constexpr std::uint8_t kImageMarker = 0xFD;
 constexpr std::size_t kImageHeaderBytes = 7;
 constexpr std::size_t kMaxImageFileBytes = kImageHeaderBytes + 0xFFFF;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 [[noreturn]] void RaiseFileError(int errnoValue) {
   RaiseFatalError(errnoValue == ENOENT ? error::kFileNotFound : FileErrorFromErrno(errnoValue));
@@ -73,19 +70,23 @@ void CombineRows(std::uint8_t* target, const std::uint8_t* source, std::size_t r
 }  // namespace
 
 std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::size_t limit) {
-  errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
-  if (!f) RaiseFileError(errno);
+  UniqueFd f;
+  for (;;) {
+    f = UniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (f.Valid() || errno != EINTR) break;
+  }
+  if (!f.Valid()) RaiseFileError(errno);
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[4096];
   while (bytes.size() < limit) {
     const std::size_t want = std::min(sizeof chunk, limit - bytes.size());
-    const std::size_t got = std::fread(chunk, 1, want, f.get());
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (got < want) {
-      if (std::ferror(f.get())) RaiseFileError(errno);
-      break;
+    const ssize_t got = ::read(f.Get(), chunk, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;  // interrupted by a signal: read again
+      RaiseFileError(errno);
     }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
   }
   return bytes;
 }

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/unique_fd.h"
 
 namespace vostek {
 
@@ -17,22 +20,34 @@ struct Platform;
 
 enum class DrawAction : std::uint8_t { Or = 0, And = 1, InvertedCopy = 2, Copy = 3, Xor = 4 };
 
-// An open PaletteFile; ReadPaletteValue takes its next item.
+// An open PaletteFile, read as a stream: ReadPaletteValue takes its next item and
+// reads no further than that item's end, so nothing past the items the caller
+// asks for is ever read, whatever the file holds or however it is fed (a pipe).
 class PaletteReader {
  public:
-  // Raises error 53 when the file does not exist.
+  // Raises error 53 when the file does not exist, the DOS error of any other
+  // failure to open it.
   explicit PaletteReader(const std::filesystem::path& file);
   // From bytes in memory (tests, fuzzing).
   explicit PaletteReader(std::vector<std::uint8_t> bytes);
 
-  // Next item as a 32-bit value; error 62 at the end, error 6 outside 32 bits.
+  // Next item as a 32-bit value; error 62 at the end, error 6 outside 32 bits,
+  // the DOS error of a read that fails.
   std::int32_t ReadPaletteValue();
 
+  // An item's text is kept up to this many bytes; the rest of a longer item is
+  // read and dropped, so one endless item cannot fill the memory.
+  static constexpr std::size_t kMaxItemBytes = 4096;
+
  private:
-  int Peek() const;  // -1 at the end (or at a byte 26)
+  int Peek();  // -1 at the end (or at a byte 26)
   int Get();
-  std::vector<std::uint8_t> bytes_;
-  std::size_t pos_ = 0;
+  bool Fill();
+  UniqueFd file_;                    // not valid when reading from memory
+  std::vector<std::uint8_t> bytes_;  // the buffer, or all the bytes in memory
+  std::size_t pos_ = 0, end_ = 0;
+  bool ended_ = false;
+  std::string item_;  // reused for every item
 };
 
 // Parses a collected item text as BASIC VAL does for INPUT#; error 6 out of range.

@@ -1,8 +1,12 @@
 #include "platform/fatal_error.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -21,12 +25,13 @@ std::uint16_t PlaceHash(std::string_view file) {
   return static_cast<std::uint16_t>((h >> 16) ^ (h & 0xFFFF));
 }
 
+FatalError FatalErrorAt(int number, SourcePlace where) {
+  return FatalError{number, PlaceHash(where.file), static_cast<std::uint16_t>(where.line * 16)};
+}
+
 }  // namespace
 
-void RaiseFatalError(int number, SourcePlace where) {
-  const auto offset = static_cast<std::uint16_t>(where.line * 16);
-  throw FatalError{number, PlaceHash(where.file), offset};
-}
+void RaiseFatalError(int number, SourcePlace where) { throw FatalErrorAt(number, where); }
 
 std::string_view ErrorMessage(int number) {
   switch (number) {
@@ -92,13 +97,44 @@ void ReportFatalError(const FatalError& error, Machine& machine, Display& displa
   say("\r\n");
 }
 
+FatalError FatalErrorOfException(std::exception_ptr escaped, SourcePlace where) {
+  int number = error::kIllegalFunctionCall;
+  try {
+    std::rethrow_exception(escaped);
+  } catch (const std::bad_alloc&) {
+    number = error::kOutOfMemory;
+  } catch (const std::length_error&) {
+    number = error::kOutOfMemory;  // a text or table asked to grow past what memory holds
+  } catch (const std::system_error& e) {
+    const std::error_category& category = e.code().category();
+    if (category == std::generic_category() || category == std::system_category()) {
+      number = FileErrorFromErrno(e.code().value());
+    }
+  } catch (...) {
+    // Anything else is an operation the machine could not carry out.
+  }
+  return FatalErrorAt(number, where);
+}
+
+void IgnoreOutputSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 int FileErrorFromErrno(int e) {
   switch (e) {
     case ENOENT: return error::kFileNotFound;
+    // A refused access is the DOS access error; "Permission denied" is what DOS
+    // said of a file locked by another program.
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: return error::kPermissionDenied;
+    case EISDIR:
+    case ELOOP: return error::kPathFileAccessError;
+    case ETXTBSY:
+    case EAGAIN: return error::kPermissionDenied;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
@@ -106,7 +142,6 @@ int FileErrorFromErrno(int e) {
     case EFBIG: return error::kDiskFull;
     case EMFILE:
     case ENFILE: return error::kTooManyFiles;
-    case EISDIR: return error::kPathFileAccessError;
     case ENOTDIR: return error::kPathNotFound;
     case ENAMETOOLONG:
     case EINVAL: return error::kBadFileName;

@@ -4,6 +4,7 @@
 // the report, wait for a key, restore the start mode and exit with 255.
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -65,5 +66,15 @@ void ReportFatalError(const FatalError& error, Machine& machine, Display& displa
 
 // The error number a failing file operation reports for an errno value.
 int FileErrorFromErrno(int errnoValue);
+
+// The report for an exception that escaped the game without being a FatalError:
+// an allocation failure (or a text asked to grow too long) is 7 "Out of memory",
+// a system error carrying an errno is that file error, anything else is 5
+// "Illegal function call", BASIC's error for an operation it cannot carry out.
+FatalError FatalErrorOfException(std::exception_ptr escaped, SourcePlace where = SourcePlace::Here());
+
+// A closed standard output and a file-size limit become write errors (EPIPE,
+// EFBIG) that the game handles, instead of signals that end it without a report.
+void IgnoreOutputSignals();
 
 }  // namespace vostek

@@ -50,6 +50,17 @@ void Machine::Idle() {
   host_.IdleUntil(until);
 }
 
+void Machine::PauseUntil(std::int64_t untilMicros) {
+  Pump();
+  for (std::int64_t now = host_.NowMicros(); now < untilMicros; now = host_.NowMicros()) {
+    std::int64_t until = std::min(untilMicros, keyboard_.NextRepeatMicros());
+    if (display_.Version() != presentedVersion_) until = std::min(until, std::max(now, nextRefresh_));
+    host_.IdleUntil(until);
+    Pump();
+  }
+  tickDue_ = 0;  // a tick that passed during the pause is no measure of promptness
+}
+
 void Machine::NoteProgress(bool progressed) {
   spins_ = progressed ? 0 : spins_ + 1;
 }

@@ -52,6 +52,11 @@ class Machine {
   float NextRandom() { return random_.NextRandom(); }
   void Randomize(float seed) { random_.Randomize(seed); }
 
+  // A yield point for work that polls nothing but that the player watches (the
+  // palette loading): pumps the host's events, so keys wait in the buffer for the
+  // next PollKey and a closed window ends the run; presents the screen when it
+  // changed and a refresh is due; idles until `untilMicros` on the host's clock.
+  void PauseUntil(std::int64_t untilMicros);
   // Presents the screen now if it changed (used before blocking ends).
   void Present();
   void WriteConsole(std::string_view text) { host_.WriteConsole(text); }

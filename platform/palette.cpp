@@ -1,7 +1,11 @@
 // PaletteFile reading as BASIC's INPUT# and VAL do it, and the loading display
 // that repaints its texts in every newly loaded colour.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +24,10 @@ namespace vostek {
 namespace {
 
 constexpr int kEndOfFileByte = 26;  // DOS text end: the file's contents stop here
+constexpr std::size_t kReadChunk = 4096;
+// Each pass of the loading display lasts this long, so that its 233 or 256 passes
+// take about a second, as they did on a PC of the time.
+constexpr std::int64_t kLoadingPassMicros = 4000;
 
 bool IsValBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -143,13 +151,42 @@ std::int32_t PaletteItemValue(std::string_view item) {
   return DecimalValue(item);
 }
 
-PaletteReader::PaletteReader(const std::filesystem::path& file)
-    : bytes_(ReadDataFile(file, std::numeric_limits<std::size_t>::max())) {}
+PaletteReader::PaletteReader(const std::filesystem::path& file) : bytes_(kReadChunk) {
+  for (;;) {
+    file_ = UniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file_.Valid() || errno != EINTR) break;
+  }
+  if (!file_.Valid()) RaiseFatalError(errno == ENOENT ? error::kFileNotFound : FileErrorFromErrno(errno));
+}
 
-PaletteReader::PaletteReader(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+PaletteReader::PaletteReader(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)), end_(bytes_.size()) {}
 
-int PaletteReader::Peek() const {
-  if (pos_ >= bytes_.size() || bytes_[pos_] == kEndOfFileByte) return -1;
+// Refills the buffer with the next bytes of the file; false at its end. A read
+// interrupted by a signal is simply made again.
+bool PaletteReader::Fill() {
+  if (!file_.Valid()) return false;
+  for (;;) {
+    const ssize_t n = ::read(file_.Get(), bytes_.data(), bytes_.size());
+    if (n > 0) {
+      pos_ = 0;
+      end_ = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n == 0) return false;
+    if (errno != EINTR) RaiseFatalError(FileErrorFromErrno(errno));
+  }
+}
+
+int PaletteReader::Peek() {
+  if (ended_) return -1;
+  if (pos_ >= end_ && !Fill()) {
+    ended_ = true;
+    return -1;
+  }
+  if (bytes_[pos_] == kEndOfFileByte) {
+    ended_ = true;  // nothing after it is ever read
+    return -1;
+  }
   return bytes_[pos_];
 }
 
@@ -163,7 +200,8 @@ std::int32_t PaletteReader::ReadPaletteValue() {
   while (Peek() == ' ') Get();
   if (Peek() < 0) RaiseFatalError(error::kInputPastEnd);
 
-  std::string item;
+  std::string& item = item_;
+  item.clear();
   bool afterLineFeed = false;
   for (;;) {
     const int c = Get();
@@ -190,7 +228,7 @@ std::int32_t PaletteReader::ReadPaletteValue() {
     }
     if (c == 0) continue;  // byte 0 is dropped and leaves no trace
     afterLineFeed = c == '\n';
-    item += static_cast<char>(c);
+    if (item.size() < kMaxItemBytes) item += static_cast<char>(c);
   }
   return PaletteItemValue(item);
 }
@@ -199,6 +237,8 @@ void ShowPaletteLoading(Platform& platform, const std::filesystem::path& file, i
                         std::span<const LoadingLine> lines) {
   PaletteReader reader(file);
   Display& display = platform.display;
+  Machine& machine = platform.machine;
+  const std::int64_t start = machine.GetHost().NowMicros();
   for (int i = 0; i < n; ++i) {
     display.SetPaletteEntry(i, reader.ReadPaletteValue());
     // The texts are painted in the colour just loaded; the first pass paints them
@@ -208,6 +248,8 @@ void ShowPaletteLoading(Platform& platform, const std::filesystem::path& file, i
       display.LocateCursor(line.row, line.column);
       display.PrintText(line.text, true);
     }
+    // Every pass is shown and paced; keys pressed meanwhile wait in the buffer.
+    machine.PauseUntil(start + (i + 1) * kLoadingPassMicros);
   }
 }
 

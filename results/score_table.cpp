@@ -1,14 +1,18 @@
 #include "results/score_table.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 
 #include "platform/fatal_error.h"
+#include "platform/unique_fd.h"
 
 namespace vostek {
 namespace {
@@ -22,6 +26,21 @@ using FileBytes = std::array<std::uint8_t, kFileBytes>;
 
 // Raises the numbered file error of a failed system call.
 [[noreturn]] void RaiseFileError(int errnoValue) { RaiseFatalError(FileErrorFromErrno(errnoValue)); }
+
+// Writes all bytes at `offset` of an open file, or raises its file error (a full
+// disk or a file-size limit is 61).
+void WriteAll(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseFileError(errno);
+    }
+    if (n == 0) RaiseFatalError(error::kDiskFull);
+    done += static_cast<std::size_t>(n);
+  }
+}
 
 // The score file's one channel: opened for reading and writing (created empty when
 // missing), or for reading only when the file may be read but not written. Closed
@@ -50,10 +69,13 @@ class ScoreFile {
   }
 
   // Reads up to bytes.size() bytes from the start; gives the number read.
-  std::size_t ReadFromStart(std::span<std::uint8_t> bytes) {
+  std::size_t ReadFromStart(std::span<std::uint8_t> bytes) { return ReadAt(bytes, 0); }
+
+  // Reads up to bytes.size() bytes from `offset`; gives the number read.
+  std::size_t ReadAt(std::span<std::uint8_t> bytes, off_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
       if (n < 0) {
         if (errno == EINTR) continue;
         RaiseFileError(errno);
@@ -64,20 +86,23 @@ class ScoreFile {
     return done;
   }
 
+  // A file that may be read but not written fails here, before anything is
+  // written, with the refusal its open met.
+  void RequireWritable() const {
+    if (writeError_ != 0) RaiseFileError(writeError_);
+  }
+
   // Writes all bytes from the start of the file, in place: nothing after them is
   // touched and the file is never shortened.
   void WriteFromStart(std::span<const std::uint8_t> bytes) {
-    if (writeError_ != 0) RaiseFileError(writeError_);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        RaiseFileError(errno);
-      }
-      if (n == 0) RaiseFatalError(error::kDiskFull);
-      done += static_cast<std::size_t>(n);
-    }
+    RequireWritable();
+    WriteAll(fd_, bytes, 0);
+  }
+
+  struct stat Status() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) RaiseFileError(errno);
+    return st;
   }
 
   // Closes now and reports a failure (a delayed write error shows here).
@@ -124,6 +149,88 @@ void PutValue(FileBytes& bytes, std::size_t index, float value) {
   std::memcpy(&bits, &value, sizeof bits);
   const std::size_t at = index * 4;
   for (int b = 0; b < 4; ++b) bytes[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+}
+
+// A new file beside the old one, in the folder of the file it names (a symbolic
+// link's target), removed again unless it has taken the old one's place.
+class NewFileBeside {
+ public:
+  // False when the folder may not be written to; raises any other error.
+  bool Create(const std::filesystem::path& target) {
+    path_ = (target.parent_path() / ("." + target.filename().string() + "-XXXXXX")).string();
+    const int fd = ::mkostemp(path_.data(), O_CLOEXEC);
+    if (fd < 0) {
+      const int e = errno;
+      path_.clear();
+      if (e == EACCES || e == EPERM || e == EROFS) return false;
+      RaiseFileError(e);
+    }
+    fd_ = UniqueFd(fd);
+    return true;
+  }
+  NewFileBeside() = default;
+  NewFileBeside(const NewFileBeside&) = delete;
+  NewFileBeside& operator=(const NewFileBeside&) = delete;
+  ~NewFileBeside() {
+    fd_.Reset();
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  int Fd() const { return fd_.Get(); }
+  // Flushes it to the disk, closes it and renames it over `target`.
+  void Replace(const std::filesystem::path& target) {
+    if (::fsync(fd_.Get()) != 0 && errno != EINVAL) RaiseFileError(errno);
+    if (::close(fd_.Release()) != 0 && errno != EINTR) RaiseFileError(errno);
+    if (::rename(path_.c_str(), target.c_str()) != 0) RaiseFileError(errno);
+    path_.clear();
+  }
+
+ private:
+  std::string path_;
+  UniqueFd fd_;
+};
+
+// The file the name leads to, through any symbolic links.
+std::filesystem::path ResolvedPath(const std::filesystem::path& file) {
+  char* resolved = ::realpath(file.c_str(), nullptr);
+  if (resolved == nullptr) RaiseFileError(errno);
+  std::filesystem::path path(resolved);
+  std::free(resolved);
+  return path;
+}
+
+// Flushes a folder's entries to the disk, where the system allows it.
+void SyncFolder(const std::filesystem::path& folder) {
+  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Valid()) ::fsync(fd.Get());
+}
+
+// All or nothing: the new table and every byte of the old file after it go into
+// a new file beside the old one, with its mode and owner; only when that file is
+// whole on the disk does it replace the old one, so a save stopped anywhere (a
+// full disk, a size limit, a crash) leaves the old file byte for byte. False when
+// no new file may be made in the folder.
+bool ReplaceWhole(const std::filesystem::path& file, ScoreFile& old, const struct stat& status,
+                  const FileBytes& bytes) {
+  const std::filesystem::path target = ResolvedPath(file);
+  NewFileBeside fresh;
+  if (!fresh.Create(target)) return false;
+  WriteAll(fresh.Fd(), bytes, 0);
+  std::array<std::uint8_t, 16384> chunk;
+  for (off_t at = kFileBytes;;) {
+    const std::size_t got = old.ReadAt(chunk, at);
+    if (got == 0) break;
+    WriteAll(fresh.Fd(), std::span(chunk).first(got), at);
+    at += static_cast<off_t>(got);
+  }
+  ::fchmod(fresh.Fd(), status.st_mode & 07777);
+  if (::geteuid() == 0) {
+    // Only the owner of all files can give the new one the old one's owner.
+    [[maybe_unused]] const int ignored = ::fchown(fresh.Fd(), status.st_uid, status.st_gid);
+  }
+  fresh.Replace(target);
+  SyncFolder(target.parent_path());
+  return true;
 }
 
 }  // namespace
@@ -175,8 +282,16 @@ void SaveScoreTable(const std::filesystem::path& file, const HighScoreTable& tab
       PutValue(bytes, index, static_cast<float>(code));
     }
   }
+  // The file is opened as it always was, so a file that may not be written fails
+  // here with its report and stays as it was.
   ScoreFile channel(file);
-  channel.WriteFromStart(bytes);
+  channel.RequireWritable();
+  const struct stat status = channel.Status();
+  if (!S_ISREG(status.st_mode) || !ReplaceWhole(file, channel, status, bytes)) {
+    // Not a plain file (a device), or a folder where no new file may be made:
+    // written in place.
+    channel.WriteFromStart(bytes);
+  }
   channel.Close();
 }
 

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <new>
+#include <regex>
+#include <stdexcept>
+#include <system_error>
+
 #include "flow/game_cycle.h"
 #include "platform/host/scripted_host.h"
 #include "platform/key_repeat_routine.h"
@@ -68,6 +75,63 @@ TEST(StartUp, GunTable) {
     EXPECT_EQ(g.y[p], expected[p][1]) << p;
     EXPECT_EQ(g.sprite[p], expected[p][2]) << p;
   }
+}
+
+// A host that throws, at its first input event check, what a library might.
+class ThrowingHost : public ScriptedHost {
+ public:
+  explicit ThrowingHost(std::function<void()> thrower)
+      : ScriptedHost(CivilDate{1997, 12, 24}, 12, 0, 0), thrower_(std::move(thrower)) {}
+  bool NextEvent(HostEvent& event) override {
+    if (thrower_) std::exchange(thrower_, nullptr)();
+    return ScriptedHost::NextEvent(event);
+  }
+
+ private:
+  std::function<void()> thrower_;
+};
+
+// Whatever escapes the game ends it with a numbered report and 255, in the
+// start mode, never with an exception out of Run.
+TEST(Failure, AnyExceptionEndsWithTheReport) {
+  struct Case {
+    const char* name;
+    std::function<void()> thrower;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"allocation failure", [] { throw std::bad_alloc(); }, "Out of memory"},
+      {"library error", [] { throw std::runtime_error("library"); }, "Illegal function call"},
+      {"system error", [] { throw std::system_error(EIO, std::generic_category()); }, "Device I/O error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    {
+      std::ofstream palette(folder.Path() / "VUTTRO0.PIC");
+      for (int i = 0; i < 233; ++i) palette << "0\r\n";
+    }
+    ThrowingHost host(c.thrower);
+    Game game(host, folder.Path());
+    EXPECT_EQ(game.Run(), 255);
+    const std::regex report(std::string("\r\n") + c.message + " in module VUTS22   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    EXPECT_TRUE(std::regex_match(host.Console(), report)) << host.Console();
+    EXPECT_EQ(game.GetDisplay().Mode(), DisplayMode::TextMode);
+  }
+}
+
+// The scripted host's own way of abandoning a run is no failure of the game.
+TEST(Failure, AnAbandonedScriptIsNotReported) {
+  test::TempFolder folder;
+  {
+    std::ofstream palette(folder.Path() / "VUTTRO0.PIC");
+    for (int i = 0; i < 233; ++i) palette << "0\r\n";
+  }
+  ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);
+  host.SetTimeLimit(100000);
+  Game game(host, folder.Path());
+  EXPECT_THROW(game.Run(), ScriptExhausted);
+  EXPECT_EQ(host.Console(), "");
 }
 
 }  // namespace

@@ -90,6 +90,12 @@ TEST(FuzzSmoke, PaletteReaderEndsInValuesOrItsErrors) {
   EXPECT_GT(t.withErrors, 0);
 }
 
+TEST(FuzzSmoke, ScoreFileSavesAndReloadsWhateverItHeld) {
+  const Tally t = RunMutations(ScoreFileSeeds(), ScoreFileTarget, 1500);
+  EXPECT_EQ(t.withValues, t.inputs);
+  EXPECT_EQ(t.withErrors, 0);
+}
+
 TEST(FuzzSmoke, ImageLoaderAndDrawingEndInRecordsOrTheirErrors) {
   const Tally t = RunMutations(ImageSeeds(), ImageTarget, 3000);
   EXPECT_GT(t.withValues, 0);

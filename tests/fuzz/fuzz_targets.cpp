@@ -1,12 +1,20 @@
 #include "tests/fuzz/fuzz_targets.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
+#include "results/score_table.h"
+#include "tests/support/temp_folder.h"
 
 namespace vostek::fuzz {
 namespace {
@@ -17,6 +25,16 @@ void Require(bool holds) {
 }
 
 Bytes Text(std::string_view s) { return {s.begin(), s.end()}; }
+
+Bytes ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 Bytes Image(const Bytes& data, int length = -1) {
   const int n = length < 0 ? static_cast<int>(data.size()) : length;
@@ -40,12 +58,69 @@ void PutRecord(Bytes& data, std::size_t at, int w, int h) {
 
 Outcome PaletteTarget(std::span<const std::uint8_t> data) {
   PaletteReader reader(Bytes(data.begin(), data.end()));
+  Display display;
+  display.SetScreenMode(DisplayMode::GraphicsMode256);
   Outcome outcome;
   try {
-    for (; outcome.values < 300; ++outcome.values) reader.ReadPaletteValue();
+    for (; outcome.values < 300; ++outcome.values) {
+      const int entry = outcome.values & 255;
+      const Rgb6 before = display.PaletteEntry(entry);
+      const std::int32_t value = reader.ReadPaletteValue();
+      display.SetPaletteEntry(entry, value);
+      // -1 leaves the entry; any other accepted value is its three 6-bit fields.
+      const Rgb6 after = display.PaletteEntry(entry);
+      if (value == -1) {
+        Require(after == before);
+      } else {
+        Require(after.r == (value & 63) && after.g == ((value >> 8) & 63) && after.b == ((value >> 16) & 63));
+        Require((value & ~0x3F3F3F) == 0);
+      }
+    }
   } catch (const FatalError& e) {
-    Require(e.number == error::kOverflow || e.number == error::kInputPastEnd);
+    Require(e.number == error::kOverflow || e.number == error::kInputPastEnd ||
+            e.number == error::kIllegalFunctionCall);
     outcome.error = e.number;
+  }
+  return outcome;
+}
+
+Outcome ScoreFileTarget(std::span<const std::uint8_t> data) {
+  // One folder for the whole run of the program, removed at its end.
+  static const test::TempFolder folder;
+  const std::filesystem::path file = folder.Path() / kScoreFileName;
+  const Bytes before(data.begin(), data.end());
+  WriteFile(file, before);
+
+  Outcome outcome;
+  try {
+    HighScoreTable table{};
+    LoadScoreTable(file, table);
+    for (int line = 1; line <= 10; ++line) Require(table[static_cast<std::size_t>(line)].size() == 43);
+    // A new line in a place the bytes choose, as the results stage puts one.
+    const std::size_t place = 1 + (data.empty() ? 0 : data[0] % 10);
+    std::string line = "Fuzz \x86\x9b       24-12-1997   87.5%       1234";
+    Require(line.size() == 43);
+    for (std::size_t i = 0; i < 12 && i + 1 < data.size(); ++i) line[i] = static_cast<char>(data[i + 1]);
+    table[place] = line;
+    SaveScoreTable(file, table);
+
+    const Bytes after = ReadFile(file);
+    Require(after.size() == std::max<std::size_t>(1720, before.size()));
+    if (before.size() > 1720) Require(std::equal(before.begin() + 1720, before.end(), after.begin() + 1720));
+    HighScoreTable reloaded{};
+    LoadScoreTable(file, reloaded);
+    for (std::size_t l = 1; l <= 10; ++l) Require(reloaded[l] == table[l]);
+    // Every value written is a whole code 0.0 to 255.0.
+    for (std::size_t i = 0; i < 1720; i += 4) {
+      std::uint32_t bits = 0;
+      for (std::size_t b = 0; b < 4; ++b) bits |= static_cast<std::uint32_t>(after[i + b]) << (8 * b);
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      Require(value >= 0.0f && value <= 255.0f && value == static_cast<float>(static_cast<int>(value)));
+    }
+    outcome.values = 10;
+  } catch (const FatalError&) {
+    Require(false);  // a plain file in a folder of our own saves without error
   }
   return outcome;
 }
@@ -90,6 +165,30 @@ std::vector<Bytes> PaletteSeeds() {
       Text("  7 ,8\r9\n10\x1A" "11"),
       Text(std::string_view("1\0" "2\r\n.5\r\n-2.5\r\n2147483647.5", 28)),
       Text("99999999999999999999 1e-400 0000000000042\r\n"),
+  };
+}
+
+std::vector<Bytes> ScoreFileSeeds() {
+  auto values = [](const std::vector<float>& v) {
+    Bytes b;
+    for (float f : v) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &f, sizeof bits);
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    }
+    return b;
+  };
+  std::vector<float> table(430, 0.0f);
+  const std::string_view bo = "Bo            24-12-1997    87.5%      1234";
+  for (std::size_t i = 0; i < bo.size(); ++i) table[i] = static_cast<unsigned char>(bo[i]);
+  Bytes longer = values(table);
+  for (int i = 0; i < 300; ++i) longer.push_back(static_cast<std::uint8_t>(i * 7));
+  return {
+      {},
+      values(table),
+      longer,
+      Bytes(1000, 0x42),
+      values({65.4f, 64.5f, 65.5f, -1.0f, 256.0f, 1e30f, 134.0f, 255.5f}),
   };
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The file readers' fuzz targets: any bytes end in values or a FatalError of the
+// The file readers' and the score file's fuzz targets: any bytes end in values or a FatalError of the
 // reader's own kinds, never in a crash, an overrun or undefined behaviour. Used
 // by the libFuzzer programs and by a short deterministic run in the test suite.
 
@@ -17,14 +17,22 @@ struct Outcome {
   int error = 0;   // the FatalError that ended it, 0 for none
 };
 
-// PaletteReader over the bytes, up to 300 values; only errors 6 and 62 may end it.
+// PaletteReader over the bytes, up to 300 values, each set as a palette entry;
+// only errors 6 and 62 (reading) and 5 (a value the palette cannot take) may end it.
 Outcome PaletteTarget(std::span<const std::uint8_t> data);
 // The bytes as an ImageFile loaded into a SpriteStore and into a PictureBuffer,
 // then sprites drawn from what was loaded; only errors 54 (loading) and 5
 // (drawing) may come of it.
 Outcome ImageTarget(std::span<const std::uint8_t> data);
 
+// The bytes as a score file: loaded, one line changed, saved, loaded again. The
+// table is ten lines of 43 characters; the saved file holds the table in its
+// first 1720 bytes, is never shorter than before and keeps every byte after
+// 1720; the reload gives the same lines. No error may come of it.
+Outcome ScoreFileTarget(std::span<const std::uint8_t> data);
+
 std::vector<Bytes> PaletteSeeds();
+std::vector<Bytes> ScoreFileSeeds();
 std::vector<Bytes> ImageSeeds();
 
 }  // namespace vostek::fuzz

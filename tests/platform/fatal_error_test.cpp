@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <exception>
+#include <filesystem>
+#include <ios>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "platform/fatal_error.h"
 
@@ -51,13 +57,63 @@ TEST(FatalError, LocationIsStablePerPlace) {
   EXPECT_NE(a.offset, c.offset);
 }
 
+// The DOS error each system refusal stands for, as the table of error numbers
+// names it: a refused access is 75, "Permission denied" only a locked file.
 TEST(FatalError, FileErrors) {
-  EXPECT_EQ(FileErrorFromErrno(ENOENT), 53);
-  EXPECT_EQ(FileErrorFromErrno(EACCES), 70);
-  EXPECT_EQ(FileErrorFromErrno(ENOSPC), 61);
-  EXPECT_EQ(FileErrorFromErrno(EMFILE), 67);
-  EXPECT_EQ(FileErrorFromErrno(ENOTDIR), 76);
-  EXPECT_EQ(FileErrorFromErrno(EIO), 57);
+  struct Case {
+    const char* name;
+    int errnoValue;
+    int number;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"ENOENT", ENOENT, 53, "File not found"},
+      {"EACCES", EACCES, 75, "Path/File access error"},
+      {"EPERM", EPERM, 75, "Path/File access error"},
+      {"EROFS", EROFS, 75, "Path/File access error"},
+      {"EISDIR", EISDIR, 75, "Path/File access error"},
+      {"ETXTBSY", ETXTBSY, 70, "Permission denied"},
+      {"EAGAIN", EAGAIN, 70, "Permission denied"},
+      {"ENOSPC", ENOSPC, 61, "Disk full"},
+      {"EDQUOT", EDQUOT, 61, "Disk full"},
+      {"EFBIG", EFBIG, 61, "Disk full"},
+      {"EMFILE", EMFILE, 67, "Too many files"},
+      {"ENFILE", ENFILE, 67, "Too many files"},
+      {"ENOTDIR", ENOTDIR, 76, "Path not found"},
+      {"ENAMETOOLONG", ENAMETOOLONG, 64, "Bad file name"},
+      {"EIO", EIO, 57, "Device I/O error"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileErrorFromErrno(c.errnoValue), c.number) << c.name;
+    EXPECT_EQ(ErrorMessage(FileErrorFromErrno(c.errnoValue)), c.message) << c.name;
+  }
+}
+
+// What escapes the game without being a FatalError still gets a numbered report.
+TEST(FatalError, EscapedExceptions) {
+  struct Case {
+    const char* name;
+    std::exception_ptr escaped;
+    int number;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"bad_alloc", std::make_exception_ptr(std::bad_alloc()), 7, "Out of memory"},
+      {"length_error", std::make_exception_ptr(std::length_error("too long")), 7, "Out of memory"},
+      {"system_error ENOSPC", std::make_exception_ptr(std::system_error(ENOSPC, std::generic_category())), 61,
+       "Disk full"},
+      {"filesystem_error EACCES",
+       std::make_exception_ptr(std::filesystem::filesystem_error("x", std::error_code(EACCES, std::generic_category()))),
+       75, "Path/File access error"},
+      {"runtime_error", std::make_exception_ptr(std::runtime_error("library")), 5, "Illegal function call"},
+      {"future_error", std::make_exception_ptr(std::system_error(std::make_error_code(std::io_errc::stream))), 5,
+       "Illegal function call"},
+  };
+  for (const Case& c : cases) {
+    const FatalError e = FatalErrorOfException(c.escaped);
+    EXPECT_EQ(e.number, c.number) << c.name;
+    EXPECT_EQ(ErrorMessage(e.number), c.message) << c.name;
+  }
 }
 
 }  // namespace

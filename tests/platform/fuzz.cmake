@@ -1,12 +1,13 @@
-# Fuzzing of the data file readers (sources in tests/fuzz).
+# Fuzzing of the data file readers and the score file (sources in tests/fuzz).
 set(fuzz_dir ${PROJECT_SOURCE_DIR}/tests/fuzz)
 
-# A short deterministic run of both targets, in every build.
-vostek_add_test(fuzz_smoke_test ${fuzz_dir}/fuzz_targets.cpp ${fuzz_dir}/fuzz_smoke_test.cpp LIBS vostek_platform)
+# A short deterministic run of every target, in every build.
+vostek_add_test(fuzz_smoke_test ${fuzz_dir}/fuzz_targets.cpp ${fuzz_dir}/fuzz_smoke_test.cpp
+  LIBS vostek_results vostek_platform)
 
-# The libFuzzer programs (fuzz preset, clang): palette_fuzzer and image_fuzzer.
-# The platform is compiled once more with coverage instrumentation and the
-# sanitizers, so the fuzzer sees into the readers.
+# The libFuzzer programs (fuzz preset, clang): palette_fuzzer, image_fuzzer and
+# score_file_fuzzer. The platform and the score table are compiled once more with
+# coverage instrumentation and the sanitizers, so the fuzzer sees into them.
 if(VOSTEK_FUZZ)
   set(fuzz_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   get_target_property(platform_sources vostek_platform SOURCES)
@@ -19,13 +20,14 @@ if(VOSTEK_FUZZ)
       list(APPEND instrumented "${platform_dir}/${s}")
     endif()
   endforeach()
+  list(APPEND instrumented ${PROJECT_SOURCE_DIR}/results/score_table.cpp)
   add_library(vostek_platform_fuzz STATIC ${instrumented})
   add_dependencies(vostek_platform_fuzz vostek_platform)
   target_include_directories(vostek_platform_fuzz PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(vostek_platform_fuzz PRIVATE -fsanitize=fuzzer-no-link ${fuzz_flags})
   target_link_libraries(vostek_platform_fuzz PRIVATE vostek_warnings)
 
-  foreach(name IN ITEMS palette image)
+  foreach(name IN ITEMS palette image score_file)
     add_executable(${name}_fuzzer ${fuzz_dir}/${name}_fuzzer.cpp ${fuzz_dir}/fuzz_targets.cpp)
     target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer ${fuzz_flags})

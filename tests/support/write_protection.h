@@ -1,5 +1,6 @@
 #pragma once
-// Makes a file impossible to open for writing while it lives, also for root.
+// Makes a file impossible to open for writing, or a folder impossible to make
+// files in, while it lives, also for root.
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -25,7 +26,7 @@ class WriteProtection {
       }
       ::close(fd);
     }
-    if (!immutable_) ::chmod(file.c_str(), 0444);
+    if (!immutable_) ::chmod(file.c_str(), std::filesystem::is_directory(file) ? 0555 : 0444);
   }
   ~WriteProtection() {
     if (immutable_) {
@@ -37,9 +38,18 @@ class WriteProtection {
       }
       if (fd >= 0) ::close(fd);
     }
-    ::chmod(file_.c_str(), 0644);
+    ::chmod(file_.c_str(), std::filesystem::is_directory(file_) ? 0755 : 0644);
   }
   bool Works() const {
+    if (std::filesystem::is_directory(file_)) {
+      const std::filesystem::path probe = file_ / ".probe";
+      const int fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+      if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+      }
+      return fd < 0;
+    }
     const int fd = ::open(file_.c_str(), O_RDWR);
     if (fd >= 0) ::close(fd);
     return fd < 0;
