@@ -110,7 +110,7 @@ TEST(WholeGame, TwoRoundsWithBonusNameEntryAndFarewell) {
     host.Press(at, HostKey::Character, first ? U'j' : U'N');
   });
 
-  // Screens along the way: the title at the first idle, the round a minute in,
+  // Screens along the way: the title once it has loaded, the round a minute in,
   // and each results screen once it asks the question.
   std::vector<std::string> shots;
   std::optional<std::string> resultsRow7[2];
@@ -124,7 +124,7 @@ TEST(WholeGame, TwoRoundsWithBonusNameEntryAndFarewell) {
     player.Act(now);
     if (player.EntersPressed() != enters) atEnter = seen;
     Display& d = game.GetDisplay();
-    if (!titleSeen) {
+    if (!titleSeen && !Shows(d, 12, "Loading Vostek")) {
       titleSeen = true;
       EXPECT_EQ(d.Mode(), DisplayMode::GraphicsMode256);
       WriteFramePng(d.View(), kScreensDir / "title.png");
@@ -180,6 +180,106 @@ TEST(WholeGame, TwoRoundsWithBonusNameEntryAndFarewell) {
   const float restored = game.GetMachine().TimeOfDay();
   const double expected = 43200.0 + static_cast<double>(host.Now()) / 1e6;
   EXPECT_NEAR(restored, expected, 2.0);
+}
+
+// A scripted host that notes what each presented frame shows.
+class WatchingHost : public ScriptedHost {
+ public:
+  enum class Screen { TitleLoading, Title, RoundLoading, Scene, Other };
+  struct Shown {
+    std::int64_t micros;
+    Screen screen;
+    bool textVisible;  // the loading texts' pixels differ in colour from the background
+  };
+  WatchingHost() : ScriptedHost(CivilDate{1997, 12, 24}, 12, 0, 0) {}
+  void Watch(const Display& display) { display_ = &display; }
+  void Present(const FrameView& frame) override {
+    ScriptedHost::Present(frame);
+    if (display_ == nullptr || frame.mode != DisplayMode::GraphicsMode256) return;
+    Screen screen = Screen::Other;
+    int textRow = 0;
+    if (Shows(*display_, 12, "Loading Vostek") && Shows(*display_, 14, "Special Quillvane Edition")) {
+      screen = Screen::TitleLoading;
+      textRow = 12;
+    } else if (Shows(*display_, 11, "Loading") && display_->RowText(13).find("...") != std::string::npos) {
+      screen = Screen::RoundLoading;
+      textRow = 11;
+    } else if (std::any_of(frame.pixels, frame.pixels + 320 * 200, [](std::uint8_t p) { return p != 0; })) {
+      screen = sawRoundLoading_ ? Screen::Scene : Screen::Title;
+    }
+    sawRoundLoading_ = sawRoundLoading_ || screen == Screen::RoundLoading;
+    bool visible = false;
+    if (textRow > 0) {
+      const Rgb6 background = frame.palette[0];
+      const int y0 = 8 * (textRow - 1);
+      for (int y = y0; y < y0 + 8 && !visible; ++y)
+        for (int x = 0; x < 320 && !visible; ++x) visible = !(frame.palette[frame.pixels[y * 320 + x]] == background);
+    }
+    shown.push_back({NowMicros(), screen, visible});
+  }
+  std::vector<Shown> shown;
+
+ private:
+  const Display* display_ = nullptr;
+  bool sawRoundLoading_ = false;
+};
+
+// The loading screens reach the window: the title's texts and then the round's
+// flash through the new colours for about a second each, before the title and
+// before the scene; a Space pressed while the round loads fires in its first frame.
+TEST(WholeGame, LoadingScreensAreShownForAboutASecond) {
+  for (const char* name : kDataFiles)
+    if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
+  test::TempFolder folder;
+  for (const char* name : kDataFiles) std::filesystem::copy_file(kDataDir / name, folder.Path() / name);
+
+  WatchingHost host;
+  host.SetTimeLimit(60 * kSecond);
+  Game game(host, folder.Path());
+  host.Watch(game.GetDisplay());
+  host.Press(2 * kSecond, HostKey::Enter);  // ends the title
+  host.Press(2500000, HostKey::Character, U' ');  // while the round loads
+  std::optional<int> shotsInScene;
+  host.SetAgent([&](std::int64_t now) {
+    if (!shotsInScene && !host.shown.empty() && host.shown.back().screen == WatchingHost::Screen::Scene) {
+      shotsInScene = game.Tables().round.shots;
+      host.Quit(now);
+    }
+  });
+  EXPECT_EQ(game.Run(), 0) << host.Console();
+
+  using Screen = WatchingHost::Screen;
+  auto first = [&](Screen s) {
+    const auto it = std::find_if(host.shown.begin(), host.shown.end(), [&](const auto& f) { return f.screen == s; });
+    return it == host.shown.end() ? std::optional<std::int64_t>() : it->micros;
+  };
+  auto last = [&](Screen s) {
+    const auto it = std::find_if(host.shown.rbegin(), host.shown.rend(), [&](const auto& f) { return f.screen == s; });
+    return it == host.shown.rend() ? std::optional<std::int64_t>() : it->micros;
+  };
+  auto count = [&](Screen s, bool visibleOnly) {
+    return std::count_if(host.shown.begin(), host.shown.end(),
+                         [&](const auto& f) { return f.screen == s && (!visibleOnly || f.textVisible); });
+  };
+  ASSERT_TRUE(first(Screen::TitleLoading) && first(Screen::Title) && first(Screen::RoundLoading) &&
+              first(Screen::Scene));
+  EXPECT_LT(*last(Screen::TitleLoading), *first(Screen::Title));
+  EXPECT_LT(*first(Screen::Title), *first(Screen::RoundLoading));
+  EXPECT_LT(*last(Screen::RoundLoading), *first(Screen::Scene));
+  // About a second each (233 and 256 passes of 4 ms), shown at the display's
+  // 70 frames a second, most of them with the texts in a colour of their own.
+  const std::int64_t titleLoading = *first(Screen::Title) - *first(Screen::TitleLoading);
+  const std::int64_t roundLoading = *first(Screen::Scene) - *first(Screen::RoundLoading);
+  EXPECT_GT(titleLoading, 850000);
+  EXPECT_LT(titleLoading, 1150000);
+  EXPECT_GT(roundLoading, 900000);
+  EXPECT_LT(roundLoading, 1200000);
+  EXPECT_GE(count(Screen::TitleLoading, false), 55);
+  EXPECT_GE(count(Screen::RoundLoading, false), 60);
+  EXPECT_GE(count(Screen::TitleLoading, true), 30);
+  EXPECT_GE(count(Screen::RoundLoading, true), 30);
+  // The Space waited in the keyboard and was the first frame's shot.
+  EXPECT_EQ(shotsInScene, 1);
 }
 
 }  // namespace

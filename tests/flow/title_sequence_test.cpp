@@ -3,8 +3,20 @@
 
 #include "flow/title_sequence.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -124,13 +136,95 @@ TEST_F(TitleTest, ValuesAfterThe233rdAreNotRead) {
 }
 
 TEST_F(TitleTest, KeysPressedWhileLoadingDoNotCount) {
-  // Everything at moment 0 is in the keyboard before the title first polls.
+  // Keys at the start and in the middle of the loading (it lasts about a second)
+  // wait in the keyboard and are dropped once the strips are shown.
   stage.host.Press(0, HostKey::Enter);
   stage.host.Press(0, HostKey::Character, U'x');
   stage.host.Press(0, HostKey::KeypadEnter);
+  stage.host.Press(500000, HostKey::Enter);
+  stage.host.Press(800000, HostKey::KeypadEnter);
   stage.host.Press(2 * kSecond, HostKey::Enter);
   Run();
   EXPECT_EQ(stage.host.Now(), 2 * kSecond);
+}
+
+// A palette that is a pipe: its writer sends the 233 values and keeps it open.
+// The title reads no further than the values it needs, so it appears while the
+// pipe is still open (the writer gives up after a minute, so a reader that waits
+// for the end fails the test instead of hanging it).
+TEST_F(TitleTest, PalettePipeThatStaysOpenLetsTheTitleAppear) {
+  const std::filesystem::path fifo = stage.platform.File("VUTTRO0.PIC");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::string values;
+  for (int i = 0; i < 233; ++i) values += " " + std::to_string(ColourOf(i)) + " \r\n";
+  std::mutex mutex;
+  std::condition_variable done;
+  bool titleShown = false, writerStillOpen = false;
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    [[maybe_unused]] const ssize_t n = ::write(fd, values.data(), values.size());
+    std::unique_lock lock(mutex);
+    done.wait_for(lock, std::chrono::seconds(60), [&] { return titleShown; });
+    writerStillOpen = titleShown;
+    ::close(fd);
+  });
+  stage.host.Press(kSecond, HostKey::Enter);
+  const std::optional<int> error = RunError();
+  {
+    std::lock_guard lock(mutex);
+    titleShown = !error;
+  }
+  done.notify_all();
+  writer.join();
+  EXPECT_EQ(error, std::nullopt);
+  EXPECT_TRUE(writerStillOpen);
+  EXPECT_EQ(stage.display.PaletteEntry(232).r, ColourOf(232) & 63);
+  EXPECT_EQ(stage.display.Pixel(5, 160), StripPixel(4, 5, 10));
+}
+
+// The peak memory of a process of its own that shows the title from a palette of
+// 233 values followed by 100 MB: the file is read only as far as the values go.
+TEST_F(TitleTest, HugePaletteFileLoadsInLittleMemory) {
+  {
+    std::string text;
+    for (int i = 0; i < 233; ++i) text += " " + std::to_string(ColourOf(i)) + " \r\n";
+    std::ofstream out(stage.platform.File("VUTTRO0.PIC"), std::ios::binary | std::ios::trunc);
+    out << text;
+    std::string megabyte;
+    while (megabyte.size() < 1000000) megabyte += "123456789 987654321,\r\n4144959\n";
+    for (int i = 0; i < 100; ++i) out << megabyte;
+  }
+  ASSERT_GT(std::filesystem::file_size(stage.platform.File("VUTTRO0.PIC")), 100000000u);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    stage.host.Press(kSecond, HostKey::Enter);
+    const bool shown = !RunError() && stage.display.Pixel(5, 160) == StripPixel(4, 5, 10);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const long peakKilobytes[2] = {shown ? 1L : 0L, usage.ru_maxrss};
+    [[maybe_unused]] const ssize_t n = ::write(report[1], peakKilobytes, sizeof peakKilobytes);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  long result[2] = {0, 0};
+  const ssize_t got = ::read(report[0], result, sizeof result);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof result));
+  EXPECT_EQ(result[0], 1) << "the title was not shown";
+  std::printf("peak memory of the process that showed the title: %ld kB\n", result[1]);
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory makes the figure meaningless";
+#else
+  EXPECT_LT(result[1], 30 * 1024);
+#endif
 }
 
 TEST_F(TitleTest, OnlyEnterEndsTheWait) {
