@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +80,65 @@ TEST_P(PaletteSplit, ReadsItemsInTurn) {
 
 INSTANTIATE_TEST_SUITE_P(Items, PaletteSplit, ::testing::ValuesIn(kSplitCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A file is read in pieces as it goes; its items come out exactly as from the
+// same bytes in memory, also where an item straddles the pieces.
+TEST(PaletteStream, FileGivesTheSameItemsAsMemory) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    text += std::to_string(i * 37 % 100000);
+    text += i % 3 == 0 ? " \r\n" : i % 3 == 1 ? "," : "  ";
+  }
+  test::TempFolder folder;
+  const std::filesystem::path file = folder.Path() / "P.PIC";
+  std::ofstream(file, std::ios::binary) << text;
+  PaletteReader fromFile(file), fromMemory(Bytes(text));
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(fromFile.ReadPaletteValue(), fromMemory.ReadPaletteValue()) << i;
+  EXPECT_EQ(ErrorOf([&] { fromFile.ReadPaletteValue(); }), error::kInputPastEnd);
+}
+
+// One endless item keeps only its start, so memory stays small; what follows it
+// is read as usual.
+TEST(PaletteStream, AnEndlessItemKeepsItsStart) {
+  std::string text = "5" + std::string(10000000, '\n') + "9\r\n7\r\n";
+  PaletteReader reader(Bytes(text));
+  EXPECT_EQ(reader.ReadPaletteValue(), 5);
+  EXPECT_EQ(reader.ReadPaletteValue(), 7);
+}
+
+void Interrupted(int) {}
+
+// A read that a signal interrupts is made again: the values come through whole.
+TEST(PaletteStream, ReadInterruptedBySignalIsRetried) {
+  test::TempFolder folder;
+  const std::filesystem::path fifo = folder.Path() / "P.PIC";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  struct sigaction action {}, old {};
+  action.sa_handler = Interrupted;  // no SA_RESTART: a blocked read returns EINTR
+  ::sigaction(SIGUSR1, &action, &old);
+  // A reader that gave up early must fail the test, not end it by SIGPIPE.
+  const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+  const pthread_t reader = ::pthread_self();
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    [[maybe_unused]] ssize_t n = ::write(fd, "1\r\n", 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the reader now waits in read
+    ::pthread_kill(reader, SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    n = ::write(fd, "2\r\n3\r\n", 6);
+    ::close(fd);
+  });
+  std::vector<std::int32_t> values;
+  const int error = ErrorOf([&] {
+    PaletteReader palette(fifo);
+    for (int i = 0; i < 3; ++i) values.push_back(palette.ReadPaletteValue());
+  });
+  writer.join();
+  ::sigaction(SIGUSR1, &old, nullptr);
+  std::signal(SIGPIPE, oldPipe);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(values, (std::vector<std::int32_t>{1, 2, 3}));
+}
 
 // VAL's conversion of one collected item: the value, or the error it raises.
 struct ValueCase {
@@ -226,6 +293,9 @@ TEST_F(PaletteLoading, ExtraValuesAreNotRead) {
 TEST_F(PaletteLoading, Failures) {
   EXPECT_EQ(ErrorOf([&] { ShowPaletteLoading(platform_, folder_ / "MISSING.PIC", 3, kLines); }),
             error::kFileNotFound);
+  // A folder opens but cannot be read: the access error.
+  std::filesystem::create_directory(folder_ / "DIR.PIC");
+  EXPECT_EQ(ErrorOf([&] { ShowPaletteLoading(platform_, folder_ / "DIR.PIC", 3, kLines); }), 75);
   // 64 sets a bit outside the 6-bit red field: entry 1 is refused, entry 0 stays set.
   EXPECT_EQ(ErrorOf([&] { ShowPaletteLoading(platform_, Write("P.PIC", "5\r\n64\r\n"), 2, kLines); }),
             error::kIllegalFunctionCall);
