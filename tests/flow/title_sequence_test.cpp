@@ -221,7 +221,10 @@ TEST_F(TitleTest, HugePaletteFileLoadsInLittleMemory) {
   EXPECT_EQ(result[0], 1) << "the title was not shown";
   std::printf("peak memory of the process that showed the title: %ld kB\n", result[1]);
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' shadow memory makes the figure meaningless";
+  // The sanitizers' shadow memory and quarantine make every figure larger; the
+  // relaxed bound still tells a file read only as far as its values from a file
+  // of 100 MB held in memory.
+  EXPECT_LT(result[1], 80 * 1024);
 #else
   EXPECT_LT(result[1], 30 * 1024);
 #endif
