@@ -126,6 +126,17 @@ TEST(GameFolder, CopiesOnlyWhatIsMissingOrOlder) {
   }
 }
 
+// Installed with the prefix ~/.local, the installed data folder is the game folder.
+TEST(GameFolder, InstalledIntoTheGameFolderItself) {
+  Installation in;
+  GameSurroundings s = in.Surroundings();
+  s.xdgDataHome = in.installed.parent_path().string();
+  Write(in.installed / "vut.HIG", "scores");
+  EXPECT_EQ(ChooseGameFolder(s), in.installed);
+  for (const char* name : kDataFileNames) EXPECT_EQ(Read(in.installed / name), std::string("installed ") + name);
+  EXPECT_EQ(Read(in.installed / "vut.HIG"), "scores");
+}
+
 TEST(GameFolder, LinkAtADataFileNameIsReplacedNeverFollowed) {
   Installation in;
   fs::create_directories(in.gameFolder);
