@@ -18,11 +18,14 @@ TEST(CommandLine, GameOptions) {
     std::vector<const char*> words;
     CommandAction action;
     bool timing;
+    bool wait = true;
   };
   const Case cases[] = {
       {{}, CommandAction::Play, false},
       {{"--timing"}, CommandAction::Play, true},
       {{"--timing", "--timing"}, CommandAction::Play, true},
+      {{"--no-wait"}, CommandAction::Play, false, false},
+      {{"--no-wait", "--timing"}, CommandAction::Play, true, false},
       {{"--help"}, CommandAction::Help, false},
       {{"--timing", "--version"}, CommandAction::Version, false},
       // Reading stops at the first wrong word, even before --help.
@@ -32,6 +35,7 @@ TEST(CommandLine, GameOptions) {
       {{"timing"}, CommandAction::Wrong, false},
       {{"--timing=yes"}, CommandAction::Wrong, false},
       {{"--tim"}, CommandAction::Wrong, false},
+      {{"--no-wait=1"}, CommandAction::Wrong, false},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -40,6 +44,7 @@ TEST(CommandLine, GameOptions) {
     const CommandLine command = Read(c.words);
     EXPECT_EQ(command.action, c.action) << command.problem;
     EXPECT_EQ(command.options.timing, c.timing);
+    EXPECT_EQ(command.options.wait, c.wait);
     EXPECT_EQ(command.problem.empty(), c.action != CommandAction::Wrong);
   }
 }
