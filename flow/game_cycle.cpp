@@ -52,7 +52,13 @@ Game::Game(Host& host, std::filesystem::path folder, bool holdLastScreen)
   }
 }
 
+Game::Game(Host& host, std::function<std::filesystem::path()> findFolder, bool holdLastScreen)
+    : Game(host, ".", holdLastScreen) {
+  findFolder_ = std::move(findFolder);
+}
+
 void Game::Play() {
+  if (findFolder_) platform_.folder = findFolder_();
   if (!tables_) RaiseFatalError(error::kOutOfMemory);
   GameTables& t = *tables_;
   InstallKeyRepeatCode(kKeyRepeatCode, t.codeBuffer);

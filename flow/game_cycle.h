@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -50,6 +51,9 @@ class Game {
   // `holdLastScreen` false: the run ends without waiting for a key after the
   // farewell or a fatal report (for scripts).
   Game(Host& host, std::filesystem::path folder, bool holdLastScreen = true);
+  // The folder is found as the run's first step, so that a failure to find or
+  // make it is reported like every other fatal error.
+  Game(Host& host, std::function<std::filesystem::path()> findFolder, bool holdLastScreen = true);
   // Plays until the farewell, a closed window or a fatal error; gives the exit
   // code: 0 after the farewell or a closed window, 255 after a fatal error. The
   // farewell, and a fatal report that had no key wait of its own, stay on the
@@ -71,6 +75,7 @@ class Game {
   Machine machine_;
   Platform platform_;
   std::unique_ptr<GameTables> tables_;
+  std::function<std::filesystem::path()> findFolder_;
 };
 
 // Game(host, folder, holdLastScreen).Run().

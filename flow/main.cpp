@@ -1,35 +1,25 @@
-// vostek: the shooting gallery in a desktop window. Runs in the current folder,
-// which holds the data files and the score file vut.HIG.
+// vostek: the shooting gallery in a desktop window. Runs in the current folder
+// when it holds the data files, otherwise (installed) in the game folder; the
+// score file vut.HIG lies beside the data files.
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 #include "flow/game_cycle.h"
+#include "flow/options.h"
 #include "platform/fatal_error.h"
+#include "platform/game_folder.h"
 #include "platform/host/sdl_host.h"
 
 int main(int argc, char** argv) {
   vostek::IgnoreOutputSignals();
-  bool timing = false;
-  bool wait = true;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--timing") == 0) {
-      timing = true;
-    } else if (std::strcmp(argv[i], "--no-wait") == 0) {
-      wait = false;
-    } else {
-      std::fprintf(stderr,
-                   "usage: vostek [--timing] [--no-wait]\n"
-                   "  --timing   report on exit how promptly frames followed the timer\n"
-                   "  --no-wait  end at once after the farewell or an error report, without\n"
-                   "             keeping it in the window until a key (for scripts)\n");
-      return 2;
-    }
-  }
+  const vostek::CommandLine command = vostek::ReadCommandLine(argc, argv);
+  if (command.action != vostek::CommandAction::Play) return vostek::AnswerCommandLine(command);
+  const bool timing = command.options.timing;
+  const bool wait = command.options.wait;
   try {
     vostek::SdlHost host;
-    vostek::Game game(host, ".", wait);
+    vostek::Game game(host, [] { return vostek::ChooseGameFolder(vostek::ThisProcessSurroundings()); }, wait);
     const int code = game.Run();
     if (timing) {
       const auto& t = game.GetMachine().Timing();

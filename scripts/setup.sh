@@ -22,6 +22,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick python3
+  zlib1g-dev desktop-file-utils appstream man-db dpkg-dev lintian
 )
 
 missing=()

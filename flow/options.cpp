@@ -1,0 +1,102 @@
+#include "flow/options.h"
+
+#include <cstdio>
+
+namespace vostek {
+
+namespace {
+
+constexpr OptionRow kGameOptions[] = {
+    {"--timing", "", "report on exit how promptly the frames followed the timer",
+     [](Options& o, std::string_view) { o.timing = true; }},
+    {"--no-wait", "", "end after the farewell or an error report without waiting for a key (for scripts)",
+     [](Options& o, std::string_view) { o.wait = false; }},
+};
+
+// --help and --version are answered before any game option is looked at.
+constexpr std::string_view kHelp = "--help";
+constexpr std::string_view kVersion = "--version";
+
+const OptionRow* FindRow(std::span<const OptionRow> table, std::string_view name) {
+  for (const OptionRow& row : table) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+CommandLine Wrong(std::string problem) {
+  CommandLine c;
+  c.action = CommandAction::Wrong;
+  c.problem = std::move(problem);
+  return c;
+}
+
+}  // namespace
+
+std::span<const OptionRow> GameOptions() { return kGameOptions; }
+
+CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const OptionRow> table) {
+  CommandLine command;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == kHelp) return CommandLine{CommandAction::Help, {}, {}};
+    if (word == kVersion) return CommandLine{CommandAction::Version, {}, {}};
+    const std::size_t equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+    const OptionRow* row = name.starts_with("--") ? FindRow(table, name) : nullptr;
+    if (row == nullptr) {
+      return Wrong(word.starts_with("-") ? "unknown option " + std::string(name) : "unexpected argument " + std::string(word));
+    }
+    std::string_view value;
+    if (row->argument.empty()) {
+      if (equals != std::string_view::npos) return Wrong(std::string(name) + " takes no value");
+    } else if (equals != std::string_view::npos) {
+      value = word.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return Wrong(std::string(name) + " needs " + std::string(row->argument));
+    }
+    if (!row->argument.empty() && value.empty()) return Wrong(std::string(name) + " needs " + std::string(row->argument));
+    row->set(command.options, value);
+  }
+  return command;
+}
+
+std::string HelpText(std::span<const OptionRow> table) {
+  std::string text = "usage: vostek [OPTION]...\n"
+                     "The shooting gallery. Plays in the current folder when it holds the data\n"
+                     "files, otherwise in the game folder $XDG_DATA_HOME/vostek.\n\n";
+  auto line = [&text](std::string left, std::string_view help) {
+    left = "  " + left;
+    if (left.size() < 22) left.resize(22, ' ');
+    else left += "  ";
+    text += left;
+    text += help;
+    text += '\n';
+  };
+  for (const OptionRow& row : table) {
+    std::string left(row.name);
+    if (!row.argument.empty()) left += " " + std::string(row.argument);
+    line(left, row.help);
+  }
+  line(std::string(kHelp), "show this help and end");
+  line(std::string(kVersion), "show the version and end");
+  return text;
+}
+
+std::string VersionText() { return "vostek " VOSTEK_VERSION "\n"; }
+
+int AnswerCommandLine(const CommandLine& command) {
+  switch (command.action) {
+    case CommandAction::Help: std::fputs(HelpText().c_str(), stdout); return 0;
+    case CommandAction::Version: std::fputs(VersionText().c_str(), stdout); return 0;
+    case CommandAction::Wrong:
+      std::fprintf(stderr, "vostek: %s\n%s", command.problem.c_str(), HelpText().c_str());
+      return 2;
+    case CommandAction::Play: break;
+  }
+  return 0;
+}
+
+}  // namespace vostek

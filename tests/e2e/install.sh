@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The game installed like a desktop game: `cmake --install` into a fresh prefix,
+# every installed file where desktops and distributions look for it, the
+# desktop entry, the AppStream metadata and the manual page checked by their
+# own tools, the installed program started from another folder with a fresh
+# home (its window shows the title, the data files are in the game folder, a
+# close ends it with exit code 0), and the fatal report for a broken
+# installation and for a game folder that cannot be made.
+#
+# Usage: install.sh CMAKE BUILD_DIR WORK_DIR
+# Exit 77 (skipped) when a tool is missing. Screenshots stay in WORK_DIR.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [[ ${1:-} != --inside ]]; then
+  for tool in xvfb-run xdotool import convert identify python3 desktop-file-validate appstreamcli man; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" bash "$0" --inside "$@"
+fi
+shift
+cmake=$1
+build=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+started=()
+cleanup() {
+  for pid in "${started[@]}"; do
+    kill -9 "$pid" 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
+
+# --- The install. ---
+prefix=$work/prefix
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install_log.txt" || fail "cmake --install failed"
+share=$prefix/share
+program=$prefix/bin/vostek
+[[ -x $program ]] || fail "no bin/vostek"
+data_files=(VUTTRO0.PIC VUTTRO1.PIC VUTTRO2.PIC VUTTRO3.PIC VUTTRO4.PIC VUTS20.PIC VUTS2.PIC)
+for f in "${data_files[@]}"; do
+  [[ -s $share/vostek/$f ]] || fail "no share/vostek/$f"
+done
+desktop=$(ls "$share"/applications/*.desktop)
+metainfo=$(ls "$share"/metainfo/*.metainfo.xml)
+id=$(basename "$desktop" .desktop)
+[[ $(basename "$metainfo" .metainfo.xml) == "$id" ]] || fail "the metainfo is not named after the desktop id $id"
+grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$share/icons/hicolor/${size}x${size}/apps/$id.png
+  [[ -f $icon ]] || fail "no icon at ${size}x${size}"
+  [[ $(identify -format '%wx%h' "$icon") == "${size}x${size}" ]] || fail "the ${size}x${size} icon has another size"
+done
+grep -q '<svg' "$share/icons/hicolor/scalable/apps/$id.svg" || fail "no scalable icon"
+for f in copyright changelog CREDITS; do
+  [[ -s $share/doc/vostek/$f ]] || fail "no share/doc/vostek/$f"
+done
+grep -q "VileR" "$share/doc/vostek/copyright" || fail "the copyright file does not credit the fonts"
+echo "ok: $(find "$prefix" -type f | wc -l) files installed under $prefix"
+
+# --- Their own tools' checks. ---
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man6/vostek.6" 2>&1 >/dev/null)
+[[ -z $man_warnings ]] || fail "man --warnings: $man_warnings"
+for section in NAME SYNOPSIS KEYS FILES "EXIT STATUS"; do
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$share/man/man6/vostek.6" 2>/dev/null | grep -q "^$section" ||
+    fail "the manual page has no $section"
+done
+echo "ok: desktop-file-validate, appstreamcli validate --no-net and man --warnings pass"
+
+# --- The version in one place: the program says what the metadata carries. ---
+version=$("$program" --version)
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo")
+[[ $version == "vostek $release" ]] || fail "--version says '$version', the metadata $release"
+"$program" --help | grep -q -- "--timing" || fail "--help does not list --timing"
+echo "ok: $version"
+
+# --- A broken installation or a game folder that cannot be made: the report, 255. ---
+# Without a window (SDL's dummy video), with redirected output and --no-wait: no key wait.
+expect_report() {
+  local what=$1 message=$2 prefix_used=$3 status=0
+  shift 3
+  mkdir -p "$work/elsewhere"
+  (cd "$work/elsewhere" && env SDL_VIDEODRIVER=dummy "$@" "$prefix_used/bin/vostek" --no-wait </dev/null >"$work/report.txt" 2>&1) || status=$?
+  [[ $status -eq 255 ]] || fail "$what: exit code $status, expected 255: $(cat "$work/report.txt")"
+  grep -aq "^$message in module VUTS22   at address [0-9A-F]\{4\}:[0-9A-F]\{4\}"$'\r'"\$" "$work/report.txt" ||
+    fail "$what: no '$message' report: $(cat "$work/report.txt")"
+  echo "ok: $what: '$message', exit code 255"
+}
+printf 'not a folder' >"$work/a_file"
+expect_report "a file where the game folder's parent should be" "Path/File access error" "$prefix" \
+  HOME="$work/nohome" XDG_DATA_HOME="$work/a_file/data"
+expect_report "a name too long for the game folder" "Bad file name" "$prefix" \
+  HOME="$work/nohome" XDG_DATA_HOME="$work/$(printf 'x%.0s' {1..300})"
+[[ ! -e $work/nohome ]] || fail "a home was made although the game folder failed"
+broken=$work/broken
+cp -a "$prefix" "$broken"
+rm "$broken/share/vostek/VUTTRO2.PIC"
+expect_report "an installed data file missing" "File not found" "$broken" \
+  HOME="$work/home_missing" XDG_DATA_HOME="$work/data_missing"
+[[ ! -e $work/data_missing ]] || fail "the game folder was made for a broken installation"
+cp -a "$prefix/share/vostek/VUTTRO2.PIC" "$broken/share/vostek/"
+printf '\xFD\x00' >"$broken/share/vostek/VUTTRO1.PIC"  # a damaged (short) picture, newer than any copy
+expect_report "an installed data file damaged" "Bad file mode" "$broken" \
+  HOME="$work/home_damaged" XDG_DATA_HOME="$work/data_damaged"
+
+# --- The installed game from another folder, in a fresh home: the title. ---
+home=$work/home
+game_folder=$home/.local/share/vostek
+mkdir -p "$game_folder" "$work/elsewhere"
+# A score table already there is never touched by the copying of the data files.
+head -c 1720 /dev/urandom >"$game_folder/vut.HIG"
+cp "$game_folder/vut.HIG" "$work/vut.HIG.before"
+touch -d '2001-01-01' "$game_folder/vut.HIG"
+(cd "$work/elsewhere" && exec env -u XDG_DATA_HOME HOME="$home" "$program" </dev/null >"$work/game_console.txt" 2>&1) &
+game=$!
+started+=("$game")
+wid=""
+for _ in $(seq 150); do
+  wid=$(xdotool search --name '^Vostek$' 2>/dev/null | head -n 1 || true)
+  [[ -n $wid ]] && break
+  kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$work/game_console.txt")"
+  sleep 0.1
+done
+[[ -n $wid ]] || fail "no window named Vostek"
+sleep 2
+import -window "$wid" "$work/title.png"
+read -r mean max < <(convert "$work/title.png" -colorspace Gray -format '%[fx:mean] %[fx:maxima]\n' info:)
+echo "title screenshot $work/title.png: $(identify -format '%wx%h' "$work/title.png"), brightness mean $mean, max $max"
+python3 -c "import sys; sys.exit(0 if float('$mean') > 0.02 and float('$max') > 0.5 else 1)" || fail "the title is not shown"
+for f in "${data_files[@]}"; do
+  cmp -s "$share/vostek/$f" "$game_folder/$f" || fail "$f is not in the game folder"
+done
+[[ -z $(ls -A "$work/elsewhere") ]] || fail "the game wrote into the folder it was started in: $(ls -A "$work/elsewhere")"
+echo "ok: the data files are in the game folder $game_folder"
+
+python3 "$here/close_window.py" "$wid"
+status=""
+for _ in $(seq 50); do
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$game" 2>/dev/null && fail "the game did not end within 5 s of the close"
+status=0
+wait "$game" || status=$?
+[[ $status -eq 0 ]] || fail "exit code $status after the close, expected 0: $(cat "$work/game_console.txt")"
+cmp -s "$game_folder/vut.HIG" "$work/vut.HIG.before" || fail "vut.HIG was changed"
+[[ $(stat -c %Y "$game_folder/vut.HIG") == $(date -d 2001-01-01 +%s) ]] || fail "vut.HIG was rewritten"
+echo "ok: the window closed, exit code 0, vut.HIG untouched"

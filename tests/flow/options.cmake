@@ -1,0 +1,1 @@
+vostek_add_test(options_test ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp LIBS vostek_options)
