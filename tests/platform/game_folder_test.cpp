@@ -258,7 +258,8 @@ TEST(GameFolder, FolderThatRefusesNewEntries) {
     ::rmdir(probe.c_str());
     GTEST_SKIP() << "no way to refuse new entries here";
   }
-  EXPECT_EQ(ErrorOf([&] { ChooseGameFolder(in.Surroundings()); }), error::kPermissionDenied);
+  // An access refusal is "Path/File access error".
+  EXPECT_EQ(ErrorOf([&] { ChooseGameFolder(in.Surroundings()); }), 75);
 }
 
 }  // namespace
