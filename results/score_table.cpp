@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -155,10 +154,18 @@ void PutValue(FileBytes& bytes, std::size_t index, float value) {
 // link's target), removed again unless it has taken the old one's place.
 class NewFileBeside {
  public:
+  NewFileBeside() = default;
+  NewFileBeside(const NewFileBeside&) = delete;
+  NewFileBeside& operator=(const NewFileBeside&) = delete;
+  ~NewFileBeside() {
+    fd_.Reset();
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
   // False when the folder may not be written to; raises any other error.
   bool Create(const std::filesystem::path& target) {
     path_ = (target.parent_path() / ("." + target.filename().string() + "-XXXXXX")).string();
-    const int fd = ::mkostemp(path_.data(), O_CLOEXEC);
+    const int fd = ::mkstemp(path_.data());  // POSIX, so the web build has it too
     if (fd < 0) {
       const int e = errno;
       path_.clear();
@@ -166,14 +173,8 @@ class NewFileBeside {
       RaiseFileError(e);
     }
     fd_ = UniqueFd(fd);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     return true;
-  }
-  NewFileBeside() = default;
-  NewFileBeside(const NewFileBeside&) = delete;
-  NewFileBeside& operator=(const NewFileBeside&) = delete;
-  ~NewFileBeside() {
-    fd_.Reset();
-    if (!path_.empty()) ::unlink(path_.c_str());
   }
 
   int Fd() const { return fd_.Get(); }

@@ -148,6 +148,14 @@ TEST_F(TitleTest, KeysPressedWhileLoadingDoNotCount) {
   EXPECT_EQ(stage.host.Now(), 2 * kSecond);
 }
 
+// The loading listens to the window: a close in the middle of it ends the run at once.
+TEST_F(TitleTest, WindowClosedWhileLoadingEndsAtOnce) {
+  stage.host.Quit(300000);
+  EXPECT_THROW(Run(), ProgramEnd);
+  EXPECT_LT(stage.host.Now(), 320000);
+  EXPECT_NE(stage.display.RowText(12).find("Loading Vostek"), std::string::npos);
+}
+
 // A palette that is a pipe: its writer sends the 233 values and keeps it open.
 // The title reads no further than the values it needs, so it appears while the
 // pipe is still open (the writer gives up after a minute, so a reader that waits

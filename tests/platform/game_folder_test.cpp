@@ -258,8 +258,7 @@ TEST(GameFolder, FolderThatRefusesNewEntries) {
     ::rmdir(probe.c_str());
     GTEST_SKIP() << "no way to refuse new entries here";
   }
-  // An access refusal is "Path/File access error".
-  EXPECT_EQ(ErrorOf([&] { ChooseGameFolder(in.Surroundings()); }), 75);
+  EXPECT_EQ(ErrorOf([&] { ChooseGameFolder(in.Surroundings()); }), 75);  // "Path/File access error": the access is refused
 }
 
 }  // namespace
