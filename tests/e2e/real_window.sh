@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Whole games in the real binary's window (Xvfb), played with keys as a person
-# sends them. Two runs in one game folder:
+# sends them. First, in a folder without data files and with output redirected,
+# the error report stays in the window until a key, then exit code 255. Then two
+# runs in one game folder:
 #  1. The title, Enter, a little play, the round's end (a ground target reaches
 #     the gun when nobody shoots it), Enter, the name entry: ø, Space held for
 #     half a second, b. Then N: the farewell stays in the window until a key,
@@ -243,6 +245,22 @@ play_round() {
   echo "results screen after $(($(date +%s) - started)) s"
   sleep 0.5
 }
+
+# === Run 0: no data files, output redirected: the report stays until a key. ===
+mkdir -p "$work/empty"
+(cd "$work/empty" && exec "$binary" </dev/null >"$work/report.txt" 2>"$work/stderr.txt") &
+game=$!
+wid=$(find_window)
+sleep 2
+kill -0 "$game" 2>/dev/null || fail "the report did not stay in the window"
+screenshot report.png
+press space
+wait_exit 10
+[[ $status -eq 255 ]] || fail "exit code $status after the report, expected 255"
+# CR LF, the report line with its address, CR LF: 58 bytes, nothing more.
+printf '\r\nFile not found in module VUTS22   at address ' | cmp -s -n 47 - "$work/report.txt" &&
+  [[ $(wc -c <"$work/report.txt") -eq 58 ]] || fail "standard output is not the report alone: $(od -c "$work/report.txt")"
+echo "ok: run 0: the report stayed in the window until a key, exit code 255, standard output the 58 bytes of the report"
 
 # === Run 1: the title, a round, ø and a held Space in the name, N, the farewell. ===
 start_game console.txt
