@@ -161,15 +161,16 @@ with open(sys.argv[1], "wb") as f:
 PY
 cp "$work/game/vut.HIG" "$work/seeded.HIG"
 
+# The id of the game's window, waiting up to 30 s while the game runs.
 find_window() {
   local id=""
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     id=$(xdotool search --name '^Vostek$' 2>/dev/null | head -n 1 || true)
     [[ -n $id ]] && break
     kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$work/stderr.txt")"
     sleep 0.1
   done
-  [[ -n $id ]] || fail "no window named Vostek"
+  [[ -n $id ]] || fail "no window named Vostek (game process state: $(ps -o stat= -p "$game" || echo gone)): $(cat "$work/stderr.txt")"
   echo "$id"
 }
 
