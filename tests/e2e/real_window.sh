@@ -35,6 +35,8 @@ data=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work/game"
+# Never the player's own game folder, whatever folder the game picks.
+export XDG_DATA_HOME="$work/xdg"
 
 fail() {
   echo "FAIL: $*" >&2
