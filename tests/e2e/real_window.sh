@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Whole games in the real binary's window (Xvfb), played with keys as a person
-# sends them. Two runs in one game folder:
+# sends them. First, in a folder without data files and with output redirected,
+# the error report stays in the window until a key, then exit code 255. Then two
+# runs in one game folder:
 #  1. The title, Enter, a little play, the round's end (a ground target reaches
 #     the gun when nobody shoots it), Enter, the name entry: ø, Space held for
 #     half a second, b. Then N: the farewell stays in the window until a key,
@@ -33,6 +35,8 @@ data=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work/game"
+# Never the player's own game folder, whatever folder the game picks.
+export XDG_DATA_HOME="$work/xdg"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -159,15 +163,16 @@ with open(sys.argv[1], "wb") as f:
 PY
 cp "$work/game/vut.HIG" "$work/seeded.HIG"
 
+# The id of the game's window, waiting up to 30 s while the game runs.
 find_window() {
   local id=""
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     id=$(xdotool search --name '^Vostek$' 2>/dev/null | head -n 1 || true)
     [[ -n $id ]] && break
     kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$work/stderr.txt")"
     sleep 0.1
   done
-  [[ -n $id ]] || fail "no window named Vostek"
+  [[ -n $id ]] || fail "no window named Vostek (game process state: $(ps -o stat= -p "$game" || echo gone)): $(cat "$work/stderr.txt")"
   echo "$id"
 }
 
@@ -243,6 +248,22 @@ play_round() {
   echo "results screen after $(($(date +%s) - started)) s"
   sleep 0.5
 }
+
+# === Run 0: no data files, output redirected: the report stays until a key. ===
+mkdir -p "$work/empty"
+(cd "$work/empty" && exec "$binary" </dev/null >"$work/report.txt" 2>"$work/stderr.txt") &
+game=$!
+wid=$(find_window)
+sleep 2
+kill -0 "$game" 2>/dev/null || fail "the report did not stay in the window"
+screenshot report.png
+press space
+wait_exit 10
+[[ $status -eq 255 ]] || fail "exit code $status after the report, expected 255"
+# CR LF, the report line with its address, CR LF: 58 bytes, nothing more.
+printf '\r\nFile not found in module VUTS22   at address ' | cmp -s -n 47 - "$work/report.txt" &&
+  [[ $(wc -c <"$work/report.txt") -eq 58 ]] || fail "standard output is not the report alone: $(od -c "$work/report.txt")"
+echo "ok: run 0: the report stayed in the window until a key, exit code 255, standard output the 58 bytes of the report"
 
 # === Run 1: the title, a round, ø and a held Space in the name, N, the farewell. ===
 start_game console.txt
