@@ -96,7 +96,7 @@ void BM_FrameLoop(benchmark::State& state) {
         pixels[static_cast<std::size_t>((80 + y) * 320 + (frame * 3) % 280 + x)] ^= 0x55;
       }
     }
-    display.MarkChanged();
+    display.MarkChanged((frame * 3) % 280, 80, 40, 40);
     ++frame;
     while (machine.TicksSince(start) == 0) {
       benchmark::DoNotOptimize(machine.PollKey());
@@ -106,8 +106,8 @@ void BM_FrameLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameLoop)->Arg(1)->Arg(10)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-// One presentation of a 320x200 frame: render, compare with the frame shown,
-// rescale and show what changed. Argument 0: a 40x40 block moved, as in a
+// One presentation of a 320x200 frame: the parts the display recorded as
+// changed are rendered, rescaled and shown. Argument 0: a 40x40 block moved, as in a
 // round's frame; 1: a palette entry changed, which recolours every row; 2:
 // nothing changed.
 void BM_SdlPresent(benchmark::State& state) {
@@ -125,10 +125,10 @@ void BM_SdlPresent(benchmark::State& state) {
           pixels[static_cast<std::size_t>((80 + y) * 320 + (frame * 3) % 280 + x)] ^= 0x55;
         }
       }
+      display.MarkChanged((frame * 3) % 280, 80, 40, 40);
     } else if (state.range(0) == 1) {
       display.SetPaletteEntry(100, (frame % 64) | ((63 - frame % 64) << 8));
     }
-    display.MarkChanged();
     host.Present(display.View());
     ++frame;
   }

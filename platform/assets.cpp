@@ -153,7 +153,12 @@ void DrawSprite(Display& display, int x, int y, std::span<const std::int16_t> ar
       CombineRows(target, source, rowBytes, height, [](std::uint8_t, std::uint8_t s) { return ~s; });
       break;
   }
-  display.MarkChanged();
+  // The rectangle is in mode 13h's pixels; in another mode the bytes land elsewhere.
+  if (display.Mode() == DisplayMode::GraphicsMode256) {
+    display.MarkChanged(x, y, width, height);
+  } else {
+    display.MarkChanged();
+  }
 }
 
 }  // namespace vostek

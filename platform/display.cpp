@@ -196,7 +196,25 @@ void Display::DrawGlyph(int row, int column, std::uint8_t ch) {
       for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? fg : std::uint8_t{0};
     }
   }
-  MarkChanged();
+  MarkCell(row, column);
+}
+
+void Display::MarkRows(int firstRow, int lastRow) {
+  if (mode_ == DisplayMode::TextMode) {
+    MarkChanged(0, firstRow - 1, columns_, lastRow - firstRow + 1);
+  } else {
+    const int h = CellHeight();
+    MarkChanged(0, (firstRow - 1) * h, width_, (lastRow - firstRow + 1) * h);
+  }
+}
+
+void Display::MarkCell(int row, int column) {
+  if (mode_ == DisplayMode::TextMode) {
+    MarkChanged(column - 1, row - 1, 1, 1);
+  } else {
+    const int h = CellHeight();
+    MarkChanged((column - 1) * 8, (row - 1) * h, 8, h);
+  }
 }
 
 void Display::LineEnd() {
@@ -217,6 +235,7 @@ void Display::ScrollWindow() {
     const int h = CellHeight();
     std::memmove(pixels_.data(), pixels_.data() + h * width_, static_cast<std::size_t>((last - 1) * h * width_));
   }
+  MarkRows(1, last - 1);
   BlankRows(last, last);
 }
 
@@ -227,7 +246,7 @@ void Display::BlankRows(int firstRow, int lastRow) {
     const int h = CellHeight();
     std::fill(pixels_.begin() + (firstRow - 1) * h * width_, pixels_.begin() + lastRow * h * width_, std::uint8_t{0});
   }
-  MarkChanged();
+  MarkRows(firstRow, lastRow);
 }
 
 void Display::ClearScreen() {
@@ -289,6 +308,8 @@ FrameView Display::View() const {
   v.pixels = pixels_.data();
   v.palette = palette_.data();
   v.cells = cells_.data();
+  v.version = version_;
+  v.changes = changes_.data();
   return v;
 }
 

@@ -50,10 +50,17 @@ class Display {
   void WriteReport(std::string_view text);
 
   // Pixel memory of GraphicsMode256 (64000 bytes, row after row). Writers call
-  // MarkChanged after drawing.
+  // MarkChanged after drawing, with the rectangle they drew in where they can.
   std::span<std::uint8_t, kScreenBytes> Pixels256() { return std::span<std::uint8_t, kScreenBytes>(pixels_.data(), kScreenBytes); }
   std::span<const std::uint8_t, kScreenBytes> Pixels256() const { return std::span<const std::uint8_t, kScreenBytes>(pixels_.data(), kScreenBytes); }
-  void MarkChanged() { ++version_; }
+  // Records a change of the whole screen.
+  void MarkChanged() { MarkChanged(0, 0, kWholeScreen, kWholeScreen); }
+  // Records a change inside x, y, w, h (pixels in a graphics mode, cells in the
+  // text mode).
+  void MarkChanged(int x, int y, int w, int h) {
+    ++version_;
+    changes_[version_ % kChangeRecordSize] = ChangedArea{x, y, w, h};
+  }
 
   // Changes whenever what is on screen changes.
   std::uint64_t Version() const { return version_; }
@@ -82,6 +89,9 @@ class Display {
   void LineEnd();
   void ScrollWindow();
   void BlankRows(int firstRow, int lastRow);
+  // Records a change of text rows firstRow..lastRow, or of one cell.
+  void MarkRows(int firstRow, int lastRow);
+  void MarkCell(int row, int column);
   int WindowLast() const { return rows_ - 1; }
   int CellHeight() const { return mode_ == DisplayMode::GraphicsMode16 ? 16 : 8; }
 
@@ -96,6 +106,7 @@ class Display {
   std::vector<std::uint8_t> pixels_;  // 640 * 480, enough for both graphics modes
   std::vector<TextCell> cells_;       // 80 * 30
   std::uint64_t version_ = 1;
+  std::array<ChangedArea, kChangeRecordSize> changes_{};  // see FrameView
 };
 
 }  // namespace vostek

@@ -21,6 +21,18 @@ struct TextCell {
   friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
+// A part of the screen that a change touched, in the mode's own units: pixels
+// in a graphics mode, cells in the text mode. The whole screen is {0, 0,
+// kWholeScreen, kWholeScreen}.
+struct ChangedArea {
+  int x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const ChangedArea&, const ChangedArea&) = default;
+};
+inline constexpr int kWholeScreen = 1 << 20;
+
+// How many of the latest changes a frame's record holds.
+inline constexpr std::uint64_t kChangeRecordSize = 64;
+
 struct FrameView {
   DisplayMode mode = DisplayMode::TextMode;
   int width = 0, height = 0;             // pixels in a graphics mode
@@ -28,6 +40,12 @@ struct FrameView {
   const std::uint8_t* pixels = nullptr;  // width * height palette indices (graphics modes)
   const Rgb6* palette = nullptr;         // 256 entries
   const TextCell* cells = nullptr;       // columns * rows cells (TextMode)
+  // Where the picture changed: every change raises `version` by one, and the
+  // change that made version v is changes[v % kChangeRecordSize]. A presenter
+  // that showed version u of the same `changes` needs to redraw only the areas
+  // of versions u + 1 to `version`. Without a record (null) all is new.
+  std::uint64_t version = 0;
+  const ChangedArea* changes = nullptr;  // kChangeRecordSize entries
 };
 
 }  // namespace vostek

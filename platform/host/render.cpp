@@ -37,31 +37,34 @@ ColourTable MakeColourTable(const Rgb6* palette) {
   return table;
 }
 
-void RenderIndexed(const FrameView& frame, RenderSize size, std::span<std::uint32_t> out) {
-  const ColourTable colours = MakeColourTable(frame.palette);
-  const std::size_t count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-  if (frame.pixels == nullptr) {
-    std::fill_n(out.begin(), count, colours[0]);
-    return;
-  }
-  const std::uint8_t* src = frame.pixels;
-  std::uint32_t* dst = out.data();
-  for (std::size_t i = 0; i < count; ++i) {
-    dst[i] = colours[src[i]];
+void RenderIndexed(const FrameView& frame, RenderSize size, const ColourTable& colours, const PixelRect& part,
+                   std::span<std::uint32_t> out) {
+  const auto stride = static_cast<std::size_t>(size.width);
+  const auto w = static_cast<std::size_t>(part.w);
+  for (int y = part.y; y < part.y + part.h; ++y) {
+    const std::size_t first = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(part.x);
+    std::uint32_t* dst = out.data() + first;
+    if (frame.pixels == nullptr) {
+      std::fill_n(dst, w, colours[0]);
+      continue;
+    }
+    const std::uint8_t* src = frame.pixels + first;
+    for (std::size_t i = 0; i < w; ++i) {
+      dst[i] = colours[src[i]];
+    }
   }
 }
 
 // The text screen always shows the 16 standard colours. Attribute bit 7 (blink)
 // is shown steady: the character stays visible on its background.
-void RenderText(const FrameView& frame, RenderSize size, std::span<std::uint32_t> out) {
-  std::array<std::uint32_t, 16> colours{};
-  const auto& standard = DefaultPalette();
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = Xrgb(standard[i]);
-  }
+// Draws the whole cells that `part` touches.
+void RenderText(const FrameView& frame, RenderSize size, const ColourTable& colours, const PixelRect& part,
+                std::span<std::uint32_t> out) {
   const std::size_t stride = static_cast<std::size_t>(size.width);
-  for (int row = 0; row < frame.rows; ++row) {
-    for (int column = 0; column < frame.columns; ++column) {
+  const int lastRow = std::min(frame.rows, (part.y + part.h + kTextCellHeight - 1) / kTextCellHeight);
+  const int lastColumn = std::min(frame.columns, (part.x + part.w + kTextCellWidth - 1) / kTextCellWidth);
+  for (int row = part.y / kTextCellHeight; row < lastRow; ++row) {
+    for (int column = part.x / kTextCellWidth; column < lastColumn; ++column) {
       const TextCell cell = frame.cells != nullptr ? frame.cells[row * frame.columns + column] : TextCell{};
       const std::uint32_t fg = colours[cell.attr & 0x0F];
       const std::uint32_t bg = colours[(cell.attr >> 4) & 0x07];
@@ -94,15 +97,32 @@ RenderSize FrameSize(const FrameView& frame) {
 
 void RenderFrame(const FrameView& frame, std::span<std::uint32_t> out) {
   const RenderSize size = FrameSize(frame);
+  const PixelRect whole{0, 0, size.width, size.height};
+  RenderParts(frame, std::span(&whole, 1), out);
+}
+
+void RenderParts(const FrameView& frame, std::span<const PixelRect> parts, std::span<std::uint32_t> out) {
+  const RenderSize size = FrameSize(frame);
   const std::size_t needed = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
   assert(out.size() >= needed);
   if (out.size() < needed || size.width <= 0 || size.height <= 0) {
     return;
   }
-  if (frame.mode == DisplayMode::TextMode) {
-    RenderText(frame, size, out);
-  } else {
-    RenderIndexed(frame, size, out);
+  const bool text = frame.mode == DisplayMode::TextMode;
+  // The text screen always shows the 16 standard colours.
+  const ColourTable colours = MakeColourTable(text ? DefaultPalette().data() : frame.palette);
+  for (const PixelRect& part : parts) {
+    const int left = std::max(part.x, 0), top = std::max(part.y, 0);
+    const int right = std::min(part.x + part.w, size.width), bottom = std::min(part.y + part.h, size.height);
+    if (left >= right || top >= bottom) {
+      continue;
+    }
+    const PixelRect clipped{left, top, right - left, bottom - top};
+    if (text) {
+      RenderText(frame, size, colours, clipped, out);
+    } else {
+      RenderIndexed(frame, size, colours, clipped, out);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/frame.h"
+#include "platform/host/pixel_rect.h"
 
 namespace vostek {
 
@@ -22,6 +23,9 @@ inline constexpr int kMaxRenderPixels = 640 * 480;
 
 // Writes FrameSize(frame) pixels, row after row, into `out` (at least that many).
 void RenderFrame(const FrameView& frame, std::span<std::uint32_t> out);
+// The same for the parts of the frame inside `parts` alone (frame pixels; on the
+// text screen the whole cells they touch); the rest of `out` is left as it was.
+void RenderParts(const FrameView& frame, std::span<const PixelRect> parts, std::span<std::uint32_t> out);
 
 // The 8-bit channel of a 6-bit intensity: v * 255 / 63, rounded.
 constexpr std::uint8_t Expand6(std::uint8_t v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); }

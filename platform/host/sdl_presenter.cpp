@@ -5,7 +5,7 @@
 // becomes an even, sharp block, without the uneven columns of a plain nearest
 // stretch. Where only the CPU draws (no graphics driver, Xvfb), SharpScaler
 // computes the same picture straight into the window's surface, and each frame
-// redraws and sends on only the bands that changed.
+// redraws and sends on only the parts that the display recorded as changed.
 
 #include "platform/host/sdl_presenter.h"
 
@@ -16,7 +16,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/host/changed_bands.h"
 
 // Last: Xlib's macros (None, Bool) would clash with names above.
 #include <SDL_syswm.h>
@@ -186,13 +185,13 @@ void SdlPresenter::DeviceReset() {
   scaledTexture_.reset();
   pictureTexture_.reset();
   if (haveFrame_) {
-    Upload();
+    Upload({}, true);
   }
   Draw();
 }
 
-// Sends the last rendered pixels to the frame texture.
-void SdlPresenter::Upload() {
+// Sends the last rendered pixels to the frame texture: `parts` of them, or all.
+void SdlPresenter::Upload(std::span<const PixelRect> parts, bool all) {
   if (cpuScaling_ || windowSurface_) {
     return;  // Draw scales the pixels themselves
   }
@@ -203,8 +202,19 @@ void SdlPresenter::Upload() {
       return;
     }
     SDL_SetTextureScaleMode(frameTexture_.get(), SDL_ScaleModeNearest);
+    all = true;
   }
-  SDL_UpdateTexture(frameTexture_.get(), nullptr, pixels_.data(), frameSize_.width * 4);
+  const int pitch = frameSize_.width * 4;
+  if (all) {
+    SDL_UpdateTexture(frameTexture_.get(), nullptr, pixels_.data(), pitch);
+    return;
+  }
+  for (const PixelRect& part : parts) {
+    const SDL_Rect rect{part.x, part.y, part.w, part.h};
+    const std::size_t first = static_cast<std::size_t>(part.y) * static_cast<std::size_t>(frameSize_.width) +
+                              static_cast<std::size_t>(part.x);
+    SDL_UpdateTexture(frameTexture_.get(), &rect, pixels_.data() + first, pitch);
+  }
 }
 
 // The window lost its picture: shown again as it is, where it is still whole.
@@ -253,7 +263,7 @@ void SdlPresenter::Draw() {
 }
 
 // Brings the window surface up to the last frame: whole after a change of
-// size, else only the bands that differ from the frame it shows.
+// size, else only the parts the frame being presented changed.
 void SdlPresenter::DrawOnSurface() {
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (s == nullptr || s->w <= 0 || s->h <= 0) {
@@ -265,8 +275,7 @@ void SdlPresenter::DrawOnSurface() {
     surfaceSize_ = {s->w, s->h};
     redrawWhole_ = true;
   }
-  const bool whole = redrawWhole_ || !haveFrame_ || frameSize_.width != shownSize_.width ||
-                     frameSize_.height != shownSize_.height;
+  const bool whole = redrawWhole_ || !haveFrame_;
   if (whole) {
     area_ = MeasureArea(s->w, s->h);
   }
@@ -300,34 +309,24 @@ void SdlPresenter::DrawOnSurface() {
       Convert(*s, picture, PixelRect{0, 0, picture.w, picture.h});
     }
   } else if (!whole && picture.w > 0 && picture.h > 0) {
-    const std::size_t n = ChangedBands(shown_.data(), pixels_.data(), frameSize_.width, frameSize_.height, bands_);
-    const auto width = static_cast<std::size_t>(frameSize_.width);
-    for (std::size_t i = 0; i < n; ++i) {
-      const PixelRect& band = bands_[i];
+    for (const PixelRect& part : parts_) {
       const PixelRect r = scaler_.Rescale(pixels_.data(), frameSize_.width, frameSize_.height, target, picture.w,
-                                          picture.h, targetPitch, band);
+                                          picture.h, targetPitch, part);
       if (!r.Empty()) {
         if (!direct) {
           Convert(*s, picture, r);
         }
         updates_[count++] = SDL_Rect{picture.x + r.x, picture.y + r.y, r.w, r.h};
       }
-      const auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(band.y) * width);
-      std::copy(from, from + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(band.h) * width),
-                shown_.begin() + (from - pixels_.begin()));
     }
   }
+  parts_ = {};
   if (SDL_MUSTLOCK(s)) {
     SDL_UnlockSurface(s);
   }
   if (whole) {
     SDL_UpdateWindowSurface(window_);
-    if (haveFrame_) {
-      const std::size_t all = static_cast<std::size_t>(frameSize_.width) * static_cast<std::size_t>(frameSize_.height);
-      std::copy_n(pixels_.begin(), all, shown_.begin());
-      shownSize_ = frameSize_;
-      redrawWhole_ = false;
-    }
+    redrawWhole_ = !haveFrame_;
   } else if (count > 0) {
     SDL_UpdateWindowSurfaceRects(window_, updates_.data(), static_cast<int>(count));
   }
@@ -417,14 +416,25 @@ void SdlPresenter::Present(const FrameView& frame) {
       static_cast<std::int64_t>(size.width) * size.height > kMaxRenderPixels) {
     return;
   }
-  RenderFrame(frame, pixels_);
+  bool all = false;
+  const std::span<const PixelRect> parts = tracker_.Since(frame, all);
+  if (all || !haveFrame_) {
+    RenderFrame(frame, pixels_);
+  } else {
+    RenderParts(frame, parts, pixels_);
+  }
   if (size.width != frameSize_.width || size.height != frameSize_.height) {
     frameTexture_.reset();
     scaledTexture_.reset();
     frameSize_ = size;
   }
+  const bool whole = all || !haveFrame_;
   haveFrame_ = true;
-  Upload();
+  if (whole) {
+    redrawWhole_ = true;
+  }
+  Upload(whole ? std::span<const PixelRect>() : parts, whole);
+  parts_ = parts;
   Draw();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/host/change_tracker.h"
 #include "platform/host/pixel_rect.h"
 #include "platform/host/render.h"
 #include "platform/host/sdl_handles.h"
@@ -68,15 +69,12 @@ class SdlPresenter {
   void DeviceReset();
 
  private:
-  // Changed bands redrawn one by one; beyond these the last takes in the rest.
-  static constexpr std::size_t kMaxBands = 32;
-
   void UseSurface();
   // The part of a w x h output that the window really shows. Without a window
   // manager a full-screen request leaves the X window as it was, while SDL
   // takes on the screen's size.
   SDL_Point MeasureArea(int w, int h) const;
-  void Upload();
+  void Upload(std::span<const PixelRect> parts, bool all);
   void Draw();
   void DrawOnSurface();
   void FillBars(SDL_Surface& s, const SDL_Rect& picture) const;
@@ -108,16 +106,15 @@ class SdlPresenter {
 
   // Where only the CPU draws (no graphics driver, Xvfb), there is no renderer:
   // the picture is scaled straight into the window's own surface, and each frame
-  // rescales and sends to the window system only the bands that changed.
+  // rescales and sends to the window system only the parts that changed.
   bool windowSurface_ = false;
   SDL_Surface* surface_ = nullptr;  // the window's own, SDL's to free; replaced when the size changes
   SDL_Point surfaceSize_{};
   bool redrawWhole_ = true;  // first frame, new size or full screen, new frame size
-  std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kMaxRenderPixels);  // the frame on the surface
-  RenderSize shownSize_{};
   std::vector<std::uint32_t> converted_;  // the picture, where the surface is not XRGB8888
-  std::array<PixelRect, kMaxBands> bands_{};
-  std::array<SDL_Rect, kMaxBands> updates_{};
+  ChangeTracker tracker_;
+  std::span<const PixelRect> parts_;  // what the frame being presented changed, until it is drawn
+  std::array<SDL_Rect, ChangeTracker::kMaxParts> updates_{};
 };
 
 }  // namespace vostek

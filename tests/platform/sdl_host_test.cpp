@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/host/render.h"
 #include "platform/host/sdl_host.h"
 #include "platform/host/sharp_scaler.h"
@@ -189,6 +190,7 @@ TEST_F(SdlHostTest, PresentsEveryModeAndItsChanges) {
 struct Picture {
   int width = 0, height = 0;
   std::vector<std::uint32_t> pixels;
+  bool readable = true;  // false for a window partly off the screen, which X cannot read back
 };
 
 SDL_Window* HostWindow() {
@@ -202,6 +204,9 @@ SDL_Window* HostWindow() {
 // Fails unless `got` is what a fresh full scale of `frame` gives: the largest
 // centred 4:3 picture between black bars.
 void ExpectFreshScale(const Picture& got, const FrameView& frame) {
+  if (!got.readable) {
+    return;
+  }
   const RenderSize size = FrameSize(frame);
   std::vector<std::uint32_t> native(static_cast<std::size_t>(size.width * size.height));
   RenderFrame(frame, native);
@@ -227,64 +232,22 @@ void ExpectFreshScale(const Picture& got, const FrameView& frame) {
   EXPECT_EQ(wrong, 0) << "in a picture of " << got.width << "x" << got.height;
 }
 
-// Frames of every kind of change the game makes, presented one after another,
-// each checked against a fresh scale; the window changes shape on the way.
-// `look` reads the window's picture, `resize` gives the window a new size (and
-// leaves a new surface's memory dirty where it can).
-template <typename Look, typename Resize>
-void PresentChangingFrames(SdlHost& host, Look look, Resize resize) {
-  std::vector<std::uint8_t> pixels(320 * 200);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
-  std::array<Rgb6, 256> palette{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = Rgb6{static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4),
-                      static_cast<std::uint8_t>(63 - i % 64)};
-  }
-  std::vector<TextCell> cells(80 * 25, TextCell{'#', 0x1E});
-  const FrameView graphics{DisplayMode::GraphicsMode256, 320, 200, 40, 25, pixels.data(), palette.data(), nullptr};
-  const FrameView text{DisplayMode::TextMode, 0, 0, 80, 25, nullptr, palette.data(), cells.data()};
-  const auto show = [&](const FrameView& frame, const char* step) {
-    SCOPED_TRACE(step);
-    host.Present(frame);
-    ExpectFreshScale(look(), frame);
-  };
-  const auto flipBlock = [&] {
-    for (int y = 90; y < 110; ++y) {
-      for (int x = 150; x < 170; ++x) pixels[static_cast<std::size_t>(y * 320 + x)] ^= 0x5A;
+// The window's picture checked against a fresh scale of the frame, on the dummy
+// driver, where the window surface is plain memory and is read directly.
+class SdlHostPictureTest : public SdlHostTest {
+ protected:
+  void SetUp() override {
+    SdlHostTest::SetUp();
+    if (host_ != nullptr) {
+      window_ = HostWindow();
+      ASSERT_NE(window_, nullptr);
     }
-  };
+  }
 
-  show(graphics, "first frame");
-  flipBlock();
-  pixels[0] = 200;
-  pixels[320 * 200 - 1] = 201;
-  show(graphics, "a block and two corners changed");
-  flipBlock();
-  show(graphics, "the block changed back");
-  palette[pixels[320 * 100 + 5]] = Rgb6{63, 63, 0};
-  show(graphics, "one palette entry changed");
-  show(text, "the text screen");
-  cells[80 * 12 + 40] = TextCell{'A', 0x4F};
-  show(text, "one character changed");
-  resize(1000, 600);
-  show(text, "letterboxed in a wide window");
-  show(graphics, "back to graphics in the wide window");
-  flipBlock();
-  show(graphics, "a block changed in the wide window");
-  resize(700, 900);
-  pixels[320 * 50 + 50] ^= 1;
-  show(graphics, "a pixel changed in a tall window");
-  flipBlock();
-  show(graphics, "a block changed in the tall window");
-}
-
-// On the dummy driver the window surface is plain memory: it is read directly.
-TEST_F(SdlHostTest, EveryPresentedPictureIsAFreshScaleOfItsFrame) {
-  SDL_Window* window = HostWindow();
-  ASSERT_NE(window, nullptr);
-  const auto look = [&] {
+  // The picture the window shows.
+  virtual Picture Look() {
     Picture got;
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_XRGB8888) {
       ADD_FAILURE() << "no XRGB8888 window surface";
       return got;
@@ -296,21 +259,139 @@ TEST_F(SdlHostTest, EveryPresentedPictureIsAFreshScaleOfItsFrame) {
       for (int x = 0; x < surface->w; ++x) got.pixels.push_back(row[x] & 0xFFFFFFu);
     }
     return got;
-  };
-  const auto resize = [&](int w, int h) {
-    SDL_SetWindowSize(window, w, h);
+  }
+  // Gives the window a new size, as a player does, and takes in its events.
+  virtual void Resize(int w, int h) {
+    SDL_SetWindowSize(window_, w, h);
     // A new surface's memory may hold anything: the bars are painted, not assumed.
-    if (SDL_Surface* fresh = SDL_GetWindowSurface(window)) SDL_FillRect(fresh, nullptr, 0x808080u);
+    if (SDL_Surface* fresh = SDL_GetWindowSurface(window_)) SDL_FillRect(fresh, nullptr, 0x808080u);
     EXPECT_TRUE(Drain().empty());
-  };
-  PresentChangingFrames(*host_, look, resize);
+  }
+
+  void Show(const char* step) {
+    SCOPED_TRACE(step);
+    host_->Present(display_.View());
+    ExpectFreshScale(Look(), display_.View());
+  }
+  void EnterGraphics() {
+    display_.SetScreenMode(DisplayMode::GraphicsMode256);
+    auto pixels = display_.Pixels256();
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    for (int i = 0; i < 256; ++i) display_.SetPaletteEntry(i, (i % 64) | (i / 4) << 8 | (63 - i % 64) << 16);
+  }
+  void FlipBlock(int x0, int y0) {
+    auto pixels = display_.Pixels256();
+    for (int y = y0; y < y0 + 20; ++y) {
+      for (int x = x0; x < x0 + 20; ++x) pixels[static_cast<std::size_t>(y * 320 + x)] ^= 0x5A;
+    }
+    display_.MarkChanged(x0, y0, 20, 20);
+  }
+  void SetPixel(int x, int y, std::uint8_t value) {
+    display_.Pixels256()[static_cast<std::size_t>(y * 320 + x)] = value;
+    display_.MarkChanged(x, y, 1, 1);
+  }
+  void ToggleFullScreen() {
+    PushKey(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    PushKey(false, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(Drain().empty());
+  }
+
+  void PresentChangingFrames();
+  void PresentInBadSizes();
+
+  SDL_Window* window_ = nullptr;
+  Display display_;
+};
+
+// Frames of every kind of change the game makes, drawn on a Display as the game
+// draws (so that only the parts it records are redrawn), presented one after
+// another, each checked against a fresh scale; the window changes shape on the
+// way.
+void SdlHostPictureTest::PresentChangingFrames() {
+  EnterGraphics();
+  Show("first frame");
+  FlipBlock(150, 90);
+  SetPixel(0, 0, 200);
+  SetPixel(319, 199, 201);
+  Show("a block and two corners changed");
+  FlipBlock(150, 90);
+  Show("the block changed back");
+  FlipBlock(0, 100);
+  FlipBlock(300, 100);
+  Show("two blocks at the ends of a row");
+  display_.SetPaletteEntry(display_.Pixel(5, 100), 0x003F3F);
+  Show("one palette entry changed");
+  display_.LocateCursor(3, 5);
+  display_.PrintText("Point 10", false);
+  Show("text on the graphics screen");
+  display_.SetScreenMode(DisplayMode::TextMode);
+  display_.PrintText("####", true);
+  Show("the text screen");
+  display_.LocateCursor(13, 21);
+  display_.SetTextColours(15, 4);
+  display_.PrintText("A", false);
+  Show("one character changed");
+  Resize(1000, 600);
+  Show("letterboxed in a wide window");
+  EnterGraphics();
+  Show("back to graphics in the wide window");
+  FlipBlock(150, 90);
+  Show("a block changed in the wide window");
+  Resize(700, 900);
+  SetPixel(50, 50, 1);
+  Show("a pixel changed in a tall window");
+  FlipBlock(150, 90);
+  Show("a block changed in the tall window");
+  for (int i = 0; i < 20; ++i) FlipBlock((i * 61) % 300, (i * 37) % 180);
+  Show("more separate changes than rectangles");
 }
+
+// Sizes and states of the window that leave little or no room for a picture:
+// each frame is drawn in bounds (the sanitizer build checks), right or not at
+// all, and the picture is whole again afterwards.
+void SdlHostPictureTest::PresentInBadSizes() {
+  EnterGraphics();
+  Show("first frame");
+  SDL_SetWindowMinimumSize(window_, 1, 1);
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{1, 1}, Size{1, 3}, Size{3, 1}, Size{7, 5}, Size{2000, 1600}, Size{640, 480}}) {
+    Resize(size.w, size.h);
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    Show("resized");
+    FlipBlock(150, 90);
+    display_.SetPaletteEntry(7, 0x3F0000);
+    Show("a block and a palette entry changed");
+  }
+  SDL_MinimizeWindow(window_);
+  Drain();
+  FlipBlock(0, 0);
+  display_.SetPaletteEntry(9, 0x003F00);
+  host_->Present(display_.View());
+  SDL_RestoreWindow(window_);
+  Drain();
+  FlipBlock(300, 180);
+  Show("restored after changes while minimised");
+  ToggleFullScreen();
+  Show("full screen");
+  display_.SetPaletteEntry(11, 0x3F3F3F);
+  Show("a palette change in full screen");
+  FlipBlock(40, 40);
+  Show("a block changed in full screen");
+  ToggleFullScreen();
+  Show("back from full screen");
+}
+
+TEST_F(SdlHostPictureTest, EveryPresentedPictureIsAFreshScaleOfItsFrame) { PresentChangingFrames(); }
+
+TEST_F(SdlHostPictureTest, BadWindowSizesDrawInBoundsOrNotAtAll) { PresentInBadSizes(); }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 // A real X window (run under Xvfb; skipped without a display): the picture is
-// read back from the X server, so the bands sent to it must be the right ones
-// in the right places.
-class SdlHostX11Test : public SdlHostTest {
+// read back from the X server, so the parts sent to it must be the right ones
+// in the right places, in the window's real size.
+class SdlHostX11Test : public SdlHostPictureTest {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) {
@@ -323,7 +404,56 @@ class SdlHostX11Test : public SdlHostTest {
       GTEST_SKIP() << "no X11 video: " << e.what();
     }
     Drain();
+    window_ = HostWindow();
+    ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(SDL_GetRenderer(window_), nullptr) << "without a graphics driver the CPU draws into the window surface";
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(window_, &wm), SDL_TRUE);
+    ASSERT_EQ(wm.subsystem, SDL_SYSWM_X11);
+    xdisplay_ = wm.info.x11.display;
+    xwindow_ = wm.info.x11.window;
   }
+
+  Picture Look() override {
+    Picture got;
+    XSync(xdisplay_, 0);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(xdisplay_, xwindow_, &attributes);
+    XWindowAttributes root{};
+    XGetWindowAttributes(xdisplay_, attributes.root, &root);
+    int left = 0, top = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(xdisplay_, xwindow_, attributes.root, 0, 0, &left, &top, &child);
+    if (attributes.map_state != IsViewable || left < 0 || top < 0 || left + attributes.width > root.width ||
+        top + attributes.height > root.height) {
+      got.readable = false;  // X gives only what is on the screen
+      return got;
+    }
+    XImage* image = XGetImage(xdisplay_, xwindow_, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+      ADD_FAILURE() << "the window could not be read";
+      return got;
+    }
+    got.width = attributes.width, got.height = attributes.height;
+    for (int y = 0; y < got.height; ++y) {
+      for (int x = 0; x < got.width; ++x) {
+        got.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+      }
+    }
+    XDestroyImage(image);
+    return got;
+  }
+  void Resize(int w, int h) override {
+    SDL_SetWindowSize(window_, w, h);
+    if (SDL_Surface* fresh = SDL_GetWindowSurface(window_)) SDL_FillRect(fresh, nullptr, 0x808080u);
+    XSync(xdisplay_, 0);  // resized, and its events queued
+    EXPECT_TRUE(Drain().empty());
+  }
+
+  ::Display* xdisplay_ = nullptr;
+  ::Window xwindow_ = 0;
 };
 
 // The last screen stays until a new key press: a host repeat of a key still held
@@ -344,44 +474,11 @@ TEST_F(SdlHostX11Test, HoldLastScreenWaitsForANewKeyPress) {
   EXPECT_TRUE(Drain().empty()) << "the press that ended the wait is taken";
 }
 
-TEST_F(SdlHostX11Test, TheWindowShowsAFreshScaleOfEveryFrame) {
-  SDL_Window* window = HostWindow();
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(SDL_GetRenderer(window), nullptr) << "without a graphics driver the CPU draws into the window surface";
-  SDL_SysWMinfo wm;
-  SDL_VERSION(&wm.version);
-  ASSERT_EQ(SDL_GetWindowWMInfo(window, &wm), SDL_TRUE);
-  ASSERT_EQ(wm.subsystem, SDL_SYSWM_X11);
-  Display* display = wm.info.x11.display;
-  const ::Window xwindow = wm.info.x11.window;
-  const auto look = [&] {
-    Picture got;
-    XSync(display, 0);
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, xwindow, &attributes);
-    XImage* image = XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) {
-      ADD_FAILURE() << "the window could not be read";
-      return got;
-    }
-    got.width = attributes.width, got.height = attributes.height;
-    for (int y = 0; y < got.height; ++y) {
-      for (int x = 0; x < got.width; ++x) {
-        got.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
-      }
-    }
-    XDestroyImage(image);
-    return got;
-  };
-  const auto resize = [&](int w, int h) {
-    SDL_SetWindowSize(window, w, h);
-    if (SDL_Surface* fresh = SDL_GetWindowSurface(window)) SDL_FillRect(fresh, nullptr, 0x808080u);
-    XSync(display, 0);  // resized, and its events queued
-    EXPECT_TRUE(Drain().empty());
-  };
-  PresentChangingFrames(*host_, look, resize);
-}
+TEST_F(SdlHostX11Test, TheWindowShowsAFreshScaleOfEveryFrame) { PresentChangingFrames(); }
+
+// Without a window manager (as in the suite's Xvfb) full screen leaves the X
+// window as it was: the picture must still fit the window.
+TEST_F(SdlHostX11Test, BadWindowSizesDrawInBoundsOrNotAtAll) { PresentInBadSizes(); }
 #endif
 
 TEST_F(SdlHostTest, ClockAndLocalTimeAreConsistent) {
