@@ -55,9 +55,9 @@ void RenderIndexed(const FrameView& frame, RenderSize size, const ColourTable& c
   }
 }
 
-// The text screen always shows the 16 standard colours. Attribute bit 7 (blink)
-// is shown steady: the character stays visible on its background.
-// Draws the whole cells that `part` touches.
+// Draws the whole cells that `part` touches, in the 16 standard colours.
+// Attribute bit 7 (blink) is shown steady: the character stays visible on its
+// background.
 void RenderText(const FrameView& frame, RenderSize size, const ColourTable& colours, const PixelRect& part,
                 std::span<std::uint32_t> out) {
   const std::size_t stride = static_cast<std::size_t>(size.width);
