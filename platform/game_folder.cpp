@@ -141,7 +141,7 @@ std::filesystem::path ChooseGameFolder(const GameSurroundings& s) {
   if (s.installedData.empty() || HoldsDataFiles(s.workingFolder)) return s.workingFolder;
 
   // Every installed file is there before anything is copied.
-  struct stat installed[kDataFileNames.size()] = {};
+  std::array<struct stat, kDataFileNames.size()> installed{};
   for (std::size_t i = 0; i < kDataFileNames.size(); ++i) {
     const std::filesystem::path from = s.installedData / kDataFileNames[i];
     if (::stat(from.c_str(), &installed[i]) != 0) RaiseFatalError(FileErrorFromErrno(errno));

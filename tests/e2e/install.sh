@@ -129,14 +129,15 @@ game=$!
 started+=("$game")
 wid=""
 for _ in $(seq 150); do
-  wid=$(xdotool search --name '^Vostek$' 2>/dev/null | head -n 1 || true)
+  # Only a mapped window: a screenshot of one not yet shown could wait for ever.
+  wid=$(xdotool search --onlyvisible --name '^Vostek$' 2>/dev/null | head -n 1 || true)
   [[ -n $wid ]] && break
   kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$work/game_console.txt")"
   sleep 0.1
 done
 [[ -n $wid ]] || fail "no window named Vostek"
 sleep 2
-import -window "$wid" "$work/title.png"
+timeout 30 import -window "$wid" "$work/title.png" || fail "no screenshot of the window"
 read -r mean max < <(convert "$work/title.png" -colorspace Gray -format '%[fx:mean] %[fx:maxima]\n' info:)
 echo "title screenshot $work/title.png: $(identify -format '%wx%h' "$work/title.png"), brightness mean $mean, max $max"
 python3 -c "import sys; sys.exit(0 if float('$mean') > 0.02 and float('$max') > 0.5 else 1)" || fail "the title is not shown"

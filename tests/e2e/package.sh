@@ -40,7 +40,7 @@ for path in ./usr/games/vostek ./usr/share/vostek/VUTS2.PIC ./usr/share/man/man6
 done
 ! grep -q '^./usr/bin/' "$work/contents.txt" || fail "the package still has /usr/bin"
 status=0
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || status=$?
 # lintian would rather not run as root; it works the same.
 grep -v 'running with root privileges' "$work/lintian.txt" || true
 [[ $status -eq 0 ]] || fail "lintian reports errors"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string_view>
 
 namespace vostek::data {
@@ -124,23 +125,28 @@ RgbaPicture ResampleIcon(const RgbaPicture& art, int size) {
 }
 
 std::string IconSvg(const RgbaPicture& art) {
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(art.width) + "\" height=\"" +
-         std::to_string(art.height) + "\" viewBox=\"0 0 " + std::to_string(art.width) + " " +
-         std::to_string(art.height) + "\" shape-rendering=\"crispEdges\">\n";
+  // One path per colour, made of the runs of that colour row by row.
+  std::map<std::uint32_t, std::string> paths;
   for (int y = 0; y < art.height; ++y) {
     for (int x = 0; x < art.width;) {
       const std::uint32_t p = art.pixels[static_cast<std::size_t>(y * art.width + x)];
       int run = 1;
       while (x + run < art.width && art.pixels[static_cast<std::size_t>(y * art.width + x + run)] == p) ++run;
       if ((p >> 24) != 0) {
-        char rect[96];
-        std::snprintf(rect, sizeof rect, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\" fill=\"#%06X\"/>\n", x, y,
-                      run, p & 0xFFFFFFu);
-        svg += rect;
+        paths[p] += "M" + std::to_string(x) + " " + std::to_string(y) + "h" + std::to_string(run) + "v1h-" +
+                    std::to_string(run) + "z";
       }
       x += run;
     }
+  }
+  const std::string w = std::to_string(art.width), h = std::to_string(art.height);
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+         "\" shape-rendering=\"crispEdges\">\n";
+  for (const auto& [colour, d] : paths) {
+    char fill[16];
+    std::snprintf(fill, sizeof fill, "#%06X", colour & 0xFFFFFFu);
+    svg += "<path fill=\"" + std::string(fill) + "\" d=\"" + d + "\"/>\n";
   }
   svg += "</svg>\n";
   return svg;
