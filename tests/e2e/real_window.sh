@@ -267,7 +267,12 @@ echo "ok: run 0: the report stayed in the window until a key, exit code 255, sta
 
 # === Run 1: the title, a round, ø and a held Space in the name, N, the farewell. ===
 start_game console.txt
-sleep 2
+# The title follows the paced loading screen; on a busy machine it may take longer.
+for _ in $(seq 20); do
+  sleep 0.5
+  screenshot title.png >/dev/null
+  python3 -c "import sys; sys.exit(0 if float('$(mean_of "$work/title.png")') > 0.02 else 1)" && break
+done
 screenshot title.png
 mean=$(mean_of "$work/title.png")
 echo "title: mean brightness $mean"

@@ -165,6 +165,14 @@ game=$!
 started+=("$game")
 wid=$(find_window "$game")
 sleep 2
+# The title follows the paced loading screen; on a busy machine (or built with
+# the sanitizers) it may take a few seconds more.
+for _ in $(seq 20); do
+  screenshot "$wid" title.png >/dev/null
+  read -r mean max < <(brightness "$work/title.png" 100%x100%+0+0)
+  python3 -c "import sys; sys.exit(0 if float('$mean') > 0.02 else 1)" && break
+  sleep 0.5
+done
 screenshot "$wid" title.png
 [[ $(identify -format '%wx%h' "$work/title.png") == 1280x960 ]] || fail "the window is not 1280x960 at the start"
 read -r mean max < <(brightness "$work/title.png" 100%x100%+0+0)
