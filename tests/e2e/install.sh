@@ -128,7 +128,7 @@ touch -d '2001-01-01' "$game_folder/vut.HIG"
 game=$!
 started+=("$game")
 wid=""
-for _ in $(seq 150); do
+for _ in $(seq 300); do
   # Only a mapped window: a screenshot of one not yet shown could wait for ever.
   wid=$(xdotool search --onlyvisible --name '^Vostek$' 2>/dev/null | head -n 1 || true)
   [[ -n $wid ]] && break
@@ -136,11 +136,19 @@ for _ in $(seq 150); do
   sleep 0.1
 done
 [[ -n $wid ]] || fail "no window named Vostek"
-sleep 2
-timeout 30 import -window "$wid" "$work/title.png" || fail "no screenshot of the window"
-read -r mean max < <(convert "$work/title.png" -colorspace Gray -format '%[fx:mean] %[fx:maxima]\n' info:)
+# The title's palette loads in about a second; on a busy machine it takes longer.
+shown=no
+for _ in $(seq 30); do
+  sleep 0.5
+  timeout 30 import -window "$wid" "$work/title.png" || fail "no screenshot of the window"
+  read -r mean max < <(convert "$work/title.png" -colorspace Gray -format '%[fx:mean] %[fx:maxima]\n' info:)
+  if python3 -c "import sys; sys.exit(0 if float('$mean') > 0.1 and float('$max') > 0.9 else 1)"; then
+    shown=yes
+    break
+  fi
+done
 echo "title screenshot $work/title.png: $(identify -format '%wx%h' "$work/title.png"), brightness mean $mean, max $max"
-python3 -c "import sys; sys.exit(0 if float('$mean') > 0.02 and float('$max') > 0.5 else 1)" || fail "the title is not shown"
+[[ $shown == yes ]] || fail "the title is not shown"
 for f in "${data_files[@]}"; do
   cmp -s "$share/vostek/$f" "$game_folder/$f" || fail "$f is not in the game folder"
 done
