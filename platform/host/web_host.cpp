@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/codepage.h"
 #include "platform/host/render.h"
 #include "platform/host/web_keys.h"
 
@@ -177,7 +177,7 @@ void WebHost::Present(const FrameView& frame) {
 }
 
 void WebHost::WriteConsole(std::string_view text) {
-  const std::string utf8 = Cp437ToUtf8(text);
+  const std::string utf8 = CodePageToUtf8(text);
   vostek_write_console(utf8.data(), static_cast<int>(utf8.size()));
 }
 

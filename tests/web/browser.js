@@ -125,19 +125,40 @@ async function canvasRegion(page, x, y, w, h) {
 }
 
 // What the whole canvas shows: its size, whether it holds only greys (the text
-// screens), its brightest grey and how many pixels are not black.
+// screens), its brightest grey, how many pixels are not black, how many colours
+// it has, and a hash of its pixels.
 async function canvasSummary(page) {
   return page.evaluate(() => {
     const c = document.getElementById('screen');
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let grey = true, lit = 0, brightest = 0;
+    let grey = true, lit = 0, brightest = 0, hash = 2166136261;
+    const colours = new Set();
     for (let i = 0; i < d.length; i += 4) {
       if (d[i] !== d[i + 1] || d[i] !== d[i + 2]) grey = false;
       if (d[i] || d[i + 1] || d[i + 2]) lit++;
       brightest = Math.max(brightest, d[i], d[i + 1], d[i + 2]);
+      const rgb = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2];
+      colours.add(rgb);
+      hash = Math.imul(hash ^ rgb, 16777619) >>> 0;
     }
-    return { width: c.width, height: c.height, grey, lit, brightest };
+    return { width: c.width, height: c.height, grey, lit, brightest, colours: colours.size, hash };
   });
+}
+
+// Waits for the title picture: far more colours than the loading texts have,
+// and no change for a second.
+async function waitForTitle(page) {
+  let last = null, since = 0;
+  await waitFor('the title picture', 60000, async () => {
+    const s = await canvasSummary(page);
+    if (s.width !== 320 || s.grey || s.colours < 64) return false;
+    if (!last || last.hash !== s.hash) {
+      last = s;
+      since = Date.now();
+      return false;
+    }
+    return Date.now() - since >= 1000;
+  }, 200);
 }
 
 async function waitFor(what, timeoutMs, test, stepMs = 100) {
@@ -150,4 +171,4 @@ async function waitFor(what, timeoutMs, test, stepMs = 100) {
   }
 }
 
-module.exports = { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor };
+module.exports = { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle };

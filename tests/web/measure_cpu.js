@@ -14,7 +14,7 @@
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { serve, launch, tempDir, sleep, Keys, canvasSummary, waitFor } = require('./browser');
+const { serve, launch, tempDir, sleep, Keys, canvasSummary, waitFor, waitForTitle } = require('./browser');
 
 const site = path.resolve(process.argv[2]);
 const seconds = Number(process.argv[3] || 60);
@@ -113,8 +113,7 @@ async function openWithKeys(browser, url) {
   const otherServer = await serve(otherDir);
   try {
     const { page, keys } = await openWithKeys(browser, server.url);
-    await waitFor('the game', 30000, async () => (await page.evaluate(() => window.vostekState)) === 'running');
-    await sleep(2000);
+    await waitForTitle(page);
     await keys.enter();  // past the title
     await sleep(2000);
     const game = await measure(browser, keys);

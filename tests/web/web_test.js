@@ -15,7 +15,7 @@
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor } = require('./browser');
+const { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle } = require('./browser');
 
 const site = path.resolve(process.argv[2]);
 const work = path.resolve(process.argv[3]);
@@ -24,7 +24,8 @@ fs.mkdirSync(work, { recursive: true });
 
 const log = (...a) => console.log(...a);
 
-// --- The score file: 430 little-endian singles, 43 characters a line. ---
+// --- The score file: 430 little-endian singles, 43 characters a line, in code
+// page 865. ---
 const CP865_BYTES = { 'æ': 145, 'ø': 155, 'å': 134 };
 function encodeTable(lines, values = {}) {
   const buf = Buffer.alloc(1720);
@@ -106,23 +107,18 @@ async function wholeGame(browser, url) {
 
   ({ page, keys } = await openPage(browser, url));
   assert.strictEqual(await page.title(), 'Vostek');
-  await waitFor('the title picture', 30000, async () => {
-    const s = await canvasSummary(page);
-    return s.width === 320 && !s.grey && s.lit > 32000;
-  });
-  await sleep(500);
+  await waitForTitle(page);
   await shot(page, 'title.png');
 
   // Alt+Enter: full screen on and off; the game never sees that Enter.
   const fullscreen = () => page.evaluate(() => (document.fullscreenElement ? document.fullscreenElement.id : ''));
-  const titleBefore = (await canvasRegion(page, 0, 0, 320, 200)).bytes.join(',');
+  const titleBefore = (await canvasSummary(page)).hash;
   await keys.altEnter();
   await waitFor('full screen', 5000, async () => (await fullscreen()) === 'stage');
   await keys.altEnter();
   await waitFor('the end of full screen', 5000, async () => (await fullscreen()) === '');
   await sleep(500);
-  assert.strictEqual((await canvasRegion(page, 0, 0, 320, 200)).bytes.join(','), titleBefore,
-                     'Alt+Enter reached the game');
+  assert.ok((await canvasSummary(page)).hash === titleBefore, 'Alt+Enter reached the game');
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'screen', 'the canvas has no focus');
   log('ok: Alt+Enter switched full screen on and off and left the title alone; the canvas has the focus');
 
@@ -130,17 +126,20 @@ async function wholeGame(browser, url) {
   await keys.enter();
   const statusOf = async () => (await canvasRegion(page, 40, 0, 128, 8)).bytes.join(',');   // "Point : ..."
   const gunOf = async () => (await canvasRegion(page, 120, 150, 80, 50)).bytes.join(',');
-  await waitFor('the round', 10000, async () => (await canvasRegion(page, 40, 0, 128, 8)).bytes.some((b, i) => i % 4 !== 3 && b > 0));
+  // The round is up when the status line's bright letters and the scene show.
+  await waitFor('the round', 15000, async () =>
+    (await canvasSummary(page)).colours >= 32 &&
+    (await canvasRegion(page, 40, 0, 128, 8)).bytes.some((b, i) => i % 4 !== 3 && b > 150));
   await sleep(300);
   const gunBefore = await gunOf();
   await keys.press('ArrowLeft', 'ArrowLeft');  // one aim to the left: an upper aim, so ground targets come on
   await sleep(300);
-  assert.notStrictEqual(await gunOf(), gunBefore, 'the arrow did not turn the gun');
+  assert.ok((await gunOf()) !== gunBefore, 'the arrow did not turn the gun');
   log('ok: Left turned the gun');
   const statusBefore = await statusOf();
   await keys.press('Space', ' ');
   await sleep(300);
-  assert.notStrictEqual(await statusOf(), statusBefore, 'Space did not change the score on the status line');
+  assert.ok((await statusOf()) !== statusBefore, 'Space did not change the score on the status line');
   log('ok: Space changed the status line');
   // The page is taller than the window: arrows and Space must not scroll it.
   await keys.press('ArrowDown', 'ArrowDown');
@@ -174,11 +173,8 @@ async function wholeGame(browser, url) {
   assert.strictEqual(stored.length, 1720, 'the stored score file is not 1720 bytes');
   const rows = decodeTable(stored);
   const name = rows[0].slice(0, 14);
-  const expected = [...'Web '].map((c) => c.charCodeAt(0)).concat([CP865_BYTES['æ']]);
-  assert.deepStrictEqual(name.slice(0, 5), expected, `row 1 name ${JSON.stringify(name)}`);
-  // ø is 155 in code page 865; a code page without it drops the key.
-  const rest = name.slice(5).filter((c) => c !== 32);
-  assert.ok(JSON.stringify(rest) === '[155,134]' || JSON.stringify(rest) === '[134]', `row 1 name ${name}`);
+  const expected = [...'Web '].map((c) => c.charCodeAt(0)).concat([CP865_BYTES['æ'], CP865_BYTES['ø'], CP865_BYTES['å']]);
+  assert.deepStrictEqual(name, expected.concat(Array(14 - expected.length).fill(32)), `row 1 name ${name}`);
   const today = new Date();
   const dd = String(today.getDate()).padStart(2, '0'), mm = String(today.getMonth() + 1).padStart(2, '0');
   assert.strictEqual(text(rows[0].slice(14, 24)), `${dd}-${mm}-${today.getFullYear()}`);
@@ -187,8 +183,7 @@ async function wholeGame(browser, url) {
   log(`ok: after a reload the stored table holds ${JSON.stringify(shown(rows[0]))} in row 1 and the seeded rows below`);
 
   // The next round's results show the stored line on the canvas.
-  await waitFor('the title picture', 30000, async () => !(await canvasSummary(page)).grey);
-  await sleep(500);
+  await waitForTitle(page);
   await keys.enter();
   await sleep(1500);
   await playUntilResults(page, keys);
@@ -213,13 +208,9 @@ async function closedMidRound(browser) {
   const server = await serve(site);
   try {
     let { page, keys } = await openPage(browser, server.url);
-    await waitFor('the title picture', 30000, async () => {
-      const s = await canvasSummary(page);
-      return (await state(page)) === 'running' && s.width === 320 && !s.grey && s.lit > 32000;
-    });
-    await sleep(500);
+    await waitForTitle(page);
     await keys.enter();
-    await sleep(1500);
+    await sleep(2000);
     await keys.press('Space', ' ');
     await sleep(300);
     assert.strictEqual(await state(page), 'running');
