@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Builds the game and its data (not the tests and benchmarks) and starts it in its
 # game folder. Arguments go to the game.
+#   ./play.sh --web   builds the web page instead and serves it on
+#                     http://127.0.0.1:8000/ (this computer only) until Ctrl+C.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+if [[ ${1:-} == --web ]]; then
+  echo "Building the web page in build/web (the first time takes a minute or two)..."
+  "$root/scripts/setup.sh" --quiet web
+  echo "Vostek is served on http://127.0.0.1:8000/ - open it in a web browser; Ctrl+C stops the server."
+  exec python3 -m http.server 8000 --bind 127.0.0.1 --directory "$root/build/web/site"
+fi
+
 echo "Building Vostek and its data files in build/release (the first time takes a minute or two)..."
 "$root/scripts/setup.sh" --quiet release vostek vostek_game_data
 

@@ -66,6 +66,7 @@ void Game::Play() {
   RunTitleSequence(platform_, t.pictureBuffer);
   LoadScoreTable(platform_.File(kScoreFileName), t.highScoreTable);
   t.loadedScoreTable = t.highScoreTable;
+  host_.FilesChanged();  // the file may have just been created
   FillGunTable(t.gunTable);
   for (;;) {
     PlayRound(platform_, t.spriteStore, t.gunTable, t.round);
@@ -90,8 +91,10 @@ int Game::Run() {
       // as the farewell saves it, failures included. Unchanged, the file stays
       // as start-up left it.
       closed = end.windowClosed;
-      if (closed && tables_ && ScoreTableChanged(tables_->highScoreTable, tables_->loadedScoreTable))
+      if (closed && tables_ && ScoreTableChanged(tables_->highScoreTable, tables_->loadedScoreTable)) {
         SaveScoreTable(platform_.File(kScoreFileName), tables_->highScoreTable);
+        host_.FilesChanged();
+      }
       throw;
     }
   } catch (const ProgramEnd& end) {

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -128,8 +128,9 @@ std::int32_t DecimalValue(std::string_view text) {
   canonical += fraction.empty() ? "0" : fraction;
   canonical += 'e';
   canonical += std::to_string(exponent);
-  double magnitude = 0;
-  std::from_chars(canonical.data(), canonical.data() + canonical.size(), magnitude);
+  // Correctly rounded like std::from_chars, which the web build's library lacks
+  // for floating point; the program never changes the C locale.
+  const double magnitude = std::strtod(canonical.c_str(), nullptr);
   double rounded = std::nearbyint(magnitude);  // ties to even in the default mode
   if (negative) rounded = -rounded;
   if (rounded < -2147483648.0 || rounded > 2147483647.0) RaiseFatalError(error::kOverflow);

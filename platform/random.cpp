@@ -1,6 +1,6 @@
 #include "platform/random.h"
 
-#include <bit>
+#include <cstring>
 
 namespace vostek {
 
@@ -10,7 +10,11 @@ float RandomGenerator::NextRandom() {
 }
 
 void RandomGenerator::Randomize(float seed) {
-  const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(seed));
+  // The double's bit pattern (memcpy rather than std::bit_cast, which the web
+  // build's library lacks).
+  const double wide = static_cast<double>(seed);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &wide, sizeof bits);
   const auto word3 = static_cast<std::uint32_t>(bits >> 48) & 0xFFFFu;
   const auto word2 = static_cast<std::uint32_t>(bits >> 32) & 0xFFFFu;
   state = ((word3 ^ word2) << 8) | (state & 0xFFu);

@@ -28,6 +28,7 @@ constexpr std::array<std::string_view, 10> kFarewellText = {
 
 void ShowFarewell(Platform& platform, const HighScoreTable& table) {
   SaveScoreTable(platform.File(kScoreFileName), table);
+  platform.machine.GetHost().FilesChanged();
   Display& display = platform.display;
   display.SetTextColours(15, 0);
   display.ClearScreen();

@@ -81,6 +81,10 @@ class Host {
   // newly pressed or the window is closed, as a DOS screen kept its text after
   // the program ended. Returns at once where nobody watches.
   virtual void HoldLastScreen() = 0;
+
+  // The game has written files in its folder (the score file). A host that keeps
+  // the folder somewhere else stores it now; the desktop hosts have nothing to do.
+  virtual void FilesChanged() {}
 };
 
 }  // namespace vostek

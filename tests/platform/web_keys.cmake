@@ -1,0 +1,1 @@
+vostek_add_test(web_keys_test web_keys_test.cpp LIBS vostek_web_keys)
