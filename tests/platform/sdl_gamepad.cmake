@@ -1,0 +1,2 @@
+# Gamepads as keys, with SDL's virtual joystick as the pad.
+vostek_add_test(sdl_gamepad_test sdl_gamepad_test.cpp LIBS vostek_host_sdl SDL2::SDL2)
