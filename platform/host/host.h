@@ -81,6 +81,11 @@ class Host {
   // newly pressed or the window is closed, as a DOS screen kept its text after
   // the program ended. Returns at once where nobody watches.
   virtual void HoldLastScreen() = 0;
+
+  // The game reads a typed line from now on (true) or no longer (false): a host
+  // keeps input that is not a keyboard's (a gamepad's buttons) from typing. The
+  // game sees no answer.
+  virtual void SetTextEntry(bool) {}
 };
 
 }  // namespace vostek

@@ -28,6 +28,7 @@ class RecordingHost : public Host {
   bool TakeConsoleKey() override;
   // After the run: nothing the game sees.
   void HoldLastScreen() override { inner_.HoldLastScreen(); }
+  void SetTextEntry(bool on) override { inner_.SetTextEntry(on); }
 
  private:
   Host& inner_;

@@ -6,6 +6,8 @@
 # replay must accept the run (same calls, exit code, output, score file and final
 # screen) and leave the same score file bytes as the window did. Then the
 # recording is watched in the window at the recorded pace, to the same summary.
+# During the round Print Screen saves a picture (WORK_DIR/Pictures/), which the
+# game never sees: the replay is exact all the same.
 #
 # Usage: real_window_replay.sh VOSTEK_BINARY GAME_DATA_DIR WORK_DIR
 # Exit 77 (skipped) when a tool or the data is missing.
@@ -70,7 +72,7 @@ press() {
 }
 
 cd "$work/window"
-"$binary" --record "$work/run.vrec" </dev/null >"$work/window.out" 2>"$work/window.err" &
+XDG_PICTURES_DIR="$work/Pictures" "$binary" --record "$work/run.vrec" </dev/null >"$work/window.out" 2>"$work/window.err" &
 game=$!
 wid=""
 for _ in $(seq 150); do
@@ -85,6 +87,8 @@ sleep 2
 press Return
 sleep 1.5
 press Left space Right Right space space Left Left Left space Right
+sleep 0.3
+press Print
 results=""
 for _ in $(seq 150); do
   press Return
@@ -113,6 +117,13 @@ game=""
 [[ -s $work/run.vrec ]] || fail "no recording was written"
 echo "recorded: $(stat -c %s "$work/run.vrec") bytes for $(($(date +%s) - started)) s of play"
 cmp -s "$work/seeded.HIG" "$work/window/vut.HIG" && fail "the recorded run did not save its result"
+
+shots=("$work"/Pictures/vostek-*.png)
+((${#shots[@]} == 1)) || fail "Print Screen saved ${#shots[@]} pictures"
+grep -q "^Screenshot saved: ${shots[0]}$" "$work/window.out" || fail "Print Screen did not say where: $(cat "$work/window.out")"
+identify -format '%wx%h %[type]\n' "${shots[0]}" | grep -q '^320x200 Palette' ||
+  fail "the screenshot is not a 320x200 indexed picture: $(identify "${shots[0]}")"
+echo "screenshot: ${shots[0]}"
 
 cd "$work/replay"
 status=0
