@@ -70,6 +70,7 @@ void Game::Play() {
   FillGunTable(t.gunTable);
   for (;;) {
     PlayRound(platform_, t.spriteStore, t.gunTable, t.round);
+    if (roundEnd_) roundEnd_(t.round);
     ShowResults(platform_, t.round, t.highScoreTable);
   }
 }

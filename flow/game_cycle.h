@@ -65,6 +65,8 @@ class Game {
   Machine& GetMachine() { return machine_; }
   Platform& GetPlatform() { return platform_; }
   GameTables& Tables() { return *tables_; }
+  // Called after every round's play, before its results (a replay's summary).
+  void OnRoundEnd(std::function<void(const RoundState&)> observer) { roundEnd_ = std::move(observer); }
 
  private:
   void Play();
@@ -76,6 +78,7 @@ class Game {
   Platform platform_;
   std::unique_ptr<GameTables> tables_;
   std::function<std::filesystem::path()> findFolder_;
+  std::function<void(const RoundState&)> roundEnd_;
 };
 
 // Game(host, folder, holdLastScreen).Run().

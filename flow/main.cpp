@@ -7,6 +7,7 @@
 
 #include "flow/game_cycle.h"
 #include "flow/options.h"
+#include "flow/recorded_run.h"
 #include "platform/fatal_error.h"
 #include "platform/game_folder.h"
 #include "platform/host/sdl_host.h"
@@ -15,11 +16,16 @@ int main(int argc, char** argv) {
   vostek::IgnoreOutputSignals();
   const vostek::CommandLine command = vostek::ReadCommandLine(argc, argv);
   if (command.action != vostek::CommandAction::Play) return vostek::AnswerCommandLine(command);
-  const bool timing = command.options.timing;
-  const bool wait = command.options.wait;
+  const vostek::Options& o = command.options;
+  const bool timing = o.timing;
+  const bool wait = o.wait;
+  const auto findFolder = [] { return vostek::ChooseGameFolder(vostek::ThisProcessSurroundings()); };
   try {
+    if (!o.replay.empty() && !o.watch) return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr});
     vostek::SdlHost host;
-    vostek::Game game(host, [] { return vostek::ChooseGameFolder(vostek::ThisProcessSurroundings()); }, wait);
+    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &host});
+    if (!o.record.empty()) return vostek::PlayRecorded(host, findFolder, o.record, wait);
+    vostek::Game game(host, findFolder, wait);
     const int code = game.Run();
     if (timing) {
       const auto& t = game.GetMachine().Timing();

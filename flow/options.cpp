@@ -11,6 +11,14 @@ constexpr OptionRow kGameOptions[] = {
      [](Options& o, std::string_view) { o.timing = true; }},
     {"--no-wait", "", "end after the farewell or an error report without waiting for a key (for scripts)",
      [](Options& o, std::string_view) { o.wait = false; }},
+    {"--record", "FILE", "play, and record the run into FILE",
+     [](Options& o, std::string_view file) { o.record = file; }},
+    {"--replay", "FILE", "play the run recorded in FILE again, headless and at full speed",
+     [](Options& o, std::string_view file) { o.replay = file; }},
+    {"--watch", "", "with --replay: show the replay in the window at the recorded pace",
+     [](Options& o, std::string_view) { o.watch = true; }},
+    {"--write-scores", "", "with --replay: keep the score file the replay ends with",
+     [](Options& o, std::string_view) { o.writeScores = true; }},
 };
 
 // --help and --version are answered before any game option is looked at.
@@ -60,6 +68,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
     if (!row->argument.empty() && value.empty()) return Wrong(std::string(name) + " needs " + std::string(row->argument));
     row->set(command.options, value);
   }
+  const Options& o = command.options;
+  if (!o.record.empty() && !o.replay.empty()) return Wrong("--record and --replay do not go together");
+  if ((o.watch || o.writeScores) && o.replay.empty()) return Wrong("--watch and --write-scores go with --replay");
   return command;
 }
 

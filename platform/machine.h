@@ -60,6 +60,8 @@ class Machine {
   // Presents the screen now if it changed (used before blocking ends).
   void Present();
   void WriteConsole(std::string_view text) { host_.WriteConsole(text); }
+  // Tells the host that a typed line is being read (see Host::SetTextEntry).
+  void SetTextEntry(bool on) { host_.SetTextEntry(on); }
   Host& GetHost() { return host_; }
   Keyboard& GetKeyboard() { return keyboard_; }
   RandomGenerator& Random() { return random_; }

@@ -61,8 +61,21 @@ class EchoedLine {
   std::string text_;
 };
 
+// While a line is typed, only the keyboard types (not a gamepad's buttons).
+class TextEntry {
+ public:
+  explicit TextEntry(Machine& machine) : machine_(machine) { machine_.SetTextEntry(true); }
+  ~TextEntry() { machine_.SetTextEntry(false); }
+  TextEntry(const TextEntry&) = delete;
+  TextEntry& operator=(const TextEntry&) = delete;
+
+ private:
+  Machine& machine_;
+};
+
 // Reads keys until Enter; gives the typed line.
 std::string ReadTypedLine(Platform& platform) {
+  const TextEntry entry(platform.machine);
   EchoedLine line(platform.display);
   for (;;) {
     const KeyText key = platform.machine.PollKey();

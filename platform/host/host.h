@@ -85,6 +85,11 @@ class Host {
   // The game has written files in its folder (the score file). A host that keeps
   // the folder somewhere else stores it now; the desktop hosts have nothing to do.
   virtual void FilesChanged() {}
+
+  // The game reads a typed line from now on (true) or no longer (false): a host
+  // keeps input that is not a keyboard's (a gamepad's buttons) from typing. The
+  // game sees no answer.
+  virtual void SetTextEntry(bool) {}
 };
 
 }  // namespace vostek

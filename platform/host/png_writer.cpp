@@ -1,14 +1,14 @@
-// PNG without zlib: 8-bit RGB scanlines (filter 0) in a zlib stream of stored
-// deflate blocks, with the CRC-32 and Adler-32 checks computed here.
+// PNG through libpng. Graphics frames are palette indices already, so they are
+// stored as such: a 320x200 screen is some kilobytes, and the colours are the
+// palette's exactly.
 
 #include "platform/host/png_writer.h"
 
-#include <algorithm>
+#include <png.h>
+
 #include <array>
-#include <cstdint>
-#include <fstream>
-#include <span>
-#include <string_view>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/host/render.h"
@@ -17,120 +17,86 @@ namespace vostek {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) {
-      c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-    table[n] = c;
+struct Picture {
+  png_uint_32 width = 0, height = 0;
+  bool indexed = false;
+  bool tallPixels = false;            // 320x200: pixels 5 wide to 6 high
+  const png_byte* rows = nullptr;     // height rows of width (indexed) or width * 3 bytes
+  const png_color* palette = nullptr; // 256 entries when indexed
+};
+
+// libpng reports errors by longjmp to the setjmp here; only plain data lives in
+// this function, so nothing is skipped that needed its destructor.
+bool WritePicture(std::FILE* file, const Picture& p) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
   }
-  return table;
-}
-
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
-
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::uint8_t b : bytes) {
-    c = kCrcTable[(c ^ b) & 0xFFu] ^ (c >> 8);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
   }
-  return c ^ 0xFFFFFFFFu;
+  png_init_io(png, file);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, p.width, p.height, 8, p.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (p.indexed) png_set_PLTE(png, info, p.palette, 256);
+  if (p.tallPixels) png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+  png_write_info(png, info);
+  const png_uint_32 stride = p.indexed ? p.width : p.width * 3;
+  for (png_uint_32 y = 0; y < p.height; ++y) png_write_row(png, p.rows + static_cast<std::size_t>(y) * stride);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
-std::uint32_t Adler32(std::span<const std::uint8_t> bytes) {
-  constexpr std::uint32_t kMod = 65521;
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t v : bytes) {
-    a = (a + v) % kMod;
-    b = (b + a) % kMod;
-  }
-  return (b << 16) | a;
-}
-
-void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
-}
-
-// Length, type, data, CRC over type and data.
-void PutChunk(std::vector<std::uint8_t>& out, std::string_view type, std::span<const std::uint8_t> data) {
-  PutBig32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t crcFrom = out.size();
-  out.insert(out.end(), type.begin(), type.end());
-  out.insert(out.end(), data.begin(), data.end());
-  PutBig32(out, Crc32(std::span<const std::uint8_t>(out).subspan(crcFrom)));
-}
-
-// A zlib stream holding `raw` in stored blocks of at most 65535 bytes.
-std::vector<std::uint8_t> StoredZlib(std::span<const std::uint8_t> raw) {
-  constexpr std::size_t kBlock = 65535;
-  std::vector<std::uint8_t> z;
-  z.reserve(raw.size() + raw.size() / kBlock * 5 + 16);
-  z.push_back(0x78);  // deflate, 32K window
-  z.push_back(0x01);  // no preset dictionary; (0x78 * 256 + 0x01) % 31 == 0
-  std::size_t pos = 0;
-  do {
-    const std::size_t len = std::min(kBlock, raw.size() - pos);
-    const bool last = pos + len == raw.size();
-    z.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00 (stored)
-    const auto n = static_cast<std::uint16_t>(len);
-    const auto nn = static_cast<std::uint16_t>(~n);
-    z.push_back(static_cast<std::uint8_t>(n));
-    z.push_back(static_cast<std::uint8_t>(n >> 8));
-    z.push_back(static_cast<std::uint8_t>(nn));
-    z.push_back(static_cast<std::uint8_t>(nn >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-             raw.begin() + static_cast<std::ptrdiff_t>(pos + len));
-    pos += len;
-  } while (pos < raw.size());
-  PutBig32(z, Adler32(raw));
-  return z;
-}
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 }  // namespace
 
 bool WriteFramePng(const FrameView& frame, const std::filesystem::path& file) {
   const RenderSize size = FrameSize(frame);
-  if (size.width <= 0 || size.height <= 0) {
-    return false;
-  }
-  const auto width = static_cast<std::size_t>(size.width);
-  const auto height = static_cast<std::size_t>(size.height);
-  std::vector<std::uint32_t> pixels(width * height);
-  RenderFrame(frame, pixels);
+  if (size.width <= 0 || size.height <= 0) return false;
+  const auto count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
 
-  std::vector<std::uint8_t> raw;
-  raw.reserve(height * (1 + width * 3));
-  for (std::size_t y = 0; y < height; ++y) {
-    raw.push_back(0);  // filter type None
-    for (std::size_t x = 0; x < width; ++x) {
-      const std::uint32_t p = pixels[y * width + x];
-      raw.push_back(static_cast<std::uint8_t>(p >> 16));
-      raw.push_back(static_cast<std::uint8_t>(p >> 8));
-      raw.push_back(static_cast<std::uint8_t>(p));
+  Picture picture;
+  picture.width = static_cast<png_uint_32>(size.width);
+  picture.height = static_cast<png_uint_32>(size.height);
+  std::vector<png_byte> bytes;
+  std::array<png_color, 256> palette{};
+  if (frame.mode != DisplayMode::TextMode) {
+    picture.indexed = true;
+    picture.tallPixels = size.width == 320 && size.height == 200;
+    if (frame.palette != nullptr) {
+      for (std::size_t i = 0; i < palette.size(); ++i) {
+        const Rgb6& c = frame.palette[i];
+        palette[i] = {Expand6(c.r & 63), Expand6(c.g & 63), Expand6(c.b & 63)};
+      }
+    }
+    bytes.assign(count, 0);
+    if (frame.pixels != nullptr) bytes.assign(frame.pixels, frame.pixels + count);
+    picture.palette = palette.data();
+  } else {
+    std::vector<std::uint32_t> pixels(count);
+    RenderFrame(frame, pixels);
+    bytes.reserve(count * 3);
+    for (const std::uint32_t p : pixels) {
+      bytes.push_back(static_cast<png_byte>(p >> 16));
+      bytes.push_back(static_cast<png_byte>(p >> 8));
+      bytes.push_back(static_cast<png_byte>(p));
     }
   }
+  picture.rows = bytes.data();
 
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  PutBig32(header, static_cast<std::uint32_t>(width));
-  PutBig32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filter 0, no interlace
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", StoredZlib(raw));
-  PutChunk(png, "IEND", {});
-
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    return false;
-  }
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  out.close();
-  return !out.fail();
+  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
+  if (!out) return false;
+  const bool written = WritePicture(out.get(), picture);
+  return std::fclose(out.release()) == 0 && written;
 }
 
 }  // namespace vostek

@@ -59,6 +59,8 @@ class ScriptedHost : public Host {
   bool TakeConsoleKey() override { return false; }
   // Nobody watches a script: only counted.
   void HoldLastScreen() override { ++holds_; }
+  void SetTextEntry(bool on) override { textEntry_ = on; }
+  bool InTextEntry() const { return textEntry_; }
 
  private:
   struct Scheduled {
@@ -76,6 +78,7 @@ class ScriptedHost : public Host {
   std::string console_;
   int presents_ = 0;
   int holds_ = 0;
+  bool textEntry_ = false;
   bool interactive_ = false;
 };
 

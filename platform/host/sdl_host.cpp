@@ -19,7 +19,12 @@
 #include <stdexcept>
 #include <string_view>
 
+#include <optional>
+
 #include "platform/host/console_terminal.h"
+#include "platform/host/screen_copy.h"
+#include "platform/host/screenshot.h"
+#include "platform/host/sdl_gamepad.h"
 #include "platform/host/sdl_handles.h"
 #include "platform/host/sdl_keys.h"
 #include "platform/host/sdl_presenter.h"
@@ -53,10 +58,13 @@ struct SdlLibrary {
       SDL_Quit();
       ThrowNoDisplay();
     }
+    // Gamepads are welcome, not needed: without them the game plays on the keyboard.
+    gamepads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   }
   ~SdlLibrary() { SDL_Quit(); }
   SdlLibrary(const SdlLibrary&) = delete;
   SdlLibrary& operator=(const SdlLibrary&) = delete;
+  bool gamepads = false;
 };
 
 // The default window: the largest of 2, 3 or 4 times 320x240 that fits the
@@ -122,6 +130,8 @@ struct SdlHost::Impl {
   std::uint64_t counterHz = SDL_GetPerformanceFrequency();
 
   ConsoleTerminal console;
+  std::optional<Gamepads> gamepads;
+  ScreenCopy shown;  // the last frame presented, for the screenshot key
   // The X server connection when the window is on X11, else -1. Idling waits on
   // it directly: SDL's own event wait wakes itself by sending an X event to the
   // window from a second connection, and one still on its way when the window is
@@ -158,6 +168,7 @@ struct SdlHost::Impl {
       x11Connection = ConnectionNumber(wm.info.x11.display);
     }
 #endif
+    if (library.gamepads) gamepads.emplace();
     SDL_ShowCursor(SDL_DISABLE);  // hidden while over the window
     SDL_StartTextInput();
     presenter.Redraw();  // black until the first frame
@@ -190,6 +201,14 @@ struct SdlHost::Impl {
       SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     presenter.Redraw();
+  }
+
+  void Screenshot() {
+    if (shown.Empty()) return;
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    console.Write(SaveScreenshot(shown.View(), PicturesFolder(), local));
   }
 
   void Translate(const SDL_Event& e) {
@@ -229,6 +248,10 @@ struct SdlHost::Impl {
           swallowedScancode = -1;
           break;
         }
+        if (key.scancode == SDL_SCANCODE_PRINTSCREEN) {  // the host's own key: the game never sees it
+          if (down && e.key.repeat == 0) Screenshot();
+          break;
+        }
         HostEvent event;
         event.type = down ? HostEvent::Type::KeyDown : HostEvent::Type::KeyUp;
         event.key = HostKeyOfSdlKey(key.scancode, key.sym, (key.mod & KMOD_NUM) != 0, (key.mod & KMOD_SHIFT) != 0);
@@ -251,6 +274,11 @@ struct SdlHost::Impl {
         break;
       }
       default:
+        if (gamepads) {
+          std::array<HostEvent, Gamepads::kMaxEvents> keys;
+          const std::size_t n = gamepads->Translate(e, keys);
+          for (std::size_t i = 0; i < n; ++i) Push(keys[i]);
+        }
         break;
     }
   }
@@ -329,7 +357,14 @@ void SdlHost::IdleUntil(std::int64_t micros) {
   ppoll(&connection, 1, &timeout, nullptr);
 }
 
-void SdlHost::Present(const FrameView& frame) { impl_->presenter.Present(frame); }
+void SdlHost::Present(const FrameView& frame) {
+  impl_->presenter.Present(frame);
+  impl_->shown.Take(frame);
+}
+
+void SdlHost::SetTextEntry(bool on) {
+  if (impl_->gamepads) impl_->gamepads->SetTextEntry(on);
+}
 
 void SdlHost::HoldLastScreen() {
   // A window of the dummy or offscreen driver is seen by nobody.

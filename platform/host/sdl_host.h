@@ -23,7 +23,9 @@ class SdlHost : public Host {
   std::int64_t NowMicros() override;
   LocalTime LocalNow() override;
   // Pumps the window's events. Alt+Enter toggles desktop full screen here and is
-  // never passed on; expose and resize redraw the last frame.
+  // never passed on, nor is Print Screen, which saves the picture on view in the
+  // pictures folder (screenshot.h); expose and resize redraw the last frame.
+  // Gamepads come and go and give keys (sdl_gamepad.h).
   bool NextEvent(HostEvent& event) override;
   // Sleeps until then or until the window system has news (on X11 by waiting on
   // its connection), so an idle game costs almost no CPU. The wait is timed to
@@ -45,6 +47,8 @@ class SdlHost : public Host {
   // ReleaseConsole or the end of the host, so keys pressed between calls are not
   // echoed either.
   bool TakeConsoleKey() override;
+  // A gamepad's A and B type nothing while a line is typed.
+  void SetTextEntry(bool on) override;
   // Gives the terminal its own settings back (also done by the destructor).
   void ReleaseConsole();
 

@@ -14,3 +14,10 @@ if(VOSTEK_SANITIZE)
 endif()
 set_tests_properties(real_window_game PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE
                      ENVIRONMENT "${real_window_env}")
+
+# A run recorded in the real window and replayed: same score file, same screen.
+add_test(NAME real_window_replay
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_window_replay.sh $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game
+                 ${CMAKE_CURRENT_BINARY_DIR}/real_window_replay)
+set_tests_properties(real_window_replay PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE
+                     ENVIRONMENT "${real_window_env}")

@@ -102,5 +102,11 @@ TEST(FuzzSmoke, ImageLoaderAndDrawingEndInRecordsOrTheirErrors) {
   EXPECT_GT(t.withErrors, 0);
 }
 
+TEST(FuzzSmoke, RecordingReaderEndsInAnswersOrItsRefusals) {
+  const Tally t = RunMutations(RecordingSeeds(), RecordingTarget, 20000);
+  EXPECT_GT(t.withValues, 0);
+  EXPECT_GT(t.withErrors, 0);
+}
+
 }  // namespace
 }  // namespace vostek::fuzz

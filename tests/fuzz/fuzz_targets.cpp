@@ -15,6 +15,8 @@
 #include "platform/fatal_error.h"
 #include "results/score_table.h"
 #include "tests/support/temp_folder.h"
+#include "platform/host/recording.h"
+#include "platform/host/replay_host.h"
 
 namespace vostek::fuzz {
 namespace {
@@ -157,6 +159,32 @@ Outcome ImageTarget(std::span<const std::uint8_t> data) {
   return outcome;
 }
 
+Outcome RecordingTarget(std::span<const std::uint8_t> data) {
+  Outcome outcome;
+  const DecodedRecording decoded = DecodeRecording(data);
+  Require(decoded.recording.has_value() != !decoded.error.empty());
+  if (!decoded.recording) outcome.error = 1;
+  // The calls a game makes in its first moments: the local time, then rounds of
+  // the clock, the events and an idle, and at the end the console.
+  ReplayHost host(decoded.recording ? std::span<const std::uint8_t>(decoded.recording->calls) : data);
+  try {
+    host.LocalNow();
+    ++outcome.values;
+    for (int i = 0; i < 1000; ++i) {
+      const std::int64_t now = host.NowMicros();
+      HostEvent event;
+      while (host.NextEvent(event)) ++outcome.values;
+      host.IdleUntil(now + 1);
+      ++outcome.values;
+    }
+    host.ConsoleInteractive();
+    host.TakeConsoleKey();
+  } catch (const CallLogMismatch&) {
+    outcome.error = 1;
+  }
+  return outcome;
+}
+
 std::vector<Bytes> PaletteSeeds() {
   return {
       Text(" 4144959 \r\n 0 \r\n 63 \r\n"),
@@ -200,6 +228,37 @@ std::vector<Bytes> ImageSeeds() {
   Bytes strip;
   PutRecord(strip, 0, 320, 50);
   return {Image(sprites), Image(strip), Image({1, 2, 3}, 10), Image({}), Bytes{0xFD, 0, 0, 0, 0, 0}, Image(sprites, 0xFFFF)};
+}
+
+}  // namespace vostek::fuzz
+
+namespace vostek::fuzz {
+
+std::vector<Bytes> RecordingSeeds() {
+  CallLogWriter log;
+  LocalTime start;
+  start.date = CivilDate{1997, 12, 24};
+  start.microsSinceMidnight = 43200000000LL;
+  log.Local(start);
+  std::int64_t now = 1000;
+  for (int i = 0; i < 30; ++i) {
+    log.Now(now);
+    if (i % 7 == 3) {
+      log.Event(true, HostEvent{HostEvent::Type::KeyDown, HostKey::Character, 1032, false, 0});
+      log.Event(true, HostEvent{HostEvent::Type::Text, HostKey::Unknown, 1032, false, U' '});
+    }
+    if (i == 20) log.Event(true, HostEvent{HostEvent::Type::KeyUp, HostKey::Left, 8, true, 0});
+    log.Event(false, {});
+    now += i % 3 == 0 ? 54925 : 12;
+  }
+  log.Interactive(true);
+  log.ConsoleKey(false);
+  Recording r;
+  r.calls = log.Bytes();
+  r.scoreFile = Bytes{0, 0, 0x80, 0x3F};
+  Recording bare = r;
+  bare.scoreFile.reset();
+  return {EncodeRecording(r), EncodeRecording(bare), r.calls, Bytes{'V', 'R', 'E', 'C', 1, 0, 0, 0}};
 }
 
 }  // namespace vostek::fuzz

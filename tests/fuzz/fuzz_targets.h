@@ -1,6 +1,6 @@
 #pragma once
-// The file readers' and the score file's fuzz targets: any bytes end in values or a FatalError of the
-// reader's own kinds, never in a crash, an overrun or undefined behaviour. Used
+// The fuzz targets of the data file readers, the score file and the recording
+// reader: any bytes end in values or a FatalError (or refusal) of the reader's own kinds, never in a crash, an overrun or undefined behaviour. Used
 // by the libFuzzer programs and by a short deterministic run in the test suite.
 
 #include <cstdint>
@@ -31,8 +31,14 @@ Outcome ImageTarget(std::span<const std::uint8_t> data);
 // 1720; the reload gives the same lines. No error may come of it.
 Outcome ScoreFileTarget(std::span<const std::uint8_t> data);
 
+// The bytes as a recording file (DecodeRecording), and as a bare call log that a
+// ReplayHost answers a game's calls from: only refusals and CallLogMismatch may
+// end them.
+Outcome RecordingTarget(std::span<const std::uint8_t> data);
+
 std::vector<Bytes> PaletteSeeds();
 std::vector<Bytes> ScoreFileSeeds();
 std::vector<Bytes> ImageSeeds();
+std::vector<Bytes> RecordingSeeds();
 
 }  // namespace vostek::fuzz

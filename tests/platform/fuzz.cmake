@@ -1,13 +1,15 @@
-# Fuzzing of the data file readers and the score file (sources in tests/fuzz).
+# Fuzzing of the data file readers, the score file and the recording reader
+# (sources in tests/fuzz).
 set(fuzz_dir ${PROJECT_SOURCE_DIR}/tests/fuzz)
 
 # A short deterministic run of every target, in every build.
 vostek_add_test(fuzz_smoke_test ${fuzz_dir}/fuzz_targets.cpp ${fuzz_dir}/fuzz_smoke_test.cpp
-  LIBS vostek_results vostek_platform)
+  LIBS vostek_results vostek_platform vostek_host_replay)
 
-# The libFuzzer programs (fuzz preset, clang): palette_fuzzer, image_fuzzer and
-# score_file_fuzzer. The platform and the score table are compiled once more with
-# coverage instrumentation and the sanitizers, so the fuzzer sees into them.
+# The libFuzzer programs (fuzz preset, clang): palette_fuzzer, image_fuzzer,
+# score_file_fuzzer and recording_fuzzer. The platform, the score table and the
+# recording reader are compiled once more with coverage instrumentation and the
+# sanitizers, so the fuzzer sees into them.
 if(VOSTEK_FUZZ)
   set(fuzz_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   get_target_property(platform_sources vostek_platform SOURCES)
@@ -21,13 +23,16 @@ if(VOSTEK_FUZZ)
     endif()
   endforeach()
   list(APPEND instrumented ${PROJECT_SOURCE_DIR}/results/score_table.cpp)
+  foreach(s IN ITEMS recording.cpp replay_host.cpp screen_copy.cpp)
+    list(APPEND instrumented "${PROJECT_SOURCE_DIR}/platform/host/${s}")
+  endforeach()
   add_library(vostek_platform_fuzz STATIC ${instrumented})
   add_dependencies(vostek_platform_fuzz vostek_platform)
   target_include_directories(vostek_platform_fuzz PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(vostek_platform_fuzz PRIVATE -fsanitize=fuzzer-no-link ${fuzz_flags})
-  target_link_libraries(vostek_platform_fuzz PRIVATE vostek_warnings)
+  target_link_libraries(vostek_platform_fuzz PUBLIC ZLIB::ZLIB PRIVATE vostek_warnings)
 
-  foreach(name IN ITEMS palette image score_file)
+  foreach(name IN ITEMS palette image score_file recording)
     add_executable(${name}_fuzzer ${fuzz_dir}/${name}_fuzzer.cpp ${fuzz_dir}/fuzz_targets.cpp)
     target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer ${fuzz_flags})

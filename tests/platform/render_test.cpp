@@ -2,6 +2,7 @@
 // with an independent bitwise CRC and Adler sum, and by Python's zlib when present).
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +18,7 @@
 #include "platform/font.h"
 #include "platform/host/png_writer.h"
 #include "platform/host/render.h"
+#include "tests/support/temp_folder.h"
 
 namespace vostek {
 namespace {
@@ -203,120 +205,38 @@ TEST(RenderFrame, TextBlockAndBlankFillTheirWholeCell) {
 
 // --- PNG ---
 
-std::uint32_t BitwiseCrc(const std::uint8_t* data, std::size_t n) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) {
-      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-  }
-  return ~crc;
-}
-
-std::uint32_t Big32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-
 struct DecodedPng {
   std::uint32_t width = 0, height = 0;
+  bool indexed = false;           // stored with a palette
+  std::uint32_t paletteSize = 0;
   std::vector<std::uint8_t> rgb;  // row after row
-  int idatBlocks = 0;
 };
 
-// Decodes the subset the writer makes, failing the test on any defect.
-DecodedPng DecodePng(const std::vector<std::uint8_t>& file) {
+DecodedPng DecodePng(const std::filesystem::path& file) {
   DecodedPng png;
-  const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  EXPECT_TRUE(file.size() > 8 && std::equal(std::begin(signature), std::end(signature), file.begin()));
-  std::vector<std::uint8_t> z;
-  std::vector<std::string> order;
-  std::size_t at = 8;
-  while (at + 12 <= file.size()) {
-    const std::uint32_t len = Big32(file, at);
-    const std::string type(file.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                           file.begin() + static_cast<std::ptrdiff_t>(at + 8));
-    EXPECT_LE(at + 12 + len, file.size()) << type;
-    if (at + 12 + len > file.size()) return png;
-    EXPECT_EQ(Big32(file, at + 8 + len), BitwiseCrc(&file[at + 4], len + 4)) << type << " CRC";
-    order.push_back(type);
-    if (type == "IHDR") {
-      EXPECT_EQ(len, 13u);
-      png.width = Big32(file, at + 8);
-      png.height = Big32(file, at + 12);
-      EXPECT_EQ(file[at + 16], 8) << "bit depth";
-      EXPECT_EQ(file[at + 17], 2) << "colour type RGB";
-      EXPECT_EQ(file[at + 18] | file[at + 19] | file[at + 20], 0) << "compression, filter, interlace";
-    } else if (type == "IDAT") {
-      z.insert(z.end(), file.begin() + static_cast<std::ptrdiff_t>(at + 8),
-               file.begin() + static_cast<std::ptrdiff_t>(at + 8 + len));
-    }
-    at += 12 + len;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) {
+    ADD_FAILURE() << file << ": " << image.message;
+    return png;
   }
-  EXPECT_EQ(at, file.size()) << "nothing after IEND";
-  EXPECT_EQ(order, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-
-  // zlib: header, stored blocks, Adler-32.
-  EXPECT_GE(z.size(), 2u + 5u + 4u);
-  if (z.size() < 11) return png;
-  EXPECT_EQ(z[0] & 0x0F, 8) << "deflate";
-  EXPECT_EQ((z[0] * 256 + z[1]) % 31, 0) << "header check";
-  EXPECT_EQ(z[1] & 0x20, 0) << "no dictionary";
-  std::vector<std::uint8_t> raw;
-  std::size_t p = 2;
-  bool final = false;
-  while (!final && p + 5 <= z.size()) {
-    EXPECT_EQ(z[p] & 0x06, 0) << "stored block";
-    final = (z[p] & 1) != 0;
-    const unsigned n = z[p + 1] | z[p + 2] << 8;
-    const unsigned nn = z[p + 3] | z[p + 4] << 8;
-    EXPECT_EQ(n ^ 0xFFFFu, nn) << "NLEN";
-    p += 5;
-    if (p + n > z.size()) break;
-    raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(p), z.begin() + static_cast<std::ptrdiff_t>(p + n));
-    p += n;
-    ++png.idatBlocks;
-  }
-  EXPECT_TRUE(final) << "last block marked";
-  EXPECT_EQ(p + 4, z.size());
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t v : raw) {
-    a = (a + v) % 65521;
-    b = (b + a) % 65521;
-  }
-  if (p + 4 <= z.size()) {
-    EXPECT_EQ(Big32(z, p), b << 16 | a) << "Adler-32";
-  }
-
-  const std::size_t rowBytes = 1 + png.width * 3;
-  EXPECT_EQ(raw.size(), rowBytes * png.height);
-  for (std::size_t y = 0; y < png.height && (y + 1) * rowBytes <= raw.size(); ++y) {
-    EXPECT_EQ(raw[y * rowBytes], 0) << "filter of row " << y;
-    png.rgb.insert(png.rgb.end(), raw.begin() + static_cast<std::ptrdiff_t>(y * rowBytes + 1),
-                   raw.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
-  }
+  png.width = image.width;
+  png.height = image.height;
+  png.indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  png.paletteSize = image.colormap_entries;
+  image.format = PNG_FORMAT_RGB;
+  png.rgb.resize(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr)) << image.message;
   return png;
-}
-
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class PngTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vostek_png_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Writes the frame, decodes it, and compares every pixel with RenderFrame.
   DecodedPng WriteAndCheck(const FrameView& frame, const char* name) {
-    const auto file = dir_ / name;
+    const auto file = dir_.Path() / name;
     EXPECT_TRUE(WriteFramePng(frame, file));
-    DecodedPng png = DecodePng(ReadAll(file));
+    DecodedPng png = DecodePng(file);
     const RenderSize size = FrameSize(frame);
     EXPECT_EQ(png.width, static_cast<std::uint32_t>(size.width));
     EXPECT_EQ(png.height, static_cast<std::uint32_t>(size.height));
@@ -333,52 +253,62 @@ class PngTest : public ::testing::Test {
     return png;
   }
 
-  std::filesystem::path dir_;
+  test::TempFolder dir_;
 };
 
-TEST_F(PngTest, Mode256FrameDecodesToItsPixels) {
-  IndexedFrame frame(DisplayMode::GraphicsMode256, 320, 200);
-  for (int i = 0; i < 320 * 200; ++i) frame.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 5);
-  const DecodedPng png = WriteAndCheck(frame.view, "mode256.png");
-  EXPECT_EQ(png.idatBlocks, 3) << "192200 bytes need three stored blocks";
+TEST_F(PngTest, GraphicsFramesAreIndexedPicturesOfTheirPixels) {
+  IndexedFrame mode256(DisplayMode::GraphicsMode256, 320, 200);
+  for (int i = 0; i < 320 * 200; ++i) mode256.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 5);
+  mode256.Set(319, 199, 255);
+  IndexedFrame mode16(DisplayMode::GraphicsMode16, 640, 480);
+  mode16.Set(639, 479, 2);
+  for (const auto& [frame, name] : {std::pair{&mode256, "mode256.png"}, std::pair{&mode16, "mode16.png"}}) {
+    const DecodedPng png = WriteAndCheck(frame->view, name);
+    EXPECT_TRUE(png.indexed) << name;
+    EXPECT_EQ(png.paletteSize, 256u) << name;
+  }
+  // Compressed: far below one byte a pixel.
+  EXPECT_LT(std::filesystem::file_size(dir_.Path() / "mode256.png"), 320u * 200u / 10u);
 }
 
-TEST_F(PngTest, Mode16AndTextFramesDecodeToTheirPixels) {
-  IndexedFrame graphics(DisplayMode::GraphicsMode16, 640, 480);
-  graphics.Set(639, 479, 2);
-  WriteAndCheck(graphics.view, "mode16.png");
+TEST_F(PngTest, TextFramesAreRgbPicturesOfTheirCells) {
   TextFrame text(80, 25);
   text.Put(0, 0, 'V', 0x1F);
-  WriteAndCheck(text.view, "text.png");
+  EXPECT_FALSE(WriteAndCheck(text.view, "text.png").indexed);
 }
 
 TEST_F(PngTest, UnwritablePlaceGivesFalse) {
   IndexedFrame frame(DisplayMode::GraphicsMode256, 320, 200);
-  EXPECT_FALSE(WriteFramePng(frame.view, dir_ / "no such folder" / "x.png"));
+  EXPECT_FALSE(WriteFramePng(frame.view, dir_.Path() / "no such folder" / "x.png"));
 }
 
-// A decoder that is not ours: Python's zlib inflates the stream and checks it.
-TEST_F(PngTest, PythonZlibAgrees) {
+// A reader that is not libpng: Python checks the chunks, the palette, the pixel
+// shape and inflates the picture data with zlib.
+TEST_F(PngTest, PythonReadsTheChunks) {
   if (std::system("python3 -c 'import zlib' >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "python3 is not available";
   }
   IndexedFrame frame(DisplayMode::GraphicsMode256, 320, 200);
   frame.Set(319, 199, 2);
-  const auto file = dir_ / "python.png";
+  const auto file = dir_.Path() / "python.png";
   ASSERT_TRUE(WriteFramePng(frame.view, file));
   const std::string script =
       "import struct,sys,zlib\n"
-      "d=open(sys.argv[1],'rb').read(); p=8; z=b''\n"
+      "d=open(sys.argv[1],'rb').read(); p=8; z=b''; c={}\n"
+      "assert d[:8]==b'\\x89PNG\\r\\n\\x1a\\n'\n"
       "while p<len(d):\n"
-      "  n,t=struct.unpack('>I4s',d[p:p+8]); c=d[p+8:p+8+n]\n"
-      "  assert struct.unpack('>I',d[p+8+n:p+12+n])[0]==zlib.crc32(t+c)\n"
-      "  if t==b'IHDR': w,h=struct.unpack('>II',c[:8])\n"
-      "  if t==b'IDAT': z+=c\n"
+      "  n,t=struct.unpack('>I4s',d[p:p+8]); b=d[p+8:p+8+n]\n"
+      "  assert struct.unpack('>I',d[p+8+n:p+12+n])[0]==zlib.crc32(t+b)\n"
+      "  c[t]=b\n"
+      "  if t==b'IDAT': z+=b\n"
       "  p+=12+n\n"
-      "r=zlib.decompress(z); s=1+3*w\n"
-      "assert (w,h)==(320,200) and len(r)==s*h\n"
-      "assert r[s*h-3:]==bytes([255,0,0]) and r[1:4]==bytes([0,0,0])\n";
-  const auto scriptFile = dir_ / "check.py";
+      "w,h,depth,kind=struct.unpack('>IIBB',c[b'IHDR'][:10])\n"
+      "assert (w,h,depth,kind)==(320,200,8,3)\n"
+      "assert len(c[b'PLTE'])==768 and c[b'PLTE'][6:9]==bytes([255,0,0]) and c[b'PLTE'][12:15]==bytes([4,85,130])\n"
+      "assert struct.unpack('>IIB',c[b'pHYs'])==(6,5,0)\n"
+      "r=zlib.decompress(z); s=1+w\n"
+      "assert len(r)==s*h and r[0]==0 and r[-1]==2\n";
+  const auto scriptFile = dir_.Path() / "check.py";
   std::ofstream(scriptFile) << script;
   const std::string command = "python3 '" + scriptFile.string() + "' '" + file.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0);

@@ -66,6 +66,17 @@ TEST_F(LineInputTest, EchoesAfterThePromptAndEndsTheLine) {
   EXPECT_EQ(display.CursorColumn(), 1);
 }
 
+// The host knows while a line is typed (a gamepad's buttons then type nothing).
+TEST_F(LineInputTest, TheHostIsToldWhileALineIsTyped) {
+  stage.host.Type(kSecond, "Bo\r");
+  bool seen = false;
+  stage.host.SetAgent([&](std::int64_t) { seen = seen || stage.host.InTextEntry(); });
+  EXPECT_FALSE(stage.host.InTextEntry());
+  Input(19, 18);
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(stage.host.InTextEntry());
+}
+
 TEST_F(LineInputTest, BackspaceAndEscEditTheLine) {
   struct Case {
     std::string_view keys;

@@ -1,0 +1,233 @@
+#include "flow/recorded_run.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "platform/fatal_error.h"
+#include "platform/host/replay_host.h"
+#include "results/score_table.h"
+
+namespace vostek {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<RecordBytes> ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  RecordBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::string Hex(std::uint64_t v) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
+
+// A folder of its own under the system's temporary directory, removed with
+// everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "vostek-replay-XXXXXX").string();
+    if (!ec && ::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::uint64_t ScoreHash(const fs::path& file) {
+  const auto bytes = ReadFile(file);
+  return bytes ? Fnv1a(*bytes) : 0;
+}
+
+int Refuse(const fs::path& file, const std::string& why) {
+  std::fprintf(stderr, "vostek: %s: %s\n", file.string().c_str(), why.c_str());
+  return 2;
+}
+
+struct RoundLine {
+  int score, hits, shots, remaining;
+  bool caught;
+};
+
+}  // namespace
+
+std::uint64_t DataDigest(const fs::path& folder) {
+  std::uint64_t hash = kFnvOffset;
+  for (const char* name : kDataFileNames) {
+    const std::string_view n(name);
+    hash = Fnv1a(std::span(reinterpret_cast<const std::uint8_t*>(n.data()), n.size() + 0), hash);
+    const auto bytes = ReadFile(folder / name);
+    std::uint8_t head[9] = {static_cast<std::uint8_t>(bytes ? 1 : 0)};
+    const std::uint64_t size = bytes ? bytes->size() : 0;
+    for (int i = 0; i < 8; ++i) head[1 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    hash = Fnv1a(head, hash);
+    if (bytes) hash = Fnv1a(*bytes, hash);
+  }
+  return hash;
+}
+
+Recording RecordingStart(const fs::path& folder) {
+  Recording r;
+  std::error_code ec;
+  if (fs::exists(folder / kScoreFileName, ec)) r.scoreFile = ReadFile(folder / kScoreFileName);
+  r.dataDigest = DataDigest(folder);
+  return r;
+}
+
+void FinishRecording(Recording& r, const RecordingHost& host, int exitCode, const fs::path& folder) {
+  r.calls = host.Log().Bytes();
+  r.exitCode = exitCode;
+  r.screenHash = host.LastFrame().Hash();
+  r.scoreHash = ScoreHash(folder / kScoreFileName);
+  r.consoleHash = host.ConsoleHash();
+}
+
+bool WriteRecording(const fs::path& file, const Recording& recording, std::string& error) {
+  const RecordBytes bytes = EncodeRecording(recording);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    error = "could not write the recording";
+    return false;
+  }
+  return true;
+}
+
+int PlayRecorded(Host& host, const FolderFinder& findFolder, const fs::path& file, bool holdLastScreen) {
+  {
+    std::ofstream probe(file, std::ios::binary | std::ios::trunc);
+    if (!probe) return Refuse(file, "cannot create the recording");
+  }
+  Recording recording;
+  fs::path folder;
+  RecordingHost recorder(host);
+  // The start is taken when the game has found its folder, before it reads anything there.
+  const auto findAndNote = [&] {
+    folder = findFolder();
+    recording = RecordingStart(folder);
+    return folder;
+  };
+  const int code = Game(recorder, findAndNote, holdLastScreen).Run();
+  FinishRecording(recording, recorder, code, folder);
+  std::string error;
+  if (!WriteRecording(file, recording, error)) std::fprintf(stderr, "vostek: %s: %s\n", file.string().c_str(), error.c_str());
+  return code;
+}
+
+int Replay(const ReplayOptions& options) {
+  const auto bytes = ReadFile(options.file);
+  if (!bytes) return Refuse(options.file, "cannot read the recording");
+  DecodedRecording decoded = DecodeRecording(*bytes);
+  if (!decoded.recording) return Refuse(options.file, decoded.error);
+  const Recording& r = *decoded.recording;
+  fs::path folder;
+  try {
+    folder = options.findFolder();
+  } catch (const FatalError& e) {
+    return Refuse(options.file, "the game folder cannot be found (error " + std::to_string(e.number) + ")");
+  }
+  if (DataDigest(folder) != r.dataDigest) {
+    return Refuse(options.file, "the game data in " + folder.string() +
+                                    " are not those of the recorded run (a recording of another version?)");
+  }
+
+  // The run reads and writes in a copy of its folder: the real score file is left alone.
+  ScratchFolder scratch;
+  if (scratch.Path().empty()) return Refuse(options.file, "cannot create a temporary folder for the replay");
+  std::error_code ec;
+  for (const char* name : kDataFileNames) {
+    if (fs::exists(folder / name, ec)) fs::copy_file(folder / name, scratch.Path() / name, ec);
+    if (ec) return Refuse(options.file, "cannot copy " + std::string(name) + " for the replay: " + ec.message());
+  }
+  const fs::path scores = scratch.Path() / kScoreFileName;
+  if (r.scoreFile) {
+    std::string error;
+    std::ofstream out(scores, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(r.scoreFile->data()), static_cast<std::streamsize>(r.scoreFile->size()));
+    if (!out) return Refuse(options.file, "cannot write the score file for the replay");
+  }
+
+  ReplayHost host(r.calls, options.watch);
+  std::vector<RoundLine> rounds;
+  int code = 0;
+  try {
+    // The replay ends with the run: the last screen is not held.
+    Game game(host, scratch.Path(), false);
+    game.OnRoundEnd([&rounds](const RoundState& s) {
+      rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0});
+    });
+    code = game.Run();
+  } catch (const CallLogMismatch& e) {
+    return Refuse(options.file, "the replay went another way than the recorded run: " + e.message +
+                                    " (a recording of another version?)");
+  } catch (const ReplayStopped&) {
+    std::printf("replay stopped: the window was closed\n");
+    return 0;
+  }
+  const auto& console = host.Console();
+  const char* otherwise = !host.Finished()                       ? "the game ended before the recording"
+                          : code != r.exitCode                   ? "another exit code"
+                          : host.LastFrame().Hash() != r.screenHash ? "another final screen"
+                          : ScoreHash(scores) != r.scoreHash        ? "another score file"
+                          : Fnv1a(std::span(reinterpret_cast<const std::uint8_t*>(console.data()), console.size())) !=
+                                  r.consoleHash
+                              ? "another output"
+                              : nullptr;
+  if (otherwise != nullptr) {
+    return Refuse(options.file, std::string("the replay went another way than the recorded run: ") + otherwise +
+                                    " (a recording of another version?)");
+  }
+
+  for (std::size_t i = 0; i < rounds.size(); ++i) {
+    const RoundLine& l = rounds[i];
+    std::printf("round %zu: score %d, hits %d, shots %d, %s\n", i + 1, l.score, l.hits, l.shots,
+                l.caught ? "ended by a ground target at the gun"
+                         : (l.remaining < 0 ? "ran its time" : "ended"));
+  }
+  std::printf("exit code %d\n", code);
+  const auto saved = ReadFile(scores);
+  const bool wrote = saved && saved != r.scoreFile;
+  if (saved) {
+    std::printf("score file: %zu bytes, fnv1a64 %s%s\n", saved->size(), Hex(Fnv1a(*saved)).c_str(),
+                wrote ? "" : " (unchanged)");
+  } else {
+    std::printf("score file: none\n");
+  }
+  const FrameView last = host.LastFrame().View();
+  const bool text = last.mode == DisplayMode::TextMode;
+  std::printf("final screen: %s %dx%d, fnv1a64 %s\n", text ? "text" : "graphics", text ? last.columns : last.width,
+              text ? last.rows : last.height, Hex(host.LastFrame().Hash()).c_str());
+  std::printf("console output: %zu bytes, fnv1a64 %s\n", host.Console().size(),
+              Hex(Fnv1a(std::span(reinterpret_cast<const std::uint8_t*>(host.Console().data()), host.Console().size())))
+                  .c_str());
+  if (options.writeScores && wrote) {
+    fs::copy_file(scores, folder / kScoreFileName, fs::copy_options::overwrite_existing, ec);
+    if (ec) std::printf("the score file could not be written to %s: %s\n", folder.string().c_str(),
+                        ec.message().c_str());
+    else std::printf("score file written to %s\n", (folder / kScoreFileName).string().c_str());
+  }
+  return code;
+}
+
+}  // namespace vostek

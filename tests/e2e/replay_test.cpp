@@ -1,0 +1,98 @@
+// Replays that must not pass for the recorded run: the stored recording of a
+// round with a catch, changed so that the game would run otherwise than it was
+// recorded (calls missing or left over, another start or another ending). Each
+// is refused with exit code 2 and says that the replay went another way.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "flow/recorded_run.h"
+#include "tests/support/temp_folder.h"
+
+namespace vostek {
+namespace {
+
+const std::filesystem::path kDataDir = VOSTEK_GAME_DATA_DIR;
+const std::filesystem::path kStored = VOSTEK_REPLAYS_DIR "/catch.vrec";
+
+Recording Stored() {
+  std::ifstream in(kStored, std::ios::binary);
+  const RecordBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DecodedRecording d = DecodeRecording(bytes);
+  if (!d.recording) throw std::runtime_error(kStored.string() + ": " + d.error);
+  return *d.recording;
+}
+
+// The log's first `calls` calls.
+RecordBytes FirstCalls(const RecordBytes& log, std::size_t calls) {
+  CallLogReader reader(log);
+  while (reader.Calls() < calls && reader.Skip()) {
+  }
+  return RecordBytes(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(reader.Position()));
+}
+
+std::size_t CallCount(const RecordBytes& log) {
+  CallLogReader reader(log);
+  while (reader.Skip()) {
+  }
+  return reader.Calls();
+}
+
+class ReplayRefusal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kDataFileNames)
+      if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
+    for (const char* name : kDataFileNames) std::filesystem::copy_file(kDataDir / name, folder_.Path() / name);
+  }
+  // Replays `r`; gives the exit code and what was said on standard error.
+  int Play(const Recording& r, std::string& said) {
+    const auto file = folder_.Path() / "changed.vrec";
+    std::string error;
+    EXPECT_TRUE(WriteRecording(file, r, error)) << error;
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    const int code = Replay({file, [this] { return folder_.Path(); }, false, nullptr});
+    ::testing::internal::GetCapturedStdout();
+    said = ::testing::internal::GetCapturedStderr();
+    return code;
+  }
+  test::TempFolder folder_;
+};
+
+TEST_F(ReplayRefusal, TheStoredRecordingItselfReplays) {
+  std::string said;
+  EXPECT_EQ(Play(Stored(), said), 0) << said;
+}
+
+TEST_F(ReplayRefusal, ARunThatGoesOtherwiseIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(Recording&)> change;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"the last hundred calls missing",
+       [](Recording& r) { r.calls = FirstCalls(r.calls, CallCount(r.calls) - 100); }, "ends before the game does"},
+      {"a call left over", [](Recording& r) { r.calls.push_back(3); }, "the game ended before the recording"},
+      {"another exit code", [](Recording& r) { r.exitCode = 255; }, "another exit code"},
+      {"another final screen", [](Recording& r) { r.screenHash ^= 1; }, "another final screen"},
+      {"another score file at the start", [](Recording& r) { r.scoreFile.reset(); }, "went another way"},
+      {"another ending of the score file", [](Recording& r) { r.scoreHash ^= 1; }, "another score file"},
+      {"other output", [](Recording& r) { r.consoleHash ^= 1; }, "another output"},
+  };
+  for (const Case& c : cases) {
+    Recording r = Stored();
+    c.change(r);
+    std::string said;
+    EXPECT_EQ(Play(r, said), 2) << c.name;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << c.name << ": " << said;
+  }
+}
+
+}  // namespace
+}  // namespace vostek

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The stored recordings replayed by the real binary: each summary (rounds, exit
+# code, score file hash, final screen hash) must equal its .txt; the folder's own
+# score file is never touched unless --write-scores asks. Then damaged copies of
+# a recording: cut at every 64th byte, another format version, a changed byte,
+# random bytes, other game data: each refused with exit code 2 and its message.
+#
+# Usage: check_replays.sh VOSTEK_BINARY GAME_DATA_DIR WORK_DIR
+set -euo pipefail
+binary=$(realpath "$1")
+data=$2
+work=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+shopt -s nullglob
+files=("$data"/*.PIC)
+if ((${#files[@]} < 7)); then
+  echo "skipped: no game data in $data"
+  exit 77
+fi
+rm -rf "$work"
+mkdir -p "$work/game" "$work/damaged"
+cp "${files[@]}" "$work/game/"
+cd "$work/game"
+printf 'the folder'"'"'s own table' >vut.HIG
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# --- The stored runs. ---
+recordings=("$here"/*.vrec)
+((${#recordings[@]} > 0)) || fail "no recordings in $here"
+for rec in "${recordings[@]}"; do
+  name=$(basename "$rec" .vrec)
+  status=0
+  "$binary" --replay "$rec" >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  expected=$(sed -n 's/^exit code //p' "$here/$name.txt")
+  [[ $status == "$expected" ]] || fail "$name: exit code $status, expected $expected: $(cat "$work/$name.err")"
+  if diff -u "$here/$name.txt" "$work/$name.out"; then
+    echo "ok: $name replays to its summary"
+  else
+    fail "$name: the summary differs"
+  fi
+done
+[[ $(cat vut.HIG) == "the folder's own table" ]] || fail "a replay changed the folder's score file"
+
+# --write-scores leaves the score file of the replay's summary.
+rec=${recordings[0]}
+name=$(basename "$rec" .vrec)
+"$binary" --replay "$rec" --write-scores >"$work/write.out"
+want=$(sed -n 's/^score file: [0-9]* bytes, fnv1a64 \([0-9a-f]*\).*/\1/p' "$here/$name.txt")
+got=$(python3 -c "
+import sys
+h = 0xcbf29ce484222325
+for b in open('vut.HIG', 'rb').read():
+    h = ((h ^ b) * 0x100000001b3) & 0xffffffffffffffff
+print(f'{h:016x}')")
+[[ $want == "$got" ]] && echo "ok: --write-scores wrote the replay's score file" ||
+  fail "--write-scores: the score file hashes $got, the summary says $want"
+
+# --- Damaged recordings. ---
+python3 - "$rec" "$work/damaged" <<'PY'
+import os, random, sys
+src, out = sys.argv[1], sys.argv[2]
+data = open(src, "rb").read()
+def put(name, b):
+    open(os.path.join(out, name), "wb").write(b)
+for cut in range(0, len(data), 64):
+    put(f"cut_{cut:06d}.vrec", data[:cut])
+put("version.vrec", data[:4] + bytes([2, 0]) + data[6:])
+put("flipped.vrec", data[:40] + bytes([data[40] ^ 0x10]) + data[41:])
+put("longer.vrec", data + b"\0")
+rng = random.Random(14)
+for n in (1, 7, 100, 5000):
+    put(f"random_{n}.vrec", bytes(rng.randrange(256) for _ in range(n)))
+PY
+expect_refusal() {
+  local file=$1 message=$2 status=0
+  "$binary" --replay "$file" >"$work/refused.out" 2>"$work/refused.err" || status=$?
+  if [[ $status != 2 ]]; then
+    fail "$(basename "$file"): exit code $status, expected 2"
+  elif ! grep -q -- "$message" "$work/refused.err"; then
+    fail "$(basename "$file"): message '$(cat "$work/refused.err")', expected '$message'"
+  elif [[ -s $work/refused.out ]]; then
+    fail "$(basename "$file"): a summary was printed for a refused recording"
+  fi
+}
+cuts=0
+for f in "$work"/damaged/cut_*.vrec; do
+  if [[ $(stat -c %s "$f") -lt 4 ]]; then
+    expect_refusal "$f" "not a Vostek recording"
+  else
+    expect_refusal "$f" "the recording is cut short"
+  fi
+  cuts=$((cuts + 1))
+done
+echo "checked $cuts cut recordings"
+expect_refusal "$work/damaged/version.vrec" "the recording is of format version 2; this game plays version 1"
+expect_refusal "$work/damaged/flipped.vrec" "the recording is damaged (its checksum does not match)"
+expect_refusal "$work/damaged/longer.vrec" "the recording is damaged (bytes after its end)"
+for f in "$work"/damaged/random_*.vrec; do expect_refusal "$f" "not a Vostek recording"; done
+expect_refusal "$work/damaged/no such file.vrec" "cannot read the recording"
+
+# Other game data in the folder.
+mkdir -p "$work/other"
+cp "${files[@]}" "$work/other/"
+printf 'x' >>"$work/other/VUTS2.PIC"
+(cd "$work/other" && status=0 && "$binary" --replay "$rec" >/dev/null 2>"$work/other.err" || status=$?
+ [[ $status == 2 ]] && grep -q "are not those of the recorded run" "$work/other.err") ||
+  fail "other game data: not refused: $(cat "$work/other.err")"
+
+((failures == 0)) || exit 1
+echo "ok: every damaged recording refused with exit code 2 and its message"
