@@ -127,6 +127,9 @@
     Module.addRunDependency('vostek-game-folder');
     FS.syncfs(true, function (error) {
       if (error) console.error('Vostek: the stored score file could not be read:', error);
+      takeRescued(fetchData);
+    });
+    function fetchData() {
       for (const name of DATA_FILES) {
         try { FS.unlink(GAME_DIR + '/' + name); } catch (e) { /* not stored */ }
       }
@@ -143,6 +146,40 @@
         window.vostekState = 'running';
         Module.removeRunDependency('vostek-game-folder');
       });
+    }
+  }
+
+  // A page that goes away closes the game's window: the game ends at once and,
+  // as on the desktop, saves a table that got a new line during this run. The
+  // storage of IndexedDB is asynchronous and may not finish while the page
+  // goes; the score file is therefore also left in localStorage, which is
+  // written at once, and taken from there at the next start.
+  const RESCUE_KEY = 'vostek-unsynced-vut.HIG';
+  window.vostekQuit = false;
+  window.addEventListener('pagehide', function () {
+    if (window.vostekState !== 'running') return;
+    window.vostekQuit = true;
+    if (window.vostekWakeNow) window.vostekWakeNow();
+    try {
+      const bytes = Module.FS.readFile(GAME_DIR + '/vut.HIG');
+      let text = '';
+      for (const b of bytes) text += String.fromCharCode(b);
+      localStorage.setItem(RESCUE_KEY, btoa(text));
+    } catch (e) { /* no score file yet, or no storage */ }
+  });
+  // The file left by a page that went away, into the game folder and on into
+  // IndexedDB; `done` follows.
+  function takeRescued(done) {
+    let saved = null;
+    try { saved = localStorage.getItem(RESCUE_KEY); } catch (e) { /* no storage */ }
+    if (saved === null) { done(); return; }
+    const text = atob(saved);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    Module.FS.writeFile(GAME_DIR + '/vut.HIG', bytes);
+    Module.FS.syncfs(false, function (error) {
+      if (!error) localStorage.removeItem(RESCUE_KEY);
+      done();
     });
   }
 

@@ -1,6 +1,8 @@
 // The browser side of the web host. The page's script keeps a queue of key
-// events (window.vostekKeys) and a wake-up hook (window.vostekWake); the
-// functions here read them. Everything that waits is an Asyncify import.
+// events (window.vostekKeys), wake-up hooks (window.vostekWake, and
+// window.vostekWakeNow, which resumes the game before it returns) and the flag
+// of a page going away (window.vostekQuit); the functions here read them.
+// Everything that waits is an Asyncify import.
 
 #include "platform/host/web_host.h"
 
@@ -47,11 +49,18 @@ EM_JS(void, vostek_sleep, (double ms), {
       done = true;
       clearTimeout(timer);
       window.vostekWake = null;
+      window.vostekWakeNow = null;
       wakeUp();
     };
     timer = setTimeout(wake, ms);
     window.vostekWake = function() { Promise.resolve().then(wake); };
+    window.vostekWakeNow = wake;
   });
+});
+
+// True once the page is going away (window.vostekQuit).
+EM_JS(int, vostek_quit_requested, (), {
+  return window.vostekQuit ? 1 : 0;
 });
 
 // Puts the part (x, y, w, h) of the RGBA picture on the canvas, which takes
@@ -119,6 +128,11 @@ bool WebHost::NextEvent(HostEvent& event) {
     event.character = pendingCharacter_;
     return true;
   }
+  if (vostek_quit_requested() != 0) {
+    event = HostEvent{};
+    event.type = HostEvent::Type::Quit;
+    return true;
+  }
   std::array<char, 64> code{};
   std::array<char, 64> key{};
   std::array<int, 3> info{};
@@ -141,7 +155,8 @@ bool WebHost::NextEvent(HostEvent& event) {
 
 void WebHost::IdleUntil(std::int64_t micros) {
   const std::int64_t wait = micros - NowMicros();
-  if (wait <= 0) return;
+  // A page going away wakes the game once, to read its Quit event now.
+  if (wait <= 0 || vostek_quit_requested() != 0) return;
   vostek_sleep(static_cast<double>(wait) / 1000.0);
 }
 

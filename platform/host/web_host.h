@@ -7,6 +7,9 @@
 //
 // Idling hands the browser's main thread back: the program is built with
 // Asyncify, and IdleUntil sleeps on a timer that a key event cuts short.
+// A page that goes away is a closed window (a Quit event): the page resumes the
+// game at once, so that it saves what a closed window saves before the page
+// is gone.
 
 #include <array>
 #include <cstdint>

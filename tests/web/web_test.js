@@ -5,7 +5,8 @@
 //     the score table seeded in the browser's storage beforehand, damaged as a
 //     cut-off file with values that are not whole numbers;
 //  2. a reload: the stored table holds the new line, and the next round's
-//     results show it;
+//     results show it; pages closed during a round keep what a closed desktop
+//     window keeps;
 //  3. pages whose server lacks a data file, holds a damaged one or lacks the
 //     program: the game's report (or the page's own) on the canvas, never a
 //     blank page.
@@ -54,6 +55,19 @@ const text = (codes) => String.fromCharCode(...codes);
 const shown = (codes) => codes.map((c) => ({ 145: 'æ', 155: 'ø', 134: 'å' })[c] || String.fromCharCode(c)).join('');
 const seedLine = (k) => (`Seed ${k}`.padEnd(14) + '01-01-1990' + '  ' + '  50.0%' + ' ' + String(-9000 - k).padStart(9));
 
+const SEEDED_LINES = Array.from({ length: 10 }, (_, i) => seedLine(i + 1));
+
+// Puts `bytes` into the browser's storage as the score file of the site at `url`.
+async function seedScoreFile(browser, url, bytes) {
+  const { page } = await openPage(browser, url);
+  await waitFor('the page to start the game', 30000, async () => (await state(page)) === 'running');
+  await page.evaluate((bytes) => new Promise((resolve, reject) => {
+    Module.FS.writeFile('/game/vut.HIG', new Uint8Array(bytes));
+    Module.FS.syncfs(false, (e) => (e ? reject(e) : resolve()));
+  }), Array.from(bytes));
+  await page.close();
+}
+
 async function readGameFile(page, name) {
   return page.evaluate((name) => Array.from(Module.FS.readFile('/game/' + name)), name);
 }
@@ -95,17 +109,9 @@ async function wholeGame(browser, url) {
   // rows score -9001 to -9010, so the round's result takes row 1. It is cut
   // 2 bytes short, and its first character is 65.4 and its second 64.5, which
   // load as codes 65 and 64 (halves to even).
+  await seedScoreFile(browser, url,
+                      encodeTable(SEEDED_LINES, { 0: 65.4, 1: 64.5 }).subarray(0, 1718));
   let { page, keys } = await openPage(browser, url);
-  await waitFor('the page to start the game', 30000, async () => (await state(page)) === 'running');
-  const seeded = encodeTable(Array.from({ length: 10 }, (_, i) => seedLine(i + 1)), { 0: 65.4, 1: 64.5 })
-    .subarray(0, 1718);
-  await page.evaluate((bytes) => new Promise((resolve, reject) => {
-    Module.FS.writeFile('/game/vut.HIG', new Uint8Array(bytes));
-    Module.FS.syncfs(false, (e) => (e ? reject(e) : resolve()));
-  }), Array.from(seeded));
-  await page.close();
-
-  ({ page, keys } = await openPage(browser, url));
   assert.strictEqual(await page.title(), 'Vostek');
   await waitForTitle(page);
   await shot(page, 'title.png');
@@ -228,6 +234,38 @@ async function closedMidRound(browser) {
   }
 }
 
+// A page closed in the second round, after a name went into the table in the
+// first: as a closed desktop window, the table with the name is kept.
+async function closedAfterName(browser) {
+  const server = await serve(site);
+  try {
+    await seedScoreFile(browser, server.url, encodeTable(SEEDED_LINES));
+    let { page, keys } = await openPage(browser, server.url);
+    await waitForTitle(page);
+    await keys.enter();
+    await sleep(2000);
+    await playUntilResults(page, keys);
+    await sleep(500);
+    await keys.type('Luk');
+    await keys.enter();
+    await sleep(1000);
+    await keys.press('KeyJ', 'j');  // any key but N plays again
+    await waitFor('the second round', 15000, async () => (await canvasSummary(page)).colours >= 32);
+    await sleep(1000);
+    assert.strictEqual(await state(page), 'running');
+    await page.close();
+    ({ page } = await openPage(browser, server.url));
+    await waitFor('the page to start the game', 30000, async () => (await state(page)) === 'running');
+    const rows = decodeTable(await readGameFile(page, 'vut.HIG'));
+    assert.strictEqual(text(rows[0].slice(0, 14)), 'Luk'.padEnd(14), `row 1: ${JSON.stringify(text(rows[0]))}`);
+    for (let r = 1; r < 10; r++) assert.strictEqual(text(rows[r]), seedLine(r), `row ${r + 1}`);
+    log('ok: a page closed in the next round kept the name entered before, as a closed window does');
+    await page.close();
+  } finally {
+    server.close();
+  }
+}
+
 // A page whose server folder was changed by `damage`: the canvas must show a report.
 async function badSite(browser, what, damage, expectText, expectState, expectCode) {
   const copy = tempDir('vostek-site-');
@@ -261,6 +299,7 @@ async function badSite(browser, what, damage, expectText, expectState, expectCod
   try {
     await wholeGame(browser, server.url);
     await closedMidRound(browser);
+    await closedAfterName(browser);
     // Each damaged site is served on its own port, so it has its own storage.
     await badSite(browser, 'missing data file', (d) => fs.rmSync(path.join(d, 'game', 'VUTTRO2.PIC')),
                   'File not found in module VUTS22   at address ', 'ended', 255);
