@@ -27,6 +27,10 @@ std::optional<RecordBytes> ReadFile(const fs::path& file) {
   return bytes;
 }
 
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 std::string Hex(std::uint64_t v) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
@@ -75,7 +79,7 @@ std::uint64_t DataDigest(const fs::path& folder) {
   std::uint64_t hash = kFnvOffset;
   for (const char* name : kDataFileNames) {
     const std::string_view n(name);
-    hash = Fnv1a(std::span(reinterpret_cast<const std::uint8_t*>(n.data()), n.size() + 0), hash);
+    hash = Fnv1a(BytesOf(n), hash);
     const auto bytes = ReadFile(folder / name);
     std::uint8_t head[9] = {static_cast<std::uint8_t>(bytes ? 1 : 0)};
     const std::uint64_t size = bytes ? bytes->size() : 0;
@@ -162,7 +166,6 @@ int Replay(const ReplayOptions& options) {
   }
   const fs::path scores = scratch.Path() / kScoreFileName;
   if (r.scoreFile) {
-    std::string error;
     std::ofstream out(scores, std::ios::binary);
     out.write(reinterpret_cast<const char*>(r.scoreFile->data()), static_cast<std::streamsize>(r.scoreFile->size()));
     if (!out) return Refuse(options.file, "cannot write the score file for the replay");
@@ -190,10 +193,8 @@ int Replay(const ReplayOptions& options) {
                           : code != r.exitCode                   ? "another exit code"
                           : host.LastFrame().Hash() != r.screenHash ? "another final screen"
                           : ScoreHash(scores) != r.scoreHash        ? "another score file"
-                          : Fnv1a(std::span(reinterpret_cast<const std::uint8_t*>(console.data()), console.size())) !=
-                                  r.consoleHash
-                              ? "another output"
-                              : nullptr;
+                          : Fnv1a(BytesOf(console)) != r.consoleHash ? "another output"
+                                                                      : nullptr;
   if (otherwise != nullptr) {
     return Refuse(options.file, std::string("the replay went another way than the recorded run: ") + otherwise +
                                     " (a recording of another version?)");
@@ -218,9 +219,7 @@ int Replay(const ReplayOptions& options) {
   const bool text = last.mode == DisplayMode::TextMode;
   std::printf("final screen: %s %dx%d, fnv1a64 %s\n", text ? "text" : "graphics", text ? last.columns : last.width,
               text ? last.rows : last.height, Hex(host.LastFrame().Hash()).c_str());
-  std::printf("console output: %zu bytes, fnv1a64 %s\n", host.Console().size(),
-              Hex(Fnv1a(std::span(reinterpret_cast<const std::uint8_t*>(host.Console().data()), host.Console().size())))
-                  .c_str());
+  std::printf("console output: %zu bytes, fnv1a64 %s\n", console.size(), Hex(Fnv1a(BytesOf(console))).c_str());
   if (options.writeScores && wrote) {
     fs::copy_file(scores, folder / kScoreFileName, fs::copy_options::overwrite_existing, ec);
     if (ec) std::printf("the score file could not be written to %s: %s\n", folder.string().c_str(),
