@@ -8,8 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/display.h"
@@ -25,6 +27,39 @@ double CpuSeconds() {
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
+
+// The SDL host with a note, for every idle that ran to its deadline, of how
+// late it returned: a frame's start after its tick is that and the little the
+// game does after waking.
+class WakeTimingHost : public Host {
+ public:
+  WakeTimingHost() { lateness_.reserve(1 << 20); }
+  std::int64_t NowMicros() override { return host_.NowMicros(); }
+  LocalTime LocalNow() override { return host_.LocalNow(); }
+  bool NextEvent(HostEvent& event) override { return host_.NextEvent(event); }
+  void IdleUntil(std::int64_t micros) override {
+    host_.IdleUntil(micros);
+    const std::int64_t late = host_.NowMicros() - micros;
+    if (late >= 0 && lateness_.size() < lateness_.capacity()) lateness_.push_back(late);
+  }
+  void Present(const FrameView& frame) override { host_.Present(frame); }
+  void WriteConsole(std::string_view text) override { host_.WriteConsole(text); }
+  bool ConsoleInteractive() override { return host_.ConsoleInteractive(); }
+  bool TakeConsoleKey() override { return host_.TakeConsoleKey(); }
+  void HoldLastScreen() override {}
+
+  // The fraction q (0 to 1) of the wakes were at most this late, in ms.
+  double LateMs(double q) {
+    if (lateness_.empty()) return 0;
+    const auto k = static_cast<std::size_t>(q * static_cast<double>(lateness_.size() - 1));
+    std::nth_element(lateness_.begin(), lateness_.begin() + static_cast<std::ptrdiff_t>(k), lateness_.end());
+    return static_cast<double>(lateness_[k]) / 1000.0;
+  }
+
+ private:
+  SdlHost host_;
+  std::vector<std::int64_t> lateness_;
+};
 
 void FillScreen(Display& display) {
   auto pixels = display.Pixels256();
@@ -80,9 +115,10 @@ void BM_IdlePolling(benchmark::State& state) {
 BENCHMARK(BM_IdlePolling)->Arg(1)->Arg(10)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // A round's frame loop: draw, then poll keys until the tick count moves on, so
-// the screen changes and is presented on every tick.
+// the screen changes and is presented on every tick. Also how late the idles
+// woke: median and 99th percentile.
 void BM_FrameLoop(benchmark::State& state) {
-  SdlHost host;
+  WakeTimingHost host;
   Display display;
   display.SetScreenMode(DisplayMode::GraphicsMode256);
   FillScreen(display);
@@ -103,6 +139,8 @@ void BM_FrameLoop(benchmark::State& state) {
     }
   });
   state.counters["frames"] = frame;
+  state.counters["wake_late_p50_ms"] = host.LateMs(0.5);
+  state.counters["wake_late_p99_ms"] = host.LateMs(0.99);
 }
 BENCHMARK(BM_FrameLoop)->Arg(1)->Arg(10)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

@@ -30,8 +30,9 @@ struct ChangedArea {
 };
 inline constexpr int kWholeScreen = 1 << 20;
 
-// How many of the latest changes a frame's record holds.
-inline constexpr std::uint64_t kChangeRecordSize = 64;
+// How many of the latest changes a frame's record holds: more than a frame of
+// the round makes (every glyph of its texts and every sprite is one).
+inline constexpr std::uint64_t kChangeRecordSize = 1024;
 
 struct FrameView {
   DisplayMode mode = DisplayMode::TextMode;

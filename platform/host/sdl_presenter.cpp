@@ -16,6 +16,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/host/changed_bands.h"
+
 
 // Last: Xlib's macros (None, Bool) would clash with names above.
 #include <SDL_syswm.h>
@@ -418,24 +420,56 @@ void SdlPresenter::Present(const FrameView& frame) {
   }
   bool all = false;
   const std::span<const PixelRect> parts = tracker_.Since(frame, all);
-  if (all || !haveFrame_) {
-    RenderFrame(frame, pixels_);
-  } else {
-    RenderParts(frame, parts, pixels_);
-  }
-  if (size.width != frameSize_.width || size.height != frameSize_.height) {
+  // A new size is drawn whole; a change of everything at the same size (a
+  // palette entry, a new mode) is rendered whole but compared with the frame
+  // before, since such a change often recolours only a little.
+  const bool resized = !haveFrame_ || size.width != frameSize_.width || size.height != frameSize_.height;
+  if (resized) {
     frameTexture_.reset();
     scaledTexture_.reset();
     frameSize_ = size;
   }
-  const bool whole = all || !haveFrame_;
   haveFrame_ = true;
-  if (whole) {
+  const PixelRect everything{0, 0, size.width, size.height};
+  if (resized) {
+    RenderFrame(frame, pixels_);
+    std::copy_n(pixels_.begin(), static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
+                shown_.begin());
     redrawWhole_ = true;
+    parts_ = {};
+  } else if (all) {
+    RenderFrame(frame, pixels_);
+    parts_ = Differences(std::span(&everything, 1));
+  } else {
+    RenderParts(frame, parts, pixels_);
+    parts_ = Differences(parts);
   }
-  Upload(whole ? std::span<const PixelRect>() : parts, whole);
-  parts_ = parts;
+  Upload(parts_, resized);
   Draw();
+}
+
+// Games draw the same thing again in the same place often (the scenery, the
+// score), so the parts the display names are narrowed down to the bands whose
+// pixels really differ from the frame before; shown_ then takes them in.
+std::span<const PixelRect> SdlPresenter::Differences(std::span<const PixelRect> parts) {
+  std::size_t count = 0;
+  const int stride = frameSize_.width;
+  for (const PixelRect& part : parts) {
+    const std::size_t room = parts.size() == 1 ? bands_.size() : std::min(kBandsPerPart, bands_.size() - count);
+    const std::size_t n =
+        ChangedBands(shown_.data(), pixels_.data(), stride, part, std::span(bands_.data() + count, room));
+    for (std::size_t i = count; i < count + n; ++i) {
+      const PixelRect& band = bands_[i];
+      for (int y = band.y; y < band.y + band.h; ++y) {
+        const std::size_t first = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+                                  static_cast<std::size_t>(band.x);
+        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(first), band.w,
+                    shown_.begin() + static_cast<std::ptrdiff_t>(first));
+      }
+    }
+    count += n;
+  }
+  return std::span<const PixelRect>(bands_.data(), count);
 }
 
 }  // namespace vostek

@@ -74,6 +74,7 @@ class SdlPresenter {
   // manager a full-screen request leaves the X window as it was, while SDL
   // takes on the screen's size.
   SDL_Point MeasureArea(int w, int h) const;
+  std::span<const PixelRect> Differences(std::span<const PixelRect> parts);
   void Upload(std::span<const PixelRect> parts, bool all);
   void Draw();
   void DrawOnSurface();
@@ -111,10 +112,14 @@ class SdlPresenter {
   SDL_Surface* surface_ = nullptr;  // the window's own, SDL's to free; replaced when the size changes
   SDL_Point surfaceSize_{};
   bool redrawWhole_ = true;  // first frame, new size or full screen, new frame size
+  std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kMaxRenderPixels);  // the frame presented last
   std::vector<std::uint32_t> converted_;  // the picture, where the surface is not XRGB8888
   ChangeTracker tracker_;
-  std::span<const PixelRect> parts_;  // what the frame being presented changed, until it is drawn
-  std::array<SDL_Rect, ChangeTracker::kMaxParts> updates_{};
+  // Each part the display names gives at most this many bands that differ.
+  static constexpr std::size_t kBandsPerPart = 4;
+  std::array<PixelRect, ChangeTracker::kMaxParts * kBandsPerPart> bands_{};
+  std::span<const PixelRect> parts_;  // where the frame being presented differs, until it is drawn
+  std::array<SDL_Rect, ChangeTracker::kMaxParts * kBandsPerPart> updates_{};
 };
 
 }  // namespace vostek

@@ -164,15 +164,15 @@ cd "$work/game"
 game=$!
 started+=("$game")
 wid=$(find_window "$game")
-sleep 2
-# The title follows the paced loading screen; on a busy machine (or built with
-# the sanitizers) it may take a few seconds more.
-for _ in $(seq 20); do
+# The title follows the loading screen: about a second, longer under the
+# sanitizers on a busy machine.
+for _ in $(seq 40); do
+  sleep 0.5
   screenshot "$wid" title.png >/dev/null
   read -r mean max < <(brightness "$work/title.png" 100%x100%+0+0)
   python3 -c "import sys; sys.exit(0 if float('$mean') > 0.02 else 1)" && break
-  sleep 0.5
 done
+sleep 1
 screenshot "$wid" title.png
 [[ $(identify -format '%wx%h' "$work/title.png") == 1280x960 ]] || fail "the window is not 1280x960 at the start"
 read -r mean max < <(brightness "$work/title.png" 100%x100%+0+0)
