@@ -55,8 +55,19 @@ start_cpu=$(ticks)
 start_wall=$(date +%s.%N)
 end=$((SECONDS + seconds))
 while ((SECONDS < end)); do
-  # Turn, fire, turn back, fire; Enter releases a round that a ground target ended.
-  xdotool key --window "$win" --delay 120 Left space Right space Right space Left space Return
+  # Swing the gun between its two outer aims, holding each arrow until the
+  # game's own repeat has turned it all the way, and fire there: the outer aims
+  # shoot the ground, so the walkers are stopped and the round goes on (no new
+  # loading screen inside the measurement). Enter releases a round that a
+  # ground target ended all the same.
+  for arrow in Left Right; do
+    xdotool keydown --window "$win" "$arrow"
+    sleep 0.55
+    xdotool keyup --window "$win" "$arrow"
+    xdotool key --window "$win" space
+    sleep 0.1
+  done
+  xdotool key --window "$win" Return
 done
 end_cpu=$(ticks)
 end_wall=$(date +%s.%N)
