@@ -4,45 +4,23 @@
 # its timer tick (the game's --timing report).
 # Usage: bench/real_window_round.sh BUILD_DIR [SECONDS]
 set -euo pipefail
-build=$(cd "$1" && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/window_bench.sh"
+run_under_xvfb 1280x1024x24 xvfb-run xdotool -- "$@"
+bench_folder "$1"
 seconds=${2:-60}
-dir=$(mktemp -d)
-trap 'kill $game_pid 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true; rm -rf "$dir"' EXIT
-cp "$build"/game/*.PIC "$dir"/
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-cd "$dir"
-"$build/flow/vostek" --timing >/dev/null 2>timing.txt &
-game_pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^Vostek$' 2>/dev/null | head -1 || true)
-  [[ -n "$win" ]] && break
-  sleep 0.1
-done
-[[ -n "$win" ]] || { echo "no window"; exit 1; }
-sleep 1
-xdotool key --window "$win" Return   # past the title
+bench_game /dev/null timing.txt --timing
 sleep 2                               # the round's loading screen
 
 ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
 hz=$(getconf CLK_TCK)
 start_cpu=$(ticks)
 start_wall=$(date +%s.%N)
-end=$((SECONDS + seconds))
-while ((SECONDS < end)); do
-  # Turn, fire, turn back, fire; Enter releases a round that a ground target ended.
-  xdotool key --window "$win" --delay 120 Left space Right space Right space Left space Return
-done
+play_keys "$seconds"
 end_cpu=$(ticks)
 end_wall=$(date +%s.%N)
 kill -TERM "$game_pid"   # SDL turns it into a window close: a clean end
-wait "$game_pid" || true
+reap "$game_pid"
 awk -v c=$((end_cpu - start_cpu)) -v hz="$hz" -v a="$start_wall" -v b="$end_wall" \
   'BEGIN { printf "CPU %.2f%% of one core over %.1f s\n", 100 * c / hz / (b - a), b - a }'
 cat timing.txt
