@@ -11,36 +11,15 @@
 # Exit 77 (skipped) when a tool is missing. Screenshots stay in WORK_DIR.
 set -euo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if [[ ${1:-} != --inside ]]; then
-  for tool in xvfb-run xdotool import convert identify python3 desktop-file-validate appstreamcli man; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "skipped: $tool is not installed"
-      exit 77
-    fi
-  done
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" bash "$0" --inside "$@"
-fi
-shift
+. "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
+run_under_xvfb 1280x1024x24 \
+  xvfb-run xdotool import convert identify python3 desktop-file-validate appstreamcli man -- "$@"
 cmake=$1
 build=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-started=()
-cleanup() {
-  for pid in "${started[@]}"; do
-    kill -9 "$pid" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
 
 # --- The install. ---
 prefix=$work/prefix
@@ -126,27 +105,11 @@ cp "$game_folder/vut.HIG" "$work/vut.HIG.before"
 touch -d '2001-01-01' "$game_folder/vut.HIG"
 (cd "$work/elsewhere" && exec env -u XDG_DATA_HOME HOME="$home" "$program" </dev/null >"$work/game_console.txt" 2>&1) &
 game=$!
-started+=("$game")
-wid=""
-for _ in $(seq 300); do
-  # Only a mapped window: a screenshot of one not yet shown could wait for ever.
-  wid=$(xdotool search --onlyvisible --name '^Vostek$' 2>/dev/null | head -n 1 || true)
-  [[ -n $wid ]] && break
-  kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$work/game_console.txt")"
-  sleep 0.1
-done
-[[ -n $wid ]] || fail "no window named Vostek"
-# The title's palette loads in about a second; on a busy machine it takes longer.
+track "$game"
+wid=$(find_window --visible "$game" 30 "$work/game_console.txt")
+# The title's palette loads in about a second.
 shown=no
-for _ in $(seq 30); do
-  sleep 0.5
-  timeout 30 import -window "$wid" "$work/title.png" || fail "no screenshot of the window"
-  read -r mean max < <(convert "$work/title.png" -colorspace Gray -format '%[fx:mean] %[fx:maxima]\n' info:)
-  if python3 -c "import sys; sys.exit(0 if float('$mean') > 0.1 and float('$max') > 0.9 else 1)"; then
-    shown=yes
-    break
-  fi
-done
+wait_title "$wid" title.png 30 "mean > 0.1 and max > 0.9" && shown=yes
 echo "title screenshot $work/title.png: $(identify -format '%wx%h' "$work/title.png"), brightness mean $mean, max $max"
 [[ $shown == yes ]] || fail "the title is not shown"
 for f in "${data_files[@]}"; do
@@ -155,15 +118,8 @@ done
 [[ -z $(ls -A "$work/elsewhere") ]] || fail "the game wrote into the folder it was started in: $(ls -A "$work/elsewhere")"
 echo "ok: the data files are in the game folder $game_folder"
 
-python3 "$here/close_window.py" "$wid"
-status=""
-for _ in $(seq 50); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$game" 2>/dev/null && fail "the game did not end within 5 s of the close"
-status=0
-wait "$game" || status=$?
+close_window "$wid"
+wait_exit "$game" 5 "of the close"
 [[ $status -eq 0 ]] || fail "exit code $status after the close, expected 0: $(cat "$work/game_console.txt")"
 cmp -s "$game_folder/vut.HIG" "$work/vut.HIG.before" || fail "vut.HIG was changed"
 [[ $(stat -c %Y "$game_folder/vut.HIG") == $(date -d 2001-01-01 +%s) ]] || fail "vut.HIG was rewritten"

@@ -20,61 +20,12 @@
 # Screenshots stay in WORK_DIR. Exit 77 (skipped) when a tool or the data is missing.
 set -euo pipefail
 
-if [[ ${1:-} != --inside ]]; then
-  for tool in xvfb-run xdotool xset import convert python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "skipped: $tool is not installed"
-      exit 77
-    fi
-  done
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
-fi
-shift
-binary=$(realpath "$1")
-data=$2
-work=$3
-rm -rf "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
+run_under_xvfb 1024x768x24 xvfb-run xdotool xset import convert python3 -- "$@"
+game_test_args "$@"
 mkdir -p "$work/game"
 # Never the player's own game folder, whatever folder the game picks.
 export XDG_DATA_HOME="$work/xdg"
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -n ${game:-} ]] && kill -9 "$game" 2>/dev/null
-  exit 1
-}
-
-# Sends WM_DELETE_WINDOW, which is what a window manager's close button does.
-close_window() {
-  python3 - "$1" <<'PY'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-d = x.XOpenDisplay(None)
-window = int(sys.argv[1])
-e = Event()
-e.xclient.type = 33  # ClientMessage
-e.xclient.window = window
-e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-e.xclient.format = 32
-e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent(d, window, 0, 0, ctypes.byref(e))
-x.XFlush(d)
-x.XCloseDisplay(d)
-PY
-}
 
 # Holds a key in window $1 (keysym $2) for $3 ms: pressed and released through
 # XTest, and meanwhile repeated as an X server repeats a held key for a client
@@ -128,69 +79,12 @@ print(f"key held {(time.monotonic() - start) * 1000:.0f} ms with {repeats} X ser
 PY
 }
 
-# Waits up to $1 seconds for the game to end; its exit code is in $status.
-wait_exit() {
-  for _ in $(seq $(($1 * 10))); do
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game" 2>/dev/null && fail "the game did not end within $1 s"
-  status=0
-  wait "$game" || status=$?
-  game=""
-}
-
-shopt -s nullglob
-files=("$data"/*.PIC)
-if ((${#files[@]} < 7)); then
-  echo "skipped: no game data in $data"
-  exit 77
-fi
+find_game_data "$data" || skip "no game data in $data"
 cp "${files[@]}" "$work/game/"
 
-# The seeded score table: 43 characters a line, each a little-endian single.
-python3 - "$work/game/vut.HIG" <<'PY'
-import struct, sys
-lines = []
-for k in range(1, 11):
-    name = f"Seed {k}".ljust(14)
-    lines.append(name + "01-01-1990" + "  " + "  50.0%" + " " + str(-9000 - k).rjust(9))
-assert all(len(l) == 43 for l in lines)
-with open(sys.argv[1], "wb") as f:
-    for l in lines:
-        for ch in l.encode("cp437"):
-            f.write(struct.pack("<f", float(ch)))
-PY
+# The score table described above: -9001 down to -9010.
+seed_scores "$work/game/vut.HIG" -9001
 cp "$work/game/vut.HIG" "$work/seeded.HIG"
-
-# The id of the game's window, waiting up to 30 s while the game runs.
-find_window() {
-  local id=""
-  for _ in $(seq 300); do
-    id=$(xdotool search --name '^Vostek$' 2>/dev/null | head -n 1 || true)
-    [[ -n $id ]] && break
-    kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$work/stderr.txt")"
-    sleep 0.1
-  done
-  [[ -n $id ]] || fail "no window named Vostek (game process state: $(ps -o stat= -p "$game" || echo gone)): $(cat "$work/stderr.txt")"
-  echo "$id"
-}
-
-screenshot() {
-  import -window "$wid" "$work/$1"
-  echo "screenshot $work/$1: $(identify -format '%wx%h' "$work/$1")"
-}
-
-# Mean brightness and greatest saturation (0-1) of a screenshot.
-mean_of() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
-saturation_of() { convert "$1" -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info:; }
-# The text screens show only greys; the title and the round are in colour.
-is_text_screen() { python3 -c "import sys; sys.exit(0 if float('$(saturation_of "$1")') == 0 else 1)"; }
-
-press() {
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  xdotool key --delay 60 "$@"
-}
 
 # The X server's own key repeat, unlike the game's: after 200 ms, 10 a second.
 # (Xvfb takes it only through XKB; xset r rate leaves its XKB controls alone.)
@@ -216,36 +110,21 @@ PY
 start_game() {
   (cd "$work/game" && exec "$binary" </dev/null >"$work/$1" 2>"$work/stderr.txt") &
   game=$!
-  wid=$(find_window)
+  track "$game"
+  wid=$(find_window "$game" 30 "$work/stderr.txt")
   started=$(date +%s)
 }
 
-# Enter at the title, a little play, then Enter in every moment until the
-# results screen (text, greys only) shows: the round waits for Enter once it
-# has ended, and Enter during play is ignored.
+# Enter at the title, a little play, then Enter until the results screen shows.
 play_round() {
   sleep 2
   press Return
   sleep 1.5
   press Left space Right Right space Left
   sleep 0.5
-  screenshot "round$1.png"
+  shot "$wid" "round$1.png"
   is_text_screen "$work/round$1.png" && fail "the round shows no colour"
-  local results=""
-  for _ in $(seq 120); do
-    press Return
-    sleep 0.8
-    screenshot results_prompt.png >/dev/null
-    if is_text_screen "$work/results_prompt.png"; then
-      results=yes
-      break
-    fi
-    kill -0 "$game" 2>/dev/null || fail "the game ended during the round: $(cat "$work/stderr.txt")"
-    (($(date +%s) - started < 230)) || break
-    sleep 0.7
-  done
-  [[ -n $results ]] || fail "the round did not end"
-  echo "results screen after $(($(date +%s) - started)) s"
+  enter_until_results 120 0.7 "$work/stderr.txt"
   sleep 0.5
 }
 
@@ -253,12 +132,13 @@ play_round() {
 mkdir -p "$work/empty"
 (cd "$work/empty" && exec "$binary" </dev/null >"$work/report.txt" 2>"$work/stderr.txt") &
 game=$!
-wid=$(find_window)
+track "$game"
+wid=$(find_window "$game" 30 "$work/stderr.txt")
 sleep 2
 kill -0 "$game" 2>/dev/null || fail "the report did not stay in the window"
-screenshot report.png
+shot "$wid" report.png
 press space
-wait_exit 10
+wait_exit "$game" 10
 [[ $status -eq 255 ]] || fail "exit code $status after the report, expected 255"
 # CR LF, the report line with its address, CR LF: 58 bytes, nothing more.
 printf '\r\nFile not found in module VUTS22   at address ' | cmp -s -n 47 - "$work/report.txt" &&
@@ -267,45 +147,39 @@ echo "ok: run 0: the report stayed in the window until a key, exit code 255, sta
 
 # === Run 1: the title, a round, ø and a held Space in the name, N, the farewell. ===
 start_game console.txt
-# The title follows the paced loading screen; on a busy machine it may take longer.
-for _ in $(seq 20); do
-  sleep 0.5
-  screenshot title.png >/dev/null
-  python3 -c "import sys; sys.exit(0 if float('$(mean_of "$work/title.png")') > 0.02 else 1)" && break
-done
-screenshot title.png
-mean=$(mean_of "$work/title.png")
+wait_title "$wid" title.png 20 "mean > 0.02" || true
+shot "$wid" title.png
+read -r mean _ < <(brightness "$work/title.png")
 echo "title: mean brightness $mean"
 python3 -c "import sys; sys.exit(0 if float('$mean') > 0.02 else 1)" || fail "the title screen is black"
 is_text_screen "$work/title.png" && fail "the title shows no colour"
 # (play_round presses the title's Enter after its own pause.)
 play_round 1
 
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool type --delay 80 "ø"
+type_text "ø"
 hold_key "$wid" 0x20 400 200 100  # Space
-xdotool type --delay 80 "b"
+type_text "b"
 sleep 0.3
-screenshot name_entry.png
+shot "$wid" name_entry.png
 press Return
 sleep 1
-screenshot results_table.png
+shot "$wid" results_table.png
 press n
 sleep 1.5
 kill -0 "$game" 2>/dev/null || fail "the game ended before its farewell could be seen"
-screenshot farewell.png
+shot "$wid" farewell.png
 is_text_screen "$work/farewell.png" || fail "the farewell is not on the text screen"
-bright=$(convert "$work/farewell.png" -colorspace Gray -format "%[fx:maxima]" info:)
+read -r _ bright < <(brightness "$work/farewell.png")
 python3 -c "import sys; sys.exit(0 if float('$bright') > 0.9 else 1)" || fail "the farewell is not bright white"
 # The farewell stays: still there seconds later, until a key.
 sleep 3
 kill -0 "$game" 2>/dev/null || fail "the farewell did not stay in the window"
-screenshot farewell_later.png
+shot "$wid" farewell_later.png
 cmp -s <(convert "$work/farewell.png" rgb:-) <(convert "$work/farewell_later.png" rgb:-) ||
   fail "the farewell changed while it waited"
 held_at=$(date +%s.%N)
 press space
-wait_exit 10
+wait_exit "$game" 10
 echo "the farewell stayed until the key; the game ended $(python3 -c "print(f'{$(date +%s.%N) - $held_at:.2f}')") s after it"
 [[ $status -eq 0 ]] || fail "exit code $status, expected 0: $(cat "$work/stderr.txt")"
 python3 - "$work/console.txt" <<'PY' || fail "standard output is not the farewell alone"
@@ -351,13 +225,12 @@ echo "ok: run 1: the farewell held until a key, exit code 0, ø stored as 155, t
 # === Run 2: a round, a name, then the window is closed at the question. ===
 start_game console2.txt
 play_round 2
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool type --delay 80 "Closer"
+type_text "Closer"
 press Return
 sleep 1
-screenshot before_close.png
+shot "$wid" before_close.png
 close_window "$wid"
-wait_exit 5
+wait_exit "$game" 5
 [[ $status -eq 0 ]] || fail "exit code $status after the close, expected 0"
 [[ ! -s $work/console2.txt ]] || fail "a close writes nothing to standard output"
 python3 - "$work/game/vut.HIG" <<'PY' || fail "the name entered before the close was not saved"

@@ -13,75 +13,25 @@
 # Exit 77 (skipped) when a tool or the data is missing.
 set -euo pipefail
 
-if [[ ${1:-} != --inside ]]; then
-  for tool in xvfb-run xdotool import python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "skipped: $tool is not installed"
-      exit 77
-    fi
-  done
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
-fi
-shift
-binary=$(realpath "$1")
-data=$2
-work=$3
-rm -rf "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
+run_under_xvfb 1024x768x24 xvfb-run xdotool import python3 -- "$@"
+game_test_args "$@"
 mkdir -p "$work/window" "$work/replay" "$work/watch"
 
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -n ${game:-} ]] && kill -9 "$game" 2>/dev/null
-  exit 1
-}
-
-shopt -s nullglob
-files=("$data"/*.PIC)
-if ((${#files[@]} < 7)); then
-  echo "skipped: no game data in $data"
-  exit 77
-fi
+find_game_data "$data" || skip "no game data in $data"
 
 # A table of ten low scores, so that the round's result takes a place.
-python3 - "$work/seeded.HIG" <<'PY'
-import struct, sys
-with open(sys.argv[1], "wb") as f:
-    for k in range(1, 11):
-        line = f"Seed {k}".ljust(14) + "01-01-1990" + "  " + "  50.0%" + " " + str(-9000 - k).rjust(9)
-        for ch in line.encode("cp437"):
-            f.write(struct.pack("<f", float(ch)))
-PY
+seed_scores "$work/seeded.HIG" -9001
 for dir in window replay watch; do
   cp "${files[@]}" "$work/$dir/"
   cp "$work/seeded.HIG" "$work/$dir/vut.HIG"
 done
 
-# Whether the window shows a text screen (greys only): the results.
-is_text_screen() {
-  import -window "$wid" "$work/screen.png"
-  python3 - "$work/screen.png" <<'PY'
-import subprocess, sys
-out = subprocess.run(["convert", sys.argv[1], "-colorspace", "HSL", "-channel", "G", "-separate", "+channel",
-                      "-format", "%[fx:maxima]", "info:"], capture_output=True, text=True).stdout
-sys.exit(0 if float(out) == 0 else 1)
-PY
-}
-press() {
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  xdotool key --delay 60 "$@"
-}
-
 cd "$work/window"
 XDG_PICTURES_DIR="$work/Pictures" "$binary" --record "$work/run.vrec" </dev/null >"$work/window.out" 2>"$work/window.err" &
 game=$!
-wid=""
-for _ in $(seq 150); do
-  wid=$(xdotool search --name '^Vostek$' 2>/dev/null | head -n 1 || true)
-  [[ -n $wid ]] && break
-  kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$work/window.err")"
-  sleep 0.1
-done
-[[ -n $wid ]] || fail "no window named Vostek"
+track "$game"
+wid=$(find_window "$game" 15 "$work/window.err")
 started=$(date +%s)
 sleep 2
 press Return
@@ -89,30 +39,15 @@ sleep 1.5
 press Left space Right Right space space Left Left Left space Right
 sleep 0.3
 press Print
-results=""
-for _ in $(seq 150); do
-  press Return
-  sleep 0.8
-  if is_text_screen; then
-    results=yes
-    break
-  fi
-  kill -0 "$game" 2>/dev/null || fail "the game ended during the round: $(cat "$work/window.err")"
-  (($(date +%s) - started < 230)) || break
-done
-[[ -n $results ]] || fail "the round did not end"
-echo "results screen after $(($(date +%s) - started)) s"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool type --delay 80 "Xvfb Replay"
+enter_until_results 150 0 "$work/window.err"
+type_text "Xvfb Replay"
 press Return
 sleep 1
 press n
 # The farewell stays in the window until a key.
 sleep 1.5
 press space
-status=0
-wait "$game" || status=$?
-game=""
+reap "$game"
 [[ $status -eq 0 ]] || fail "the recorded run: exit code $status: $(cat "$work/window.err")"
 [[ -s $work/run.vrec ]] || fail "no recording was written"
 echo "recorded: $(stat -c %s "$work/run.vrec") bytes for $(($(date +%s) - started)) s of play"

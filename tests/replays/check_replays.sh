@@ -11,13 +11,9 @@ binary=$(realpath "$1")
 data=$2
 work=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../e2e/window_lib.sh"
 
-shopt -s nullglob
-files=("$data"/*.PIC)
-if ((${#files[@]} < 7)); then
-  echo "skipped: no game data in $data"
-  exit 77
-fi
+find_game_data "$data" || skip "no game data in $data"
 rm -rf "$work"
 mkdir -p "$work/game" "$work/damaged"
 cp "${files[@]}" "$work/game/"

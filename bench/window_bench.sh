@@ -1,0 +1,36 @@
+# Shared pieces of the bench scripts that play a round in the real window under
+# Xvfb. Sourced (never run); brings in tests/e2e/window_lib.sh as well.
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/window_lib.sh"
+
+# A fresh folder (removed at the end) with the game data of build folder $1,
+# made the current folder; sets build and dir.
+bench_folder() {
+  build=$(cd "$1" && pwd)
+  dir=$(mktemp -d)
+  trap 'kill_tracked; rm -rf "$dir"' EXIT
+  cp "$build"/game/*.PIC "$dir"/
+  cd "$dir"
+}
+
+# Starts the game with arguments $3... (standard output to file $1, errors to
+# file $2), finds its window and presses Enter past the title; sets game_pid
+# and win.
+bench_game() {
+  local out=$1 err=$2
+  shift 2
+  "$build/flow/vostek" "$@" >"$out" 2>"$err" &
+  game_pid=$!
+  track "$game_pid"
+  win=$(find_window "$game_pid" 10)
+  sleep 1
+  xdotool key --window "$win" Return   # past the title
+}
+
+# Keys for $1 seconds: turn, fire, turn back, fire; Enter releases a round
+# that a ground target ended.
+play_keys() {
+  local end=$((SECONDS + $1))
+  while ((SECONDS < end)); do
+    xdotool key --window "$win" --delay 120 Left space Right space Right space Left space Return
+  done
+}
