@@ -22,7 +22,7 @@ bench_game() {
   game_pid=$!
   track "$game_pid"
   win=$(find_window "$game_pid" 10)
-  sleep 1
+  sleep 2.5                            # the loading screen, then the title
   xdotool key --window "$win" Return   # past the title
 }
 
@@ -32,5 +32,23 @@ play_keys() {
   local end=$((SECONDS + $1))
   while ((SECONDS < end)); do
     xdotool key --window "$win" --delay 120 Left space Right space Right space Left space Return
+  done
+}
+
+# Keys for $1 seconds that keep one round going: the gun swings between its two
+# outer aims, each arrow held until the game's own repeat has turned it all the
+# way, and fires there; the outer aims shoot the ground, so the walkers never
+# reach the gun. Enter releases a round that one reached all the same.
+swing_keys() {
+  local end=$((SECONDS + $1)) arrow
+  while ((SECONDS < end)); do
+    for arrow in Left Right; do
+      xdotool keydown --window "$win" "$arrow"
+      sleep 0.55
+      xdotool keyup --window "$win" "$arrow"
+      xdotool key --window "$win" space
+      sleep 0.1
+    done
+    xdotool key --window "$win" Return
   done
 }
