@@ -28,6 +28,7 @@
 #include "platform/host/sdl_handles.h"
 #include "platform/host/sdl_keys.h"
 #include "platform/host/sdl_presenter.h"
+#include "platform/host/utf8.h"
 
 namespace vostek {
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/host/utf8.h"
+
 namespace vostek {
 
 namespace {
@@ -62,31 +64,10 @@ HostKey HostKeyOfWebKey(std::string_view code, std::string_view key) {
 }
 
 char32_t CharacterOfWebKey(std::string_view key) {
-  if (key.empty()) return 0;
-  const auto lead = static_cast<std::uint8_t>(key[0]);
-  std::size_t length = 0;
-  char32_t ch = 0;
-  if (lead < 0x80) {
-    length = 1;
-    ch = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    ch = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    ch = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    ch = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (key.size() != length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<std::uint8_t>(key[i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    ch = (ch << 6) | (b & 0x3Fu);
-  }
+  std::array<char32_t, 2> decoded{};
+  // One well-formed character only; a key name ("Shift") decodes to more.
+  if (DecodeUtf8(key, decoded) != 1 || decoded[0] == 0xFFFD) return 0;
+  const char32_t ch = decoded[0];
   // Control characters are never typed as text.
   if (ch < 0x20 || ch == 0x7F) return 0;
   return ch;
