@@ -12,6 +12,7 @@
 
 #include "platform/assets.h"
 #include "platform/fatal_error.h"
+#include "platform/unique_fd.h"
 
 namespace vostek {
 
@@ -54,27 +55,6 @@ bool Older(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// A file descriptor closed at the end of its scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes now; false when the close reported a failure (errno says which).
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 // Writes `bytes` as `target` with the time stamp `stamp`: first into a fresh
 // file beside it, then renamed over it, so a link standing at the target's name
 // is replaced, never followed, and a broken copy is never left under its name.
@@ -82,7 +62,7 @@ void WriteCopy(const std::filesystem::path& target, const std::vector<std::uint8
   std::filesystem::path fresh = target;
   fresh += ".new";
   ::unlink(fresh.c_str());
-  Descriptor out(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  UniqueFd out(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (out.Get() < 0) RaiseFatalError(FileErrorFromErrno(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -96,7 +76,7 @@ void WriteCopy(const std::filesystem::path& target, const std::vector<std::uint8
     done += static_cast<std::size_t>(n);
   }
   const timespec times[2] = {stamp, stamp};
-  if (::futimens(out.Get(), times) != 0 || !out.Close() || ::rename(fresh.c_str(), target.c_str()) != 0) {
+  if (::futimens(out.Get(), times) != 0 || ::close(out.Release()) != 0 || ::rename(fresh.c_str(), target.c_str()) != 0) {
     const int e = errno;
     ::unlink(fresh.c_str());
     RaiseFatalError(FileErrorFromErrno(e));
