@@ -3,7 +3,7 @@
 // the process's CPU time (all threads) against the wall time, and how late the
 // game saw each tick. An idle game should cost under 3% of one core. Needs a
 // display: run under xvfb-run.
-//   xvfb-run -a -s "-screen 0 1280x1024x24" bench/idle_bench --benchmark_filter='/1$'
+//   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bench/idle_bench --benchmark_filter='/1$'
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

@@ -34,6 +34,9 @@ need_tools() {
 # are found (else skipped); returns at once when it already runs there.
 #   run_under_xvfb 1024x768x24 xvfb-run xdotool ... -- "$@"
 # A random first server number keeps parallel runs from racing for the same one.
+# -noreset: by default the server resets whenever its last client leaves, and a
+# client that connects during the reset (the game, right after an xdotool call)
+# is refused, most often on a busy machine.
 run_under_xvfb() {
   if [[ -n ${VOSTEK_UNDER_XVFB:-} ]]; then
     unset VOSTEK_UNDER_XVFB
@@ -48,7 +51,7 @@ run_under_xvfb() {
   shift
   need_tools "${tools[@]}"
   export VOSTEK_UNDER_XVFB=1
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 $screen" bash "$0" "$@"
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 $screen -noreset" bash "$0" "$@"
 }
 
 # The arguments VOSTEK_BINARY GAME_DATA_DIR WORK_DIR into binary, data and

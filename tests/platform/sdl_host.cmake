@@ -15,7 +15,7 @@ vostek_add_test(sdl_host_test sdl_host_test.cpp LIBS vostek_host_sdl vostek_rend
 find_program(VOSTEK_XVFB_RUN xvfb-run)
 if(VOSTEK_XVFB_RUN)
   add_test(NAME SdlHostX11
-           COMMAND ${VOSTEK_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:sdl_host_test>
+           COMMAND ${VOSTEK_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset" $<TARGET_FILE:sdl_host_test>
                    --gtest_filter=SdlHostX11Test.*)
   set_tests_properties(SdlHostX11 PROPERTIES TIMEOUT 60 RESOURCE_LOCK vostek_xvfb)
   if(VOSTEK_SANITIZE)
