@@ -130,8 +130,8 @@ struct SdlHost::Impl {
   // The game asks for events several times on each wake-up, microseconds apart;
   // taking in the window system's news costs system calls each time, so it is
   // taken in once on waking and then at most once a millisecond. Idling takes
-  // it all in before it waits, so no news is left waiting by this. Gamepads are
-  // still read on every call: idling waits on the window system alone.
+  // it all in before it waits, so no news is left waiting by this. Plugged-in
+  // pads are still read on every call: idling waits on the window system alone.
   static constexpr std::int64_t kPumpMicros = 1000;
   bool pumpDue = true;
   std::int64_t lastPumpMicros = 0;
@@ -197,7 +197,7 @@ struct SdlHost::Impl {
       SDL_PumpEvents();
       pumpDue = false;
       lastPumpMicros = now;
-    } else if (gamepads) {
+    } else if (gamepads && SDL_NumJoysticks() > 0) {
       SDL_GameControllerUpdate();
     }
   }

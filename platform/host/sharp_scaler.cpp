@@ -66,8 +66,9 @@ bool SharpScaler::Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHeig
   }
   if (srcWidth != srcWidth_ || srcHeight != srcHeight_ || dstWidth != dstWidth_ || dstHeight != dstHeight_) {
     MakeTaps(srcWidth, dstWidth, columns_);
+    MakeSpans(columns_, spans_);
     MakeTaps(srcHeight, dstHeight, rows_);
-    lines_.assign(2 * static_cast<std::size_t>(dstWidth), 0);
+    lines_.assign(3 * static_cast<std::size_t>(dstWidth), 0);
     srcWidth_ = srcWidth, srcHeight_ = srcHeight, dstWidth_ = dstWidth, dstHeight_ = dstHeight;
     resized = true;
   }
@@ -84,22 +85,43 @@ void SharpScaler::Dependents(const std::vector<Tap>& taps, int first, int last, 
   end = static_cast<int>(to - taps.begin());
 }
 
+// Neighbouring output columns with the same tap become one span.
+void SharpScaler::MakeSpans(const std::vector<Tap>& taps, std::vector<Span>& spans) {
+  spans.clear();
+  for (std::size_t x = 0; x < taps.size(); ++x) {
+    const Tap& t = taps[x];
+    if (!spans.empty()) {
+      Span& last = spans.back();
+      if (last.tap.a == t.a && last.tap.b == t.b && last.tap.weight == t.weight) {
+        ++last.end;
+        continue;
+      }
+    }
+    spans.push_back(Span{static_cast<int>(x), static_cast<int>(x) + 1, t});
+  }
+}
+
 // Source row r at output columns [from, to) into `line`, which is indexed by
-// output column.
+// output column: one value computed for each span, then filled in.
 void SharpScaler::Widen(const std::uint32_t* src, int r, std::size_t from, std::size_t to,
                         std::uint32_t* line) const {
   const std::uint32_t* in = src + static_cast<std::size_t>(r) * static_cast<std::size_t>(srcWidth_);
-  const Tap* taps = columns_.data();
-  for (std::size_t x = from; x < to; ++x) {
-    const Tap& t = taps[x];
-    line[x] = t.weight == 0 ? in[t.a] : Blend(in[t.a], in[t.b], t.weight);
+  const auto first = std::partition_point(spans_.begin(), spans_.end(),
+                                          [from](const Span& s) { return static_cast<std::size_t>(s.end) <= from; });
+  for (auto span = first; span != spans_.end() && static_cast<std::size_t>(span->begin) < to; ++span) {
+    const Tap& t = span->tap;
+    const std::uint32_t value = t.weight == 0 ? in[t.a] : Blend(in[t.a], in[t.b], t.weight);
+    const std::size_t begin = std::max(from, static_cast<std::size_t>(span->begin));
+    const std::size_t end = std::min(to, static_cast<std::size_t>(span->end));
+    std::fill(line + begin, line + end, value);
   }
 }
 
 // Each output row is written once, from the widened source rows it reads. Those
 // are widened once each into a small line buffer that stays in the cache while
 // the ten or so output rows of a source row are written from it; an output row
-// reads at most two neighbouring source rows, so row r keeps to buffer r % 2.
+// reads at most two neighbouring source rows, so row r keeps to buffer r % 2;
+// a blended row is made in the third buffer and then written out like the rest.
 void SharpScaler::Run(const std::uint32_t* src, std::uint32_t* dst, int dstPitch, int x0, int x1, int y0, int y1) {
   const auto width = static_cast<std::size_t>(dstWidth_);
   const auto from = static_cast<std::size_t>(x0);
@@ -122,9 +144,11 @@ void SharpScaler::Run(const std::uint32_t* src, std::uint32_t* dst, int dstPitch
       StreamPixels(out + from, a + from, to - from);
     } else {
       const std::uint32_t* b = widened(t.b);
+      std::uint32_t* blended = lines_.data() + 2 * width;
       for (std::size_t x = from; x < to; ++x) {
-        out[x] = Blend(a[x], b[x], t.weight);
+        blended[x] = Blend(a[x], b[x], t.weight);
       }
+      StreamPixels(out + from, blended + from, to - from);
     }
   }
   FinishStreaming();

@@ -35,7 +35,12 @@ class SharpScaler {
     int a = 0, b = 0;          // the two source pixels (or rows) that meet here
     std::uint32_t weight = 0;  // share of b, 0 to 255; 0 means a alone
   };
+  struct Span {
+    int begin = 0, end = 0;  // output columns [begin, end), which all have this tap
+    Tap tap;
+  };
   static void MakeTaps(int n, int m, std::vector<Tap>& taps);
+  static void MakeSpans(const std::vector<Tap>& taps, std::vector<Span>& spans);
   // The output pixels [begin, end) whose taps read any of source pixels
   // first..last (the run is empty when none does).
   static void Dependents(const std::vector<Tap>& taps, int first, int last, int& begin, int& end);
@@ -47,7 +52,8 @@ class SharpScaler {
   void Run(const std::uint32_t* src, std::uint32_t* dst, int dstPitch, int x0, int x1, int y0, int y1);
 
   std::vector<Tap> columns_, rows_;
-  std::vector<std::uint32_t> lines_;  // two source rows at the final width, one after the other
+  std::vector<Span> spans_;  // the columns' taps, run by run
+  std::vector<std::uint32_t> lines_;  // two source rows and a blend of them at the final width
   int srcWidth_ = 0, srcHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0;
 };
 
