@@ -183,7 +183,7 @@ PixelRect SharpScaler::Rescale(const std::uint32_t* src, int srcWidth, int srcHe
   Dependents(columns_, left, right, x0, x1);
   Dependents(rows_, top, bottom, y0, y1);
   if (x0 >= x1 || y0 >= y1) {
-    return {};  // no output reads these pixels at this size, so no kept line does either
+    return {};  // no output pixel reads these source pixels at this size
   }
   // The blended output rows at the edges also read the unchanged rows beside
   // the change; `src` holds them too, so they are widened from there.
