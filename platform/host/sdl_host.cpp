@@ -127,6 +127,15 @@ struct SdlHost::Impl {
   bool keyDownRepeated = false;
   SDL_Point windowedSize{};    // the window's size before full screen
 
+  // The game asks for events several times on each wake-up, microseconds apart;
+  // taking in the window system's news costs system calls each time, so it is
+  // taken in once on waking and then at most once a millisecond. Idling takes
+  // it all in before it waits, so no news is left waiting by this. Plugged-in
+  // pads are still read on every call: idling waits on the window system alone.
+  static constexpr std::int64_t kPumpMicros = 1000;
+  bool pumpDue = true;
+  std::int64_t lastPumpMicros = 0;
+
   std::uint64_t counterOrigin = SDL_GetPerformanceCounter();
   std::uint64_t counterHz = SDL_GetPerformanceFrequency();
 
@@ -180,6 +189,17 @@ struct SdlHost::Impl {
     const std::uint64_t seconds = ticks / counterHz;
     const std::uint64_t rest = ticks % counterHz;
     return static_cast<std::int64_t>(seconds * 1000000u + rest * 1000000u / counterHz);
+  }
+
+  void PumpIfDue() {
+    const std::int64_t now = Now();
+    if (pumpDue || now - lastPumpMicros >= kPumpMicros) {
+      SDL_PumpEvents();
+      pumpDue = false;
+      lastPumpMicros = now;
+    } else if (gamepads && SDL_NumJoysticks() > 0) {
+      SDL_GameControllerUpdate();
+    }
   }
 
   void Push(const HostEvent& event) {
@@ -311,8 +331,9 @@ LocalTime SdlHost::LocalNow() {
 bool SdlHost::NextEvent(HostEvent& event) {
   Impl& s = *impl_;
   while (s.queueCount == 0) {
+    s.PumpIfDue();
     SDL_Event e;
-    if (SDL_PollEvent(&e) == 0) {
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
       return false;
     }
     s.Translate(e);
@@ -324,6 +345,7 @@ bool SdlHost::NextEvent(HostEvent& event) {
 }
 
 void SdlHost::IdleUntil(std::int64_t micros) {
+  impl_->pumpDue = true;  // whatever came while idling is taken in by the next NextEvent
   if (micros <= impl_->Now()) {
     return;
   }

@@ -4,7 +4,10 @@
 #include "platform/host/sharp_scaler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+
+#include "platform/host/pixel_stream.h"
 
 namespace vostek {
 
@@ -63,8 +66,9 @@ bool SharpScaler::Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHeig
   }
   if (srcWidth != srcWidth_ || srcHeight != srcHeight_ || dstWidth != dstWidth_ || dstHeight != dstHeight_) {
     MakeTaps(srcWidth, dstWidth, columns_);
+    MakeSpans(columns_, spans_);
     MakeTaps(srcHeight, dstHeight, rows_);
-    lines_.assign(static_cast<std::size_t>(srcHeight) * static_cast<std::size_t>(dstWidth), 0);
+    lines_.assign(3 * static_cast<std::size_t>(dstWidth), 0);
     srcWidth_ = srcWidth, srcHeight_ = srcHeight, dstWidth_ = dstWidth, dstHeight_ = dstHeight;
     resized = true;
   }
@@ -81,39 +85,80 @@ void SharpScaler::Dependents(const std::vector<Tap>& taps, int first, int last, 
   end = static_cast<int>(to - taps.begin());
 }
 
-void SharpScaler::Run(const std::uint32_t* src, std::uint32_t* dst, int dstPitch, int row0, int row1, int x0, int x1,
-                      int y0, int y1) {
+// Neighbouring output columns with the same tap become one span.
+void SharpScaler::MakeSpans(const std::vector<Tap>& taps, std::vector<Span>& spans) {
+  spans.clear();
+  for (std::size_t x = 0; x < taps.size(); ++x) {
+    const Tap& t = taps[x];
+    if (!spans.empty()) {
+      Span& last = spans.back();
+      if (last.tap.a == t.a && last.tap.b == t.b && last.tap.weight == t.weight) {
+        ++last.end;
+        continue;
+      }
+    }
+    spans.push_back(Span{static_cast<int>(x), static_cast<int>(x) + 1, t});
+  }
+}
+
+// Source row r at output columns [from, to) into `line`, which is indexed by
+// output column: one value computed for each span, then filled in.
+void SharpScaler::Widen(const std::uint32_t* src, int r, std::size_t from, std::size_t to,
+                        std::uint32_t* line) const {
+  const std::uint32_t* in = src + static_cast<std::size_t>(r) * static_cast<std::size_t>(srcWidth_);
+  const auto first = std::partition_point(spans_.begin(), spans_.end(),
+                                          [from](const Span& s) { return static_cast<std::size_t>(s.end) <= from; });
+  for (auto span = first; span != spans_.end() && static_cast<std::size_t>(span->begin) < to; ++span) {
+    const Tap& t = span->tap;
+    const std::uint32_t value = t.weight == 0 ? in[t.a] : Blend(in[t.a], in[t.b], t.weight);
+    const std::size_t begin = std::max(from, static_cast<std::size_t>(span->begin));
+    const std::size_t end = std::min(to, static_cast<std::size_t>(span->end));
+    std::fill(line + begin, line + end, value);
+  }
+}
+
+// Each output row is written once, from the widened source rows it reads. Those
+// are widened once each into a small line buffer that stays in the cache while
+// the ten or so output rows of a source row are written from it; an output row
+// reads at most two neighbouring source rows, so row r keeps to buffer r % 2;
+// a blended row is made in the third buffer and then written out like the rest.
+void SharpScaler::Run(const std::uint32_t* src, std::uint32_t* dst, int dstPitch, int x0, int x1, int y0, int y1) {
   const auto width = static_cast<std::size_t>(dstWidth_);
   const auto from = static_cast<std::size_t>(x0);
   const auto to = static_cast<std::size_t>(x1);
-  for (int r = row0; r <= row1; ++r) {
-    const std::uint32_t* in = src + static_cast<std::size_t>(r) * static_cast<std::size_t>(srcWidth_);
-    std::uint32_t* line = lines_.data() + static_cast<std::size_t>(r) * width;
-    for (std::size_t x = from; x < to; ++x) {
-      const Tap& t = columns_[x];
-      line[x] = t.weight == 0 ? in[t.a] : Blend(in[t.a], in[t.b], t.weight);
+  std::array<int, 2> held{-1, -1};  // the source row each buffer holds at [from, to)
+  const auto widened = [&](int r) {
+    const auto slot = static_cast<std::size_t>(r & 1);
+    std::uint32_t* line = lines_.data() + slot * width;
+    if (held[slot] != r) {
+      Widen(src, r, from, to, line);
+      held[slot] = r;
     }
-  }
+    return static_cast<const std::uint32_t*>(line);
+  };
   for (int y = y0; y < y1; ++y) {
     const Tap& t = rows_[static_cast<std::size_t>(y)];
     std::uint32_t* out = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(dstPitch);
-    const std::uint32_t* a = lines_.data() + static_cast<std::size_t>(t.a) * width;
+    const std::uint32_t* a = widened(t.a);
     if (t.weight == 0) {
-      std::copy(a + from, a + to, out + from);
+      StreamPixels(out + from, a + from, to - from);
     } else {
-      const std::uint32_t* b = lines_.data() + static_cast<std::size_t>(t.b) * width;
+      const std::uint32_t* b = widened(t.b);
+      std::uint32_t* blended = lines_.data() + 2 * width;
       for (std::size_t x = from; x < to; ++x) {
-        out[x] = Blend(a[x], b[x], t.weight);
+        blended[x] = Blend(a[x], b[x], t.weight);
       }
+      StreamPixels(out + from, blended + from, to - from);
     }
   }
+  FinishStreaming();
 }
 
 void SharpScaler::Scale(const std::uint32_t* src, int srcWidth, int srcHeight, std::uint32_t* dst, int dstWidth,
                         int dstHeight, int dstPitch) {
   bool resized = false;
   if (Prepare(srcWidth, srcHeight, dstWidth, dstHeight, resized)) {
-    Run(src, dst, dstPitch, 0, srcHeight - 1, 0, dstWidth, 0, dstHeight);
+    Run(src, dst, dstPitch, 0, dstWidth, 0, dstHeight);
   }
 }
 
@@ -124,7 +169,7 @@ PixelRect SharpScaler::Rescale(const std::uint32_t* src, int srcWidth, int srcHe
     return {};
   }
   if (resized) {
-    Run(src, dst, dstPitch, 0, srcHeight - 1, 0, dstWidth, 0, dstHeight);
+    Run(src, dst, dstPitch, 0, dstWidth, 0, dstHeight);
     return {0, 0, dstWidth, dstHeight};
   }
   const int left = std::max(changed.x, 0);
@@ -138,12 +183,11 @@ PixelRect SharpScaler::Rescale(const std::uint32_t* src, int srcWidth, int srcHe
   Dependents(columns_, left, right, x0, x1);
   Dependents(rows_, top, bottom, y0, y1);
   if (x0 >= x1 || y0 >= y1) {
-    return {};  // no output reads these pixels at this size, so no kept line does either
+    return {};  // no output pixel reads these source pixels at this size
   }
-  // The rows' kept lines are brought up to date only where the changed columns
-  // show; the rest of each line, and the lines of the rows above and below that
-  // the blended output rows also read, still hold the unchanged pixels.
-  Run(src, dst, dstPitch, top, bottom, x0, x1, y0, y1);
+  // The blended output rows at the edges also read the unchanged rows beside
+  // the change; `src` holds them too, so they are widened from there.
+  Run(src, dst, dstPitch, x0, x1, y0, y1);
   return {x0, y0, x1 - x0, y1 - y0};
 }
 

@@ -2,6 +2,7 @@
 // The sharp scaler: a picture brought to any size on the CPU with even, sharp
 // blocks, and a changed part of it rescaled alone.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,9 +14,8 @@ namespace vostek {
 // filtering to at least that size, then linear filtering down to it" would, but
 // computed at the final size in one go: every source pixel becomes an even,
 // sharp block, with at most one blended line between neighbours. Used where the
-// renderer draws on the CPU. Keeps its tables, and every source row at the final
-// width, while the sizes stay the same, so that a changed part of the source can
-// be rescaled alone.
+// renderer draws on the CPU. Keeps its tables while the sizes stay the same, so
+// that a changed part of the source can be rescaled alone.
 class SharpScaler {
  public:
   // Scales all of `src` (rows of `srcWidth` pixels) into `dst` (rows of
@@ -35,20 +35,25 @@ class SharpScaler {
     int a = 0, b = 0;          // the two source pixels (or rows) that meet here
     std::uint32_t weight = 0;  // share of b, 0 to 255; 0 means a alone
   };
+  struct Span {
+    int begin = 0, end = 0;  // output columns [begin, end), which all have this tap
+    Tap tap;
+  };
   static void MakeTaps(int n, int m, std::vector<Tap>& taps);
+  static void MakeSpans(const std::vector<Tap>& taps, std::vector<Span>& spans);
   // The output pixels [begin, end) whose taps read any of source pixels
   // first..last (the run is empty when none does).
   static void Dependents(const std::vector<Tap>& taps, int first, int last, int& begin, int& end);
   // False when a size is not positive. Rebuilds the tables on a size change and
   // then says so in `resized`.
   bool Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHeight, bool& resized);
-  // Rescales source rows row0..row1 into lines_ at output columns [x0, x1), then
-  // writes the output pixels [x0, x1) x [y0, y1).
-  void Run(const std::uint32_t* src, std::uint32_t* dst, int dstPitch, int row0, int row1, int x0, int x1, int y0,
-           int y1);
+  void Widen(const std::uint32_t* src, int r, std::size_t from, std::size_t to, std::uint32_t* line) const;
+  // Writes the output pixels [x0, x1) x [y0, y1) from all of `src`.
+  void Run(const std::uint32_t* src, std::uint32_t* dst, int dstPitch, int x0, int x1, int y0, int y1);
 
   std::vector<Tap> columns_, rows_;
-  std::vector<std::uint32_t> lines_;  // each source row at the final width
+  std::vector<Span> spans_;  // the columns' taps, run by run
+  std::vector<std::uint32_t> lines_;  // two source rows and a blend of them at the final width
   int srcWidth_ = 0, srcHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0;
 };
 

@@ -1,11 +1,12 @@
 # The SDL backend's parts: key translation and UTF-8, the choice of
-# presentation, the scaler, the change tracking and changed bands; and a real
-# host on the dummy video driver, whose X window cases skip themselves without
-# a display.
+# presentation, the scaler and its streaming copy, the change tracking and
+# changed bands; and a real host on the dummy video driver, whose X window
+# cases skip themselves without a display.
 find_package(X11 REQUIRED)
 vostek_add_test(sdl_keys_test sdl_keys_test.cpp LIBS vostek_host_sdl SDL2::SDL2)
 vostek_add_test(sdl_presenter_test sdl_presenter_test.cpp LIBS vostek_host_sdl SDL2::SDL2)
 vostek_add_test(sharp_scaler_test sharp_scaler_test.cpp LIBS vostek_host_pixels)
+vostek_add_test(pixel_stream_test pixel_stream_test.cpp LIBS vostek_host_pixels)
 vostek_add_test(change_tracker_test change_tracker_test.cpp LIBS vostek_host_pixels vostek_platform)
 vostek_add_test(changed_bands_test changed_bands_test.cpp LIBS vostek_host_pixels)
 vostek_add_test(sdl_host_test sdl_host_test.cpp LIBS vostek_host_sdl vostek_render SDL2::SDL2 X11::X11)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vostek {
@@ -72,6 +73,59 @@ TEST(SharpScaler, FractionalRowsStayEvenWithOneBlendedLine) {
   }
 }
 
+// Every channel different from pixel to pixel, so every blend shows in every channel.
+std::vector<std::uint32_t> Mixed(int w, int h) {
+  std::vector<std::uint32_t> src(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      src[static_cast<std::size_t>(y * w + x)] =
+          (static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u) & 0xFFFFFFu;
+    }
+  }
+  return src;
+}
+
+std::uint64_t Fnv1a(const std::vector<std::uint32_t>& pixels) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (std::uint32_t p : pixels) {
+    for (int i = 0; i < 4; ++i) {
+      h ^= (p >> (8 * i)) & 0xFFu;
+      h *= 0x100000001b3u;
+    }
+  }
+  return h;
+}
+
+// The pictures the scaler drew when it was first checked by eye, as hashes: a
+// faster way of drawing them must draw them to the bit.
+TEST(SharpScaler, DrawsTheSamePicturesAsEver) {
+  struct Case {
+    int srcWidth, srcHeight, dstWidth, dstHeight;
+    std::uint64_t hash;
+  };
+  const Case cases[] = {
+      {320, 200, 1280, 960, 0x837dcb22fafe411du},    // the window: whole columns, rows of 4.8
+      {320, 200, 2880, 2160, 0xc58999b030bd7a15u},   // full screen at 3840x2160
+      {320, 200, 1000, 750, 0x12bba496d8137a8du},    // fractional both ways
+      {320, 200, 333, 250, 0xe0d2c72964b50b5bu},     // just over one, odd
+      {320, 200, 321, 241, 0x877494be45626e35u},
+      {640, 400, 1440, 1080, 0xe84098e9a4481b95u},   // the text screen
+      {640, 480, 500, 375, 0xa0ec5d8259353622u},     // reduced
+      {640, 480, 320, 240, 0xbb035e9a8ba973bcu},     // halved
+      {1, 1, 7, 5, 0x7b71c07e2c060e95u},
+      {3, 2, 11, 7, 0x782fa0a42499b20au},
+      {5, 3, 5, 3, 0x18a01adc50e85f2fu},             // the same size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.srcWidth) + "x" + std::to_string(c.srcHeight) + " in " + std::to_string(c.dstWidth) +
+                 "x" + std::to_string(c.dstHeight));
+    const auto src = Mixed(c.srcWidth, c.srcHeight);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(c.dstWidth) * static_cast<std::size_t>(c.dstHeight));
+    SharpScaler().Scale(src.data(), c.srcWidth, c.srcHeight, out.data(), c.dstWidth, c.dstHeight, c.dstWidth);
+    EXPECT_EQ(Fnv1a(out), c.hash);
+  }
+}
+
 TEST(SharpScaler, ReducingKeepsTheCorners) {
   const auto src = Numbered(640, 400);
   std::vector<std::uint32_t> out(320 * 240);
@@ -103,14 +157,19 @@ TEST(SharpScaler, RescaleWritesJustThePixelsThatReadTheChange) {
       {"640x400 text in 1440x1080", 640, 400, 1440, 1080},
       {"640x480 halved", 640, 480, 320, 240},
       {"640x480 in 500x375", 640, 480, 500, 375},
+      {"320x200 in 333x250 (odd, just over one)", 320, 200, 333, 250},
+      {"3x2 in 11x7", 3, 2, 11, 7},
   };
   for (const RescaleCase& size : sizes) {
     const std::pair<const char*, PixelRect> changes[] = {
         {"one pixel", {size.srcWidth / 2, size.srcHeight / 3, 1, 1}},
         {"one row", {0, size.srcHeight / 2, size.srcWidth, 1}},
         {"the first row", {0, 0, size.srcWidth, 1}},
+        {"the first pixel", {0, 0, 1, 1}},
+        {"the first row's last pixel", {size.srcWidth - 1, 0, 1, 1}},
+        {"the last row's first pixel", {0, size.srcHeight - 1, 1, 1}},
         {"the last row's last pixel", {size.srcWidth - 1, size.srcHeight - 1, 1, 1}},
-        {"a block", {37, 61, 40, 23}},
+        {"a block", {size.srcWidth / 8 + 1, size.srcHeight / 3 + 1, size.srcWidth / 8 + 1, size.srcHeight / 9 + 1}},
         {"everything", {0, 0, size.srcWidth, size.srcHeight}},
     };
     for (const auto& [what, change] : changes) {
