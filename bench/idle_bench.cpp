@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/host/sdl_host.h"
+#include "backends/sdl/sdl_host.h"
 #include "platform/machine.h"
 
 namespace vostek {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/host/render.h"
+#include "backends/pixels/render.h"
 
 namespace vostek {
 namespace {

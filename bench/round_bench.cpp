@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/display.h"
-#include "platform/host/scripted_host.h"
+#include "backends/scripted/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "round/play_round.h"

@@ -10,7 +10,7 @@
 #include "flow/recorded_run.h"
 #include "platform/fatal_error.h"
 #include "platform/game_folder.h"
-#include "platform/host/sdl_host.h"
+#include "backends/sdl/sdl_host.h"
 
 int main(int argc, char** argv) {
   vostek::IgnoreOutputSignals();

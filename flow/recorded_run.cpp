@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/fatal_error.h"
-#include "platform/host/replay_host.h"
+#include "backends/recording/replay_host.h"
 #include "results/score_table.h"
 
 namespace vostek {

@@ -10,8 +10,8 @@
 #include "flow/game_cycle.h"
 #include "platform/game_folder.h"
 #include "platform/host/host.h"
-#include "platform/host/recording.h"
-#include "platform/host/recording_host.h"
+#include "backends/recording/recording.h"
+#include "backends/recording/recording_host.h"
 
 namespace vostek {
 

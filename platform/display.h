@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/frame.h"
+#include "platform/host/frame.h"
 
 namespace vostek {
 

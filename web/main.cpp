@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "flow/game_cycle.h"
-#include "platform/host/web_host.h"
+#include "backends/web/web_host.h"
 
 namespace {
 

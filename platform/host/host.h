@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/frame.h"
+#include "platform/host/frame.h"
 
 namespace vostek {
 

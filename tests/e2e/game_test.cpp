@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/game_cycle.h"
-#include "platform/host/png_writer.h"
+#include "backends/pixels/png_writer.h"
 #include "tests/results/stage_fixture.h"
 #include "tests/support/scripted_player.h"
 

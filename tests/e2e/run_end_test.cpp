@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "flow/game_cycle.h"
-#include "platform/host/scripted_host.h"
+#include "backends/scripted/scripted_host.h"
 #include "tests/results/stage_fixture.h"
 
 namespace vostek {

@@ -16,7 +16,7 @@
 
 #include "flow/game_cycle.h"
 #include "platform/fatal_error.h"
-#include "platform/host/scripted_host.h"
+#include "backends/scripted/scripted_host.h"
 #include "tests/results/stage_fixture.h"
 #include "tests/support/write_protection.h"
 

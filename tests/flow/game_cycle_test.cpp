@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "flow/game_cycle.h"
-#include "platform/host/scripted_host.h"
+#include "backends/scripted/scripted_host.h"
 #include "platform/key_repeat_routine.h"
 #include "tests/support/temp_folder.h"
 

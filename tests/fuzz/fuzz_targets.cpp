@@ -15,8 +15,8 @@
 #include "platform/fatal_error.h"
 #include "results/score_table.h"
 #include "tests/support/temp_folder.h"
-#include "platform/host/recording.h"
-#include "platform/host/replay_host.h"
+#include "backends/recording/recording.h"
+#include "backends/recording/replay_host.h"
 
 namespace vostek::fuzz {
 namespace {

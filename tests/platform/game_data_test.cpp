@@ -16,7 +16,7 @@
 #include "platform/fatal_error.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
-#include "platform/host/scripted_host.h"
+#include "backends/scripted/scripted_host.h"
 #include "round/gun.h"
 #include "round/round_state.h"
 #include "round/targets.h"

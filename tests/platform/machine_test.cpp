@@ -2,7 +2,7 @@
 
 #include "platform/display.h"
 #include "platform/fatal_error.h"
-#include "platform/host/scripted_host.h"
+#include "backends/scripted/scripted_host.h"
 #include "platform/machine.h"
 
 namespace vostek {

@@ -26,7 +26,7 @@
 #include "tests/support/temp_folder.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
-#include "platform/host/scripted_host.h"
+#include "backends/scripted/scripted_host.h"
 
 namespace vostek {
 namespace {

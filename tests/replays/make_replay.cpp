@@ -14,8 +14,8 @@
 #include <string>
 
 #include "flow/recorded_run.h"
-#include "platform/host/recording_host.h"
-#include "platform/host/scripted_host.h"
+#include "backends/recording/recording_host.h"
+#include "backends/scripted/scripted_host.h"
 #include "tests/support/scripted_player.h"
 #include "tests/support/temp_folder.h"
 

@@ -14,7 +14,7 @@
 
 #include "platform/codepage.h"
 #include "platform/display.h"
-#include "platform/host/scripted_host.h"
+#include "backends/scripted/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "tests/support/temp_folder.h"

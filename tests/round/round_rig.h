@@ -13,7 +13,7 @@
 
 #include "platform/assets.h"
 #include "platform/display.h"
-#include "platform/host/scripted_host.h"
+#include "backends/scripted/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "round/round_state.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/host/scripted_host.h"
+#include "backends/scripted/scripted_host.h"
 #include "round/round_state.h"
 
 namespace vostek {

@@ -12,7 +12,7 @@
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
-#include "platform/host/png_writer.h"
+#include "backends/pixels/png_writer.h"
 
 namespace {
 

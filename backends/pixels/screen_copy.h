@@ -1,0 +1,32 @@
+#pragma once
+// A copy of the last frame a host presented, kept for its hash (the picture a
+// recorded run and its replay end on) and for the screenshot key.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/host/frame.h"
+
+namespace vostek {
+
+class ScreenCopy {
+ public:
+  // Copies the frame; no allocation once the buffers have the size of the largest mode.
+  void Take(const FrameView& frame);
+  bool Empty() const { return !taken_; }
+  FrameView View() const;
+  // 64-bit FNV-1a over the mode, the size, then the pixels and the 256 palette
+  // entries of a graphics mode or the cells (character, attribute) of the text mode.
+  // 0 when nothing was presented.
+  std::uint64_t Hash() const;
+
+ private:
+  bool taken_ = false;
+  FrameView view_;
+  std::vector<std::uint8_t> pixels_;
+  std::array<Rgb6, 256> palette_{};
+  std::vector<TextCell> cells_;
+};
+
+}  // namespace vostek

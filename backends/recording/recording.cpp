@@ -1,0 +1,329 @@
+#include "backends/recording/recording.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <limits>
+
+namespace vostek {
+
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {'V', 'R', 'E', 'C'};
+constexpr std::size_t kHeaderSize = 12;   // magic, version, flags, body length
+constexpr std::size_t kChecksumSize = 8;  // FNV-1a of everything before it
+// Bounds that no real run comes near: a day of play, a score file of any size.
+constexpr std::uint32_t kMaxCallLog = 1u << 30;
+constexpr std::uint32_t kMaxScoreFile = 1u << 20;
+
+enum Op : std::uint8_t {
+  kNow = 1,
+  kLocal = 2,
+  kNoEvent = 3,
+  kEvent = 4,
+  kNotInteractive = 5,
+  kInteractive = 6,
+  kNoConsoleKey = 7,
+  kConsoleKey = 8,
+};
+
+void Put16(RecordBytes& out, std::uint16_t v) {
+  for (int i = 0; i < 2; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void Put32(RecordBytes& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void Put64(RecordBytes& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// Reads little-endian fields of the body; any read past the end sets `short_`.
+class Fields {
+ public:
+  explicit Fields(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::uint64_t Get(int size) {
+    if (bytes_.size() - pos_ < static_cast<std::size_t>(size)) {
+      short_ = true;
+      return 0;
+    }
+    std::uint64_t v = 0;
+    for (int i = 0; i < size; ++i) v |= std::uint64_t{bytes_[pos_ + i]} << (8 * i);
+    pos_ += static_cast<std::size_t>(size);
+    return v;
+  }
+  std::span<const std::uint8_t> Take(std::size_t n) {
+    if (bytes_.size() - pos_ < n) {
+      short_ = true;
+      return {};
+    }
+    const auto part = bytes_.subspan(pos_, n);
+    pos_ += n;
+    return part;
+  }
+  bool Short() const { return short_; }
+  bool AtEnd() const { return pos_ == bytes_.size(); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+  bool short_ = false;
+};
+
+std::uint64_t Read64(std::span<const std::uint8_t> b) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= std::uint64_t{b[static_cast<std::size_t>(i)]} << (8 * i);
+  return v;
+}
+
+DecodedRecording Refuse(std::string why) { return {std::nullopt, std::move(why)}; }
+
+}  // namespace
+
+RecordBytes EncodeRecording(const Recording& r) {
+  RecordBytes body;
+  body.push_back(r.scoreFile ? 1 : 0);
+  const std::size_t scoreSize = r.scoreFile ? r.scoreFile->size() : 0;
+  Put32(body, static_cast<std::uint32_t>(scoreSize));
+  if (r.scoreFile) body.insert(body.end(), r.scoreFile->begin(), r.scoreFile->end());
+  Put64(body, r.dataDigest);
+  Put32(body, static_cast<std::uint32_t>(r.exitCode));
+  Put64(body, r.screenHash);
+  Put64(body, r.scoreHash);
+  Put64(body, r.consoleHash);
+
+  uLongf packedSize = compressBound(static_cast<uLong>(r.calls.size()));
+  RecordBytes packed(packedSize);
+  if (compress2(packed.data(), &packedSize, r.calls.data(), static_cast<uLong>(r.calls.size()), 9) != Z_OK) {
+    packedSize = 0;  // cannot happen with a buffer of compressBound's size
+  }
+  packed.resize(packedSize);
+  Put32(body, static_cast<std::uint32_t>(r.calls.size()));
+  Put32(body, static_cast<std::uint32_t>(packed.size()));
+  body.insert(body.end(), packed.begin(), packed.end());
+
+  RecordBytes out(std::begin(kMagic), std::end(kMagic));
+  Put16(out, kRecordingVersion);
+  Put16(out, 0);
+  Put32(out, static_cast<std::uint32_t>(body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  Put64(out, Fnv1a(out));
+  return out;
+}
+
+DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
+  const std::size_t magicSeen = std::min(bytes.size(), sizeof kMagic);
+  if (bytes.empty() || std::memcmp(bytes.data(), kMagic, magicSeen) != 0) {
+    return Refuse("not a Vostek recording");
+  }
+  if (bytes.size() < kHeaderSize) return Refuse("the recording is cut short (" + std::to_string(bytes.size()) + " bytes)");
+  const unsigned version = bytes[4] | (bytes[5] << 8);
+  if (version != kRecordingVersion) {
+    return Refuse("the recording is of format version " + std::to_string(version) + "; this game plays version " +
+                  std::to_string(kRecordingVersion));
+  }
+  const std::uint64_t bodySize = Fields(bytes.subspan(8, 4)).Get(4);
+  const std::uint64_t whole = kHeaderSize + bodySize + kChecksumSize;
+  if (bytes.size() < whole) {
+    return Refuse("the recording is cut short (" + std::to_string(bytes.size()) + " of " + std::to_string(whole) +
+                  " bytes)");
+  }
+  if (bytes.size() > whole) return Refuse("the recording is damaged (bytes after its end)");
+  const std::size_t sumAt = kHeaderSize + static_cast<std::size_t>(bodySize);
+  if (Fnv1a(bytes.first(sumAt)) != Read64(bytes.subspan(sumAt, kChecksumSize))) {
+    return Refuse("the recording is damaged (its checksum does not match)");
+  }
+  if (bytes[6] != 0 || bytes[7] != 0) return Refuse("the recording is damaged (unknown flags)");
+
+  Fields f(bytes.subspan(kHeaderSize, static_cast<std::size_t>(bodySize)));
+  Recording r;
+  const auto hasScore = f.Get(1);
+  const auto scoreSize = f.Get(4);
+  if (hasScore > 1 || scoreSize > kMaxScoreFile || (hasScore == 0 && scoreSize != 0)) {
+    return Refuse("the recording is damaged (its score file)");
+  }
+  const auto score = f.Take(static_cast<std::size_t>(scoreSize));
+  if (hasScore == 1) r.scoreFile = RecordBytes(score.begin(), score.end());
+  r.dataDigest = f.Get(8);
+  r.exitCode = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.Get(4)));
+  r.screenHash = f.Get(8);
+  r.scoreHash = f.Get(8);
+  r.consoleHash = f.Get(8);
+  const auto callsSize = f.Get(4);
+  const auto packedSize = f.Get(4);
+  const auto packed = f.Take(static_cast<std::size_t>(packedSize));
+  if (f.Short() || !f.AtEnd()) return Refuse("the recording is damaged (its fields)");
+  if (callsSize == 0) return Refuse("the recording is damaged (its call log is empty)");
+  if (callsSize > kMaxCallLog) return Refuse("the recording is damaged (its call log is too long)");
+
+  r.calls.resize(static_cast<std::size_t>(callsSize));
+  uLongf unpacked = static_cast<uLongf>(callsSize);
+  if (uncompress(r.calls.data(), &unpacked, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
+      unpacked != callsSize) {
+    return Refuse("the recording is damaged (its call log does not unpack)");
+  }
+  try {
+    CallLogReader reader(r.calls);
+    while (reader.Skip()) {
+    }
+  } catch (const CallLogMismatch& e) {
+    return Refuse("the recording is damaged (" + e.message + ")");
+  }
+  return {std::move(r), {}};
+}
+
+// --- CallLogWriter ---
+
+void CallLogWriter::Varint(std::uint64_t v) {
+  while (v >= 0x80) {
+    bytes_.push_back(static_cast<std::uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  bytes_.push_back(static_cast<std::uint8_t>(v));
+}
+
+void CallLogWriter::Signed(std::int64_t v) {
+  Varint((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+}
+
+void CallLogWriter::Now(std::int64_t micros) {
+  bytes_.push_back(kNow);
+  // The clock only moves on, mostly by little: a small difference, a byte or two.
+  Signed(static_cast<std::int64_t>(static_cast<std::uint64_t>(micros) - static_cast<std::uint64_t>(lastNow_)));
+  lastNow_ = micros;
+}
+
+void CallLogWriter::Local(const LocalTime& t) {
+  bytes_.push_back(kLocal);
+  Signed(t.date.year);
+  Signed(t.date.month);
+  Signed(t.date.day);
+  Signed(t.microsSinceMidnight);
+  Signed(t.atMicros);
+}
+
+void CallLogWriter::Event(bool taken, const HostEvent& e) {
+  if (!taken) {
+    bytes_.push_back(kNoEvent);
+    return;
+  }
+  bytes_.push_back(kEvent);
+  bytes_.push_back(static_cast<std::uint8_t>(e.type));
+  bytes_.push_back(static_cast<std::uint8_t>(e.key));
+  Signed(e.physical);
+  bytes_.push_back(e.repeat ? 1 : 0);
+  Varint(e.character);
+}
+
+void CallLogWriter::Interactive(bool interactive) { bytes_.push_back(interactive ? kInteractive : kNotInteractive); }
+void CallLogWriter::ConsoleKey(bool taken) { bytes_.push_back(taken ? kConsoleKey : kNoConsoleKey); }
+
+// --- CallLogReader ---
+
+void CallLogReader::Fail(const char* what) const {
+  throw CallLogMismatch{std::string(what) + " at call " + std::to_string(calls_ + 1)};
+}
+
+std::uint8_t CallLogReader::Byte() {
+  if (pos_ >= bytes_.size()) Fail("the call log ends");
+  return bytes_[pos_++];
+}
+
+std::uint64_t CallLogReader::Varint() {
+  std::uint64_t v = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    const std::uint8_t b = Byte();
+    if (shift == 63 && b > 1) break;
+    v |= std::uint64_t{b & 0x7Fu} << shift;
+    if ((b & 0x80) == 0) return v;
+  }
+  Fail("a number too long");
+}
+
+std::int64_t CallLogReader::Signed() {
+  const std::uint64_t z = Varint();
+  return static_cast<std::int64_t>((z >> 1) ^ (~(z & 1) + 1));
+}
+
+std::uint8_t CallLogReader::Op(std::uint8_t expected) {
+  if (pos_ >= bytes_.size()) Fail("the recording ends before the game does; it holds no answer for a call");
+  const std::uint8_t op = bytes_[pos_];
+  const bool matches = op == expected || (expected == kNoEvent && op == kEvent) ||
+                       (expected == kNotInteractive && op == kInteractive) ||
+                       (expected == kNoConsoleKey && op == kConsoleKey);
+  if (!matches) Fail("the game asks for something other than the recording holds");
+  ++pos_;
+  return op;
+}
+
+std::int64_t CallLogReader::Now() {
+  Op(kNow);
+  lastNow_ = static_cast<std::int64_t>(static_cast<std::uint64_t>(lastNow_) + static_cast<std::uint64_t>(Signed()));
+  ++calls_;
+  return lastNow_;
+}
+
+LocalTime CallLogReader::Local() {
+  Op(kLocal);
+  LocalTime t;
+  const std::int64_t year = Signed(), month = Signed(), day = Signed();
+  t.microsSinceMidnight = Signed();
+  t.atMicros = Signed();
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || t.microsSinceMidnight < 0 ||
+      t.microsSinceMidnight >= 86401LL * 1000000) {
+    Fail("a date or time out of range");
+  }
+  t.date = CivilDate{static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+  ++calls_;
+  return t;
+}
+
+bool CallLogReader::Event(HostEvent& e) {
+  if (Op(kNoEvent) == kNoEvent) {
+    ++calls_;
+    return false;
+  }
+  const std::uint8_t type = Byte(), key = Byte();
+  const std::int64_t physical = Signed();
+  const std::uint8_t repeat = Byte();
+  const std::uint64_t character = Varint();
+  if (type > static_cast<std::uint8_t>(HostEvent::Type::Quit) || key > static_cast<std::uint8_t>(HostKey::F12) ||
+      repeat > 1 || character > 0x10FFFF || physical < std::numeric_limits<int>::min() ||
+      physical > std::numeric_limits<int>::max()) {
+    Fail("an event out of range");
+  }
+  e = HostEvent{static_cast<HostEvent::Type>(type), static_cast<HostKey>(key), static_cast<int>(physical),
+                repeat == 1, static_cast<char32_t>(character)};
+  ++calls_;
+  return true;
+}
+
+bool CallLogReader::Interactive() {
+  const bool yes = Op(kNotInteractive) == kInteractive;
+  ++calls_;
+  return yes;
+}
+
+bool CallLogReader::ConsoleKey() {
+  const bool yes = Op(kNoConsoleKey) == kConsoleKey;
+  ++calls_;
+  return yes;
+}
+
+bool CallLogReader::Skip() {
+  if (AtEnd()) return false;
+  HostEvent e;
+  switch (bytes_[pos_]) {
+    case kNow: Now(); break;
+    case kLocal: Local(); break;
+    case kNoEvent:
+    case kEvent: Event(e); break;
+    case kNotInteractive:
+    case kInteractive: Interactive(); break;
+    case kNoConsoleKey:
+    case kConsoleKey: ConsoleKey(); break;
+    default: Fail("an unknown call");
+  }
+  return true;
+}
+
+}  // namespace vostek

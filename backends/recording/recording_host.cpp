@@ -1,0 +1,45 @@
+#include "backends/recording/recording_host.h"
+
+namespace vostek {
+
+std::int64_t RecordingHost::NowMicros() {
+  const std::int64_t now = inner_.NowMicros();
+  log_.Now(now);
+  return now;
+}
+
+LocalTime RecordingHost::LocalNow() {
+  const LocalTime t = inner_.LocalNow();
+  log_.Local(t);
+  return t;
+}
+
+bool RecordingHost::NextEvent(HostEvent& event) {
+  const bool taken = inner_.NextEvent(event);
+  log_.Event(taken, event);
+  return taken;
+}
+
+void RecordingHost::Present(const FrameView& frame) {
+  inner_.Present(frame);
+  last_.Take(frame);
+}
+
+void RecordingHost::WriteConsole(std::string_view text) {
+  inner_.WriteConsole(text);
+  consoleHash_ = Fnv1a(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), consoleHash_);
+}
+
+bool RecordingHost::ConsoleInteractive() {
+  const bool interactive = inner_.ConsoleInteractive();
+  log_.Interactive(interactive);
+  return interactive;
+}
+
+bool RecordingHost::TakeConsoleKey() {
+  const bool taken = inner_.TakeConsoleKey();
+  log_.ConsoleKey(taken);
+  return taken;
+}
+
+}  // namespace vostek

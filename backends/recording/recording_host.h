@@ -1,0 +1,40 @@
+#pragma once
+// A host in front of another that passes every call on and logs every answer the
+// game sees (clock, local time, events, console state). Since the game's only
+// outside inputs are these answers and its folder's files, the log and the score
+// file it started with make the run again exactly.
+
+#include "platform/host/host.h"
+#include "backends/recording/recording.h"
+#include "backends/pixels/screen_copy.h"
+
+namespace vostek {
+
+class RecordingHost : public Host {
+ public:
+  explicit RecordingHost(Host& inner) : inner_(inner) {}
+
+  const CallLogWriter& Log() const { return log_; }
+  const ScreenCopy& LastFrame() const { return last_; }
+  std::uint64_t ConsoleHash() const { return consoleHash_; }
+
+  std::int64_t NowMicros() override;
+  LocalTime LocalNow() override;
+  bool NextEvent(HostEvent& event) override;
+  void IdleUntil(std::int64_t micros) override { inner_.IdleUntil(micros); }
+  void Present(const FrameView& frame) override;
+  void WriteConsole(std::string_view text) override;
+  bool ConsoleInteractive() override;
+  bool TakeConsoleKey() override;
+  // After the run: nothing the game sees.
+  void HoldLastScreen() override { inner_.HoldLastScreen(); }
+  void SetTextEntry(bool on) override { inner_.SetTextEntry(on); }
+
+ private:
+  Host& inner_;
+  CallLogWriter log_;
+  ScreenCopy last_;
+  std::uint64_t consoleHash_ = kFnvOffset;
+};
+
+}  // namespace vostek

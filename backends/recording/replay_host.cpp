@@ -1,0 +1,37 @@
+#include "backends/recording/replay_host.h"
+
+namespace vostek {
+
+std::int64_t ReplayHost::NowMicros() {
+  const std::int64_t now = log_.Now();
+  if (watch_ != nullptr) KeepPace(now);
+  return now;
+}
+
+void ReplayHost::KeepPace(std::int64_t recorded) {
+  if (!paced_) {
+    paced_ = true;
+    recordedStart_ = recorded;
+    watchStart_ = watch_->NowMicros();
+  }
+  const std::int64_t due = watchStart_ + (recorded - recordedStart_);
+  DropWatchInput();
+  while (watch_->NowMicros() < due) {
+    watch_->IdleUntil(due);
+    DropWatchInput();
+  }
+}
+
+void ReplayHost::DropWatchInput() {
+  HostEvent event;
+  while (watch_->NextEvent(event)) {
+    if (event.type == HostEvent::Type::Quit) throw ReplayStopped{};
+  }
+}
+
+void ReplayHost::Present(const FrameView& frame) {
+  last_.Take(frame);
+  if (watch_ != nullptr) watch_->Present(frame);
+}
+
+}  // namespace vostek

@@ -1,0 +1,57 @@
+#pragma once
+// A host that gives the game the answers of a recorded run, in order: the game
+// makes the same calls and so plays the same run. Headless it runs as fast as the
+// game computes (the recorded clock is the only clock); with a window to watch in,
+// it holds each clock answer back until as much real time has passed as had in
+// the recorded run, and shows the frames there.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/host/host.h"
+#include "backends/recording/recording.h"
+#include "backends/pixels/screen_copy.h"
+
+namespace vostek {
+
+// Thrown when the watcher closes the window during a replay.
+struct ReplayStopped {};
+
+class ReplayHost : public Host {
+ public:
+  // `calls` must outlive the host. `watch`, when given, shows the replay at the
+  // recorded pace; its own input is dropped, except that closing it stops the replay.
+  explicit ReplayHost(std::span<const std::uint8_t> calls, Host* watch = nullptr) : log_(calls), watch_(watch) {}
+
+  // Every recorded call was made.
+  bool Finished() const { return log_.AtEnd(); }
+  const ScreenCopy& LastFrame() const { return last_; }
+  const std::string& Console() const { return console_; }
+
+  // These throw CallLogMismatch when the game asks for something the recording
+  // does not hold at this point.
+  std::int64_t NowMicros() override;
+  LocalTime LocalNow() override { return log_.Local(); }
+  bool NextEvent(HostEvent& event) override { return log_.Event(event); }
+  void IdleUntil(std::int64_t) override {}
+  void Present(const FrameView& frame) override;
+  void WriteConsole(std::string_view text) override { console_.append(text); }
+  bool ConsoleInteractive() override { return log_.Interactive(); }
+  bool TakeConsoleKey() override { return log_.ConsoleKey(); }
+  // A replay ends with its run; nothing is held, also when watched.
+  void HoldLastScreen() override {}
+
+ private:
+  void KeepPace(std::int64_t recorded);
+  void DropWatchInput();
+
+  CallLogReader log_;
+  Host* watch_;
+  ScreenCopy last_;
+  std::string console_;
+  bool paced_ = false;
+  std::int64_t recordedStart_ = 0, watchStart_ = 0;
+};
+
+}  // namespace vostek

@@ -1,0 +1,53 @@
+#pragma once
+// The browser backend (emscripten): the frame drawn on the page's canvas, the
+// keyboard from the page's key events, performance.now() and Date for the
+// clocks, console output to the browser console and the page's console box.
+// The page's script (web/vostek.js) gathers the events and keeps the game
+// folder in the browser's storage.
+//
+// Idling hands the browser's main thread back: the program is built with
+// Asyncify, and IdleUntil sleeps on a timer that a key event cuts short.
+// A page that goes away is a closed window (a Quit event): the page resumes the
+// game at once, so that it saves what a closed window saves before the page
+// is gone.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "backends/pixels/render.h"
+
+namespace vostek {
+
+class WebHost : public Host {
+ public:
+  WebHost();
+
+  std::int64_t NowMicros() override;
+  LocalTime LocalNow() override;
+  bool NextEvent(HostEvent& event) override;
+  // Gives the main thread back until then or until a key event arrives.
+  void IdleUntil(std::int64_t micros) override;
+  // Converts the frame and puts the part that changed on the canvas (sized to
+  // the frame).
+  void Present(const FrameView& frame) override;
+  void WriteConsole(std::string_view text) override;
+  // There is no terminal: the report never waits for a key.
+  bool ConsoleInteractive() override { return false; }
+  bool TakeConsoleKey() override { return false; }
+  // The canvas keeps the last frame by itself once the program has ended.
+  void HoldLastScreen() override {}
+  // Writes the game folder to the browser's storage and waits until it is there.
+  void FilesChanged() override;
+
+ private:
+  std::vector<std::uint32_t> pixels_;  // XRGB from the renderer
+  std::vector<std::uint32_t> rgba_;    // the picture on the canvas, in its byte order
+  RenderSize shownSize_;               // its size; 0 x 0 before the first frame
+  bool pendingText_ = false;           // a Character key's Text event comes next
+  char32_t pendingCharacter_ = 0;
+};
+
+}  // namespace vostek

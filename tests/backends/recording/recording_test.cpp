@@ -1,0 +1,165 @@
+// The recording format and the two hosts at the recording's door: what a
+// RecordingHost logs, a ReplayHost answers in the same order; a log that does
+// not hold the call the game makes stops the replay; encoded recordings come
+// back whole, and damaged ones are refused with their reason.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backends/recording/recording.h"
+#include "backends/recording/recording_host.h"
+#include "backends/recording/replay_host.h"
+#include "backends/scripted/scripted_host.h"
+
+namespace vostek {
+namespace {
+
+// Every kind of call, in an order a game might make them, with the answers seen.
+struct Answers {
+  std::vector<std::int64_t> now;
+  std::vector<HostEvent> events;
+  int noEvents = 0;
+  LocalTime local;
+  bool interactive = false, consoleKey = true;
+};
+
+Answers Drive(Host& host) {
+  Answers a;
+  a.local = host.LocalNow();
+  for (int i = 0; i < 40; ++i) {
+    a.now.push_back(host.NowMicros());
+    HostEvent e;
+    while (host.NextEvent(e)) a.events.push_back(e);
+    ++a.noEvents;
+    host.IdleUntil(a.now.back() + 54925);
+  }
+  a.interactive = host.ConsoleInteractive();
+  a.consoleKey = host.TakeConsoleKey();
+  return a;
+}
+
+RecordBytes RecordedCalls(Answers& original) {
+  ScriptedHost scripted(CivilDate{2026, 12, 23}, 23, 59, 58, 50);
+  scripted.Press(100000, HostKey::Character, U'\u00e6');
+  scripted.Press(300000, HostKey::Left, 0, 900000);
+  scripted.Quit(2000000);
+  scripted.SetInteractive(true);
+  RecordingHost recorder(scripted);
+  original = Drive(recorder);
+  return recorder.Log().Bytes();
+}
+
+TEST(RecordingHosts, TheReplayAnswersWhatTheRecordedHostAnswered) {
+  Answers original;
+  const RecordBytes calls = RecordedCalls(original);
+  ReplayHost replay(calls);
+  const Answers again = Drive(replay);
+  EXPECT_TRUE(replay.Finished());
+  EXPECT_EQ(again.now, original.now);
+  ASSERT_EQ(again.events.size(), original.events.size());
+  ASSERT_EQ(original.events.size(), 6u);  // æ down, text, up; Left down, up; Quit
+  for (std::size_t i = 0; i < again.events.size(); ++i) {
+    EXPECT_EQ(again.events[i].type, original.events[i].type) << i;
+    EXPECT_EQ(again.events[i].key, original.events[i].key) << i;
+    EXPECT_EQ(again.events[i].physical, original.events[i].physical) << i;
+    EXPECT_EQ(again.events[i].character, original.events[i].character) << i;
+  }
+  EXPECT_EQ(again.local.date, original.local.date);
+  EXPECT_EQ(again.local.microsSinceMidnight, original.local.microsSinceMidnight);
+  EXPECT_TRUE(again.interactive);
+  EXPECT_FALSE(again.consoleKey);
+}
+
+TEST(RecordingHosts, AGameAskingOtherwiseThanRecordedStopsTheReplay) {
+  Answers original;
+  const RecordBytes calls = RecordedCalls(original);
+  {
+    ReplayHost replay(calls);
+    EXPECT_THROW(replay.NowMicros(), CallLogMismatch);  // the log begins with the local time
+  }
+  {
+    ReplayHost replay(calls);
+    Drive(replay);
+    try {
+      replay.NowMicros();
+      FAIL() << "a call past the log's end was answered";
+    } catch (const CallLogMismatch& e) {
+      EXPECT_NE(e.message.find("ends before the game does"), std::string::npos) << e.message;
+    }
+  }
+}
+
+Recording Sample() {
+  Answers original;
+  Recording r;
+  r.calls = RecordedCalls(original);
+  r.scoreFile = RecordBytes{1, 2, 3};
+  r.dataDigest = 0x0123456789ABCDEFULL;
+  r.exitCode = 255;
+  r.screenHash = 0xFEDCBA9876543210ULL;
+  return r;
+}
+
+TEST(RecordingFormat, AnEncodedRecordingComesBackWhole) {
+  for (const bool withScores : {true, false}) {
+    Recording r = Sample();
+    if (!withScores) r.scoreFile.reset();
+    const DecodedRecording d = DecodeRecording(EncodeRecording(r));
+    ASSERT_TRUE(d.recording) << d.error;
+    EXPECT_EQ(d.recording->scoreFile, r.scoreFile);
+    EXPECT_EQ(d.recording->dataDigest, r.dataDigest);
+    EXPECT_EQ(d.recording->exitCode, 255);
+    EXPECT_EQ(d.recording->screenHash, r.screenHash);
+    EXPECT_EQ(d.recording->calls, r.calls);
+  }
+}
+
+// A recording with its checksum made right again after an edit.
+RecordBytes Resealed(RecordBytes b) {
+  const std::size_t at = b.size() - 8;
+  const std::uint64_t sum = Fnv1a(std::span(b).first(at));
+  for (int i = 0; i < 8; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(sum >> (8 * i));
+  return b;
+}
+
+TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
+  const RecordBytes good = EncodeRecording(Sample());
+  struct Case {
+    const char* name;
+    RecordBytes bytes;
+    const char* reason;
+  };
+  RecordBytes version = good, flags = good, flipped = good, badOp = Sample().calls;
+  version[4] = 7;
+  flags[6] = 1;
+  flipped[good.size() / 2] ^= 0x40;
+  badOp.push_back(99);
+  Recording withBadOp = Sample();
+  withBadOp.calls = badOp;
+  Recording cutLog = Sample();
+  cutLog.calls.pop_back();  // the last call's byte: the console key answer
+  cutLog.calls.push_back(1);  // a clock reading without its number
+  const std::vector<Case> cases = {
+      {"empty", {}, "not a Vostek recording"},
+      {"another file", {'P', 'N', 'G', 0}, "not a Vostek recording"},
+      {"the name only", {'V', 'R', 'E'}, "cut short"},
+      {"the header cut", RecordBytes(good.begin(), good.begin() + 9), "cut short (9 bytes)"},
+      {"the checksum cut", RecordBytes(good.begin(), good.end() - 1), "cut short"},
+      {"a byte more", [&] { auto b = good; b.push_back(0); return b; }(), "bytes after its end"},
+      {"another version", version, "format version 7; this game plays version 1"},
+      {"a changed byte", flipped, "checksum does not match"},
+      {"unknown flags", Resealed(flags), "unknown flags"},
+      {"an unknown call", EncodeRecording(withBadOp), "an unknown call at call"},
+      {"a call cut short", EncodeRecording(cutLog), "the call log ends"},
+  };
+  for (const Case& c : cases) {
+    const DecodedRecording d = DecodeRecording(c.bytes);
+    EXPECT_FALSE(d.recording) << c.name;
+    EXPECT_NE(d.error.find(c.reason), std::string::npos) << c.name << ": " << d.error;
+  }
+}
+
+}  // namespace
+}  // namespace vostek

@@ -1,1 +1,0 @@
-vostek_add_test(web_keys_test web_keys_test.cpp LIBS vostek_web_keys)
