@@ -19,6 +19,9 @@
 
 namespace {
 
+// The EM_JS bodies are JavaScript; the C++ formatter keeps off them.
+// clang-format off
+
 // Takes the oldest queued key event: writes its KeyboardEvent.code and .key as
 // UTF-8 and info[0..2] = type (1 down, 2 up), physical key id, repeat flag.
 // Returns false when the queue is empty.
@@ -101,6 +104,8 @@ EM_JS(void, vostek_sync_files, (), {
     });
   });
 });
+
+// clang-format on
 
 }  // namespace
 
