@@ -60,8 +60,8 @@ void Draw(benchmark::State& state, int index, int x, int y, vostek::DrawAction a
     vostek::DrawSprite(scene.display, x, y, *scene.store, index, action);
     benchmark::ClobberMemory();
   }
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocations.load() - before),
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(state.iterations() * scene.Pixels(index));
 }
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display.h"
 #include "backends/sdl/sdl_host.h"
+#include "platform/display.h"
 #include "platform/machine.h"
 
 namespace vostek {
@@ -24,7 +24,9 @@ namespace {
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 

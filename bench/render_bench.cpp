@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
 #include "backends/pixels/render.h"
+#include "platform/display.h"
 
 namespace vostek {
 namespace {

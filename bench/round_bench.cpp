@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "platform/display.h"
 #include "backends/scripted/scripted_host.h"
+#include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "round/play_round.h"

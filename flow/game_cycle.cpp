@@ -44,7 +44,10 @@ bool ScoreTableChanged(const HighScoreTable& now, const HighScoreTable& loaded) 
 }
 
 Game::Game(Host& host, std::filesystem::path folder, bool holdLastScreen)
-    : host_(host), holdLastScreen_(holdLastScreen), machine_(host, display_), platform_{machine_, display_, std::move(folder)} {
+    : host_(host),
+      holdLastScreen_(holdLastScreen),
+      machine_(host, display_),
+      platform_{machine_, display_, std::move(folder)} {
   try {
     tables_ = std::make_unique<GameTables>();
   } catch (const std::bad_alloc&) {

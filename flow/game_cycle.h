@@ -11,17 +11,16 @@
 
 #include "platform/assets.h"
 #include "platform/display.h"
+#include "platform/host/host.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
-#include "platform/host/host.h"
 #include "results/score_table.h"
 #include "round/round_state.h"
 
 namespace vostek {
 
 // The key-repeat routine as the program stores it: twenty hexadecimal items.
-inline constexpr std::string_view kKeyRepeatCode =
-    " 55,16,1E,06,B8,05,03,B3,00,B7,00,CD,16,07,1F,17,5D,CA,00,00";
+inline constexpr std::string_view kKeyRepeatCode = " 55,16,1E,06,B8,05,03,B3,00,B7,00,CD,16,07,1F,17,5D,CA,00,00";
 
 // Everything created at start-up that lives for the whole run.
 struct GameTables {

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "backends/sdl/sdl_host.h"
 #include "flow/game_cycle.h"
 #include "flow/options.h"
 #include "flow/recorded_run.h"
 #include "platform/fatal_error.h"
 #include "platform/game_folder.h"
-#include "backends/sdl/sdl_host.h"
 
 int main(int argc, char** argv) {
   vostek::IgnoreOutputSignals();

@@ -53,7 +53,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
     const std::string_view name = word.substr(0, equals);
     const OptionRow* row = name.starts_with("--") ? FindRow(table, name) : nullptr;
     if (row == nullptr) {
-      return Wrong(word.starts_with("-") ? "unknown option " + std::string(name) : "unexpected argument " + std::string(word));
+      return Wrong(word.starts_with("-") ? "unknown option " + std::string(name)
+                                         : "unexpected argument " + std::string(word));
     }
     std::string_view value;
     if (row->argument.empty()) {
@@ -65,7 +66,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
     } else {
       return Wrong(std::string(name) + " needs " + std::string(row->argument));
     }
-    if (!row->argument.empty() && value.empty()) return Wrong(std::string(name) + " needs " + std::string(row->argument));
+    if (!row->argument.empty() && value.empty())
+      return Wrong(std::string(name) + " needs " + std::string(row->argument));
     row->set(command.options, value);
   }
   const Options& o = command.options;
@@ -75,13 +77,16 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
 }
 
 std::string HelpText(std::span<const OptionRow> table) {
-  std::string text = "usage: vostek [OPTION]...\n"
-                     "The shooting gallery. Plays in the current folder when it holds the data\n"
-                     "files, otherwise in the game folder $XDG_DATA_HOME/vostek.\n\n";
+  std::string text =
+      "usage: vostek [OPTION]...\n"
+      "The shooting gallery. Plays in the current folder when it holds the data\n"
+      "files, otherwise in the game folder $XDG_DATA_HOME/vostek.\n\n";
   auto line = [&text](std::string left, std::string_view help) {
     left = "  " + left;
-    if (left.size() < 22) left.resize(22, ' ');
-    else left += "  ";
+    if (left.size() < 22)
+      left.resize(22, ' ');
+    else
+      left += "  ";
     text += left;
     text += help;
     text += '\n';
@@ -100,12 +105,17 @@ std::string VersionText() { return "vostek " VOSTEK_VERSION "\n"; }
 
 int AnswerCommandLine(const CommandLine& command) {
   switch (command.action) {
-    case CommandAction::Help: std::fputs(HelpText().c_str(), stdout); return 0;
-    case CommandAction::Version: std::fputs(VersionText().c_str(), stdout); return 0;
+    case CommandAction::Help:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case CommandAction::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
     case CommandAction::Wrong:
       std::fprintf(stderr, "vostek: %s\n%s", command.problem.c_str(), HelpText().c_str());
       return 2;
-    case CommandAction::Play: break;
+    case CommandAction::Play:
+      break;
   }
   return 0;
 }

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/fatal_error.h"
 #include "backends/recording/replay_host.h"
+#include "platform/fatal_error.h"
 #include "results/score_table.h"
 
 namespace vostek {
@@ -135,7 +135,8 @@ int PlayRecorded(Host& host, const FolderFinder& findFolder, const fs::path& fil
   const int code = Game(recorder, findAndNote, holdLastScreen).Run();
   FinishRecording(recording, recorder, code, folder);
   std::string error;
-  if (!WriteRecording(file, recording, error)) std::fprintf(stderr, "vostek: %s: %s\n", file.string().c_str(), error.c_str());
+  if (!WriteRecording(file, recording, error))
+    std::fprintf(stderr, "vostek: %s: %s\n", file.string().c_str(), error.c_str());
   return code;
 }
 
@@ -189,12 +190,12 @@ int Replay(const ReplayOptions& options) {
     return 0;
   }
   const auto& console = host.Console();
-  const char* otherwise = !host.Finished()                       ? "the game ended before the recording"
-                          : code != r.exitCode                   ? "another exit code"
-                          : host.LastFrame().Hash() != r.screenHash ? "another final screen"
-                          : ScoreHash(scores) != r.scoreHash        ? "another score file"
+  const char* otherwise = !host.Finished()                           ? "the game ended before the recording"
+                          : code != r.exitCode                       ? "another exit code"
+                          : host.LastFrame().Hash() != r.screenHash  ? "another final screen"
+                          : ScoreHash(scores) != r.scoreHash         ? "another score file"
                           : Fnv1a(BytesOf(console)) != r.consoleHash ? "another output"
-                                                                      : nullptr;
+                                                                     : nullptr;
   if (otherwise != nullptr) {
     return Refuse(options.file, std::string("the replay went another way than the recorded run: ") + otherwise +
                                     " (a recording of another version?)");
@@ -203,8 +204,7 @@ int Replay(const ReplayOptions& options) {
   for (std::size_t i = 0; i < rounds.size(); ++i) {
     const RoundLine& l = rounds[i];
     std::printf("round %zu: score %d, hits %d, shots %d, %s\n", i + 1, l.score, l.hits, l.shots,
-                l.caught ? "ended by a ground target at the gun"
-                         : (l.remaining < 0 ? "ran its time" : "ended"));
+                l.caught ? "ended by a ground target at the gun" : (l.remaining < 0 ? "ran its time" : "ended"));
   }
   std::printf("exit code %d\n", code);
   const auto saved = ReadFile(scores);
@@ -222,9 +222,10 @@ int Replay(const ReplayOptions& options) {
   std::printf("console output: %zu bytes, fnv1a64 %s\n", console.size(), Hex(Fnv1a(BytesOf(console))).c_str());
   if (options.writeScores && wrote) {
     fs::copy_file(scores, folder / kScoreFileName, fs::copy_options::overwrite_existing, ec);
-    if (ec) std::printf("the score file could not be written to %s: %s\n", folder.string().c_str(),
-                        ec.message().c_str());
-    else std::printf("score file written to %s\n", (folder / kScoreFileName).string().c_str());
+    if (ec)
+      std::printf("the score file could not be written to %s: %s\n", folder.string().c_str(), ec.message().c_str());
+    else
+      std::printf("score file written to %s\n", (folder / kScoreFileName).string().c_str());
   }
   return code;
 }

@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "backends/recording/recording.h"
+#include "backends/recording/recording_host.h"
 #include "flow/game_cycle.h"
 #include "platform/game_folder.h"
 #include "platform/host/host.h"
-#include "backends/recording/recording.h"
-#include "backends/recording/recording_host.h"
 
 namespace vostek {
 
@@ -40,8 +40,8 @@ struct ReplayOptions {
   std::filesystem::path file;
   // Where the data files are, and the score file if asked.
   FolderFinder findFolder = [] { return std::filesystem::path("."); };
-  bool writeScores = false;            // put the score file the replay saved into `folder`
-  Host* watch = nullptr;               // a window to show the replay in at the recorded pace
+  bool writeScores = false;  // put the score file the replay saved into `folder`
+  Host* watch = nullptr;     // a window to show the replay in at the recorded pace
 };
 
 // Replays the recording in a temporary copy of the folder's data files with the

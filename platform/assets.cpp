@@ -1,6 +1,8 @@
 // Memory-image files loaded into word arrays, and SpriteRecords drawn straight
 // into the 320x200 pixel memory.
 
+#include "platform/assets.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
 
@@ -60,8 +61,7 @@ void CopyRow(std::uint8_t* target, const std::uint8_t* source, std::size_t bytes
 
 // Each screen byte d under a record byte s becomes combine(d, s), row by row.
 template <typename Combine>
-void CombineRows(std::uint8_t* target, const std::uint8_t* source, std::size_t rowBytes, int height,
-                 Combine combine) {
+void CombineRows(std::uint8_t* target, const std::uint8_t* source, std::size_t rowBytes, int height, Combine combine) {
   for (int r = 0; r < height; ++r, source += rowBytes, target += kScreenWidth) {
     for (std::size_t j = 0; j < rowBytes; ++j) target[j] = static_cast<std::uint8_t>(combine(target[j], source[j]));
   }
@@ -115,8 +115,7 @@ void LoadImageData(std::span<const std::uint8_t> file, std::span<std::int16_t> a
   if (present < length) RaiseFatalError(error::kBadFileMode);
 }
 
-void DrawSprite(Display& display, int x, int y, std::span<const std::int16_t> array, int index,
-                DrawAction action) {
+void DrawSprite(Display& display, int x, int y, std::span<const std::int16_t> array, int index, DrawAction action) {
   if (index < 0 || static_cast<std::size_t>(index) + 2 > array.size() || action > DrawAction::Xor) {
     RaiseFatalError(error::kIllegalFunctionCall);
   }
@@ -124,8 +123,7 @@ void DrawSprite(Display& display, int x, int y, std::span<const std::int16_t> ar
   const int width = array[k] / 8;  // the word holds bits; the remainder is dropped
   const int height = array[k + 1];
   // No clipping: the whole rectangle is on the screen or nothing is drawn.
-  if (width <= 0 || height <= 0 || x < 0 || y < 0 || x > kScreenWidth - width ||
-      y > kScreenHeight - height) {
+  if (width <= 0 || height <= 0 || x < 0 || y < 0 || x > kScreenWidth - width || y > kScreenHeight - height) {
     RaiseFatalError(error::kIllegalFunctionCall);
   }
   const std::size_t rowBytes = static_cast<std::size_t>(width);

@@ -76,8 +76,7 @@ std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::s
 // Draws the SpriteRecord at word `index` of `array` with its top-left corner at
 // (x, y). Error 5, nothing drawn, when it does not lie wholly on the screen or
 // its pixels would run past the array.
-void DrawSprite(Display& display, int x, int y, std::span<const std::int16_t> array, int index,
-                DrawAction action);
+void DrawSprite(Display& display, int x, int y, std::span<const std::int16_t> array, int index, DrawAction action);
 
 }  // namespace vostek
 

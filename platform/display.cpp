@@ -15,17 +15,16 @@ constexpr int kMaxCells = 80 * 30;
 
 std::array<Rgb6, 256> MakeDefaultPalette() {
   std::array<Rgb6, 256> p{};
-  constexpr std::uint8_t text[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                        {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  constexpr std::uint8_t text[16][3] = {
+      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   for (int i = 0; i < 16; ++i) p[static_cast<std::size_t>(i)] = {text[i][0], text[i][1], text[i][2]};
   constexpr std::uint8_t grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   for (int i = 0; i < 16; ++i) p[static_cast<std::size_t>(16 + i)] = {grey[i], grey[i], grey[i]};
   // Nine rings of 24 hues: low level L, steps s1 < s2 < s3, high level H.
-  constexpr std::uint8_t rings[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-                                        {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                                        {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  constexpr std::uint8_t rings[9][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                                        {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                                        {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   for (int r = 0; r < 9; ++r) {
     const std::uint8_t L = rings[r][0], s1 = rings[r][1], s2 = rings[r][2], s3 = rings[r][3], H = rings[r][4];
     const Rgb6 ring[24] = {{L, L, H},  {s1, L, H}, {s2, L, H}, {s3, L, H}, {H, L, H},  {H, L, s3},
@@ -77,7 +76,8 @@ void Display::EnterMode(DisplayMode mode, int textColumns) {
 
 void Display::SetScreenMode(DisplayMode mode) {
   if (mode == mode_) return;  // deliberately nothing at all: palette and picture stay
-  const int columns = mode_ == DisplayMode::GraphicsMode256 || (mode_ == DisplayMode::TextMode && columns_ == 40) ? 40 : 80;
+  const int columns =
+      mode_ == DisplayMode::GraphicsMode256 || (mode_ == DisplayMode::TextMode && columns_ == 40) ? 40 : 80;
   EnterMode(mode, columns);
 }
 
@@ -192,7 +192,8 @@ void Display::DrawGlyph(int row, int column, std::uint8_t ch) {
     const auto fg = static_cast<std::uint8_t>(foreground_);
     std::uint8_t* p = pixels_.data() + static_cast<std::ptrdiff_t>((row - 1) * h) * width_ + (column - 1) * 8;
     for (int y = 0; y < h; ++y, p += width_) {
-      const std::uint8_t bits = h == 8 ? kFont8x8[ch][static_cast<std::size_t>(y)] : kFont8x16[ch][static_cast<std::size_t>(y)];
+      const std::uint8_t bits =
+          h == 8 ? kFont8x8[ch][static_cast<std::size_t>(y)] : kFont8x16[ch][static_cast<std::size_t>(y)];
       for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? fg : std::uint8_t{0};
     }
   }
@@ -230,7 +231,8 @@ void Display::LineEnd() {
 void Display::ScrollWindow() {
   const int last = WindowLast();
   // Text rows 2..last move up one; the bottom row of the grid is outside the window.
-  std::memmove(cells_.data(), cells_.data() + columns_, sizeof(TextCell) * static_cast<std::size_t>((last - 1) * columns_));
+  std::memmove(cells_.data(), cells_.data() + columns_,
+               sizeof(TextCell) * static_cast<std::size_t>((last - 1) * columns_));
   if (mode_ != DisplayMode::TextMode) {
     const int h = CellHeight();
     std::memmove(pixels_.data(), pixels_.data() + h * width_, static_cast<std::size_t>((last - 1) * h * width_));
@@ -240,7 +242,8 @@ void Display::ScrollWindow() {
 }
 
 void Display::BlankRows(int firstRow, int lastRow) {
-  const TextCell blank = mode_ == DisplayMode::TextMode ? TextCell{' ', static_cast<std::uint8_t>(attribute_)} : TextCell{' ', 0};
+  const TextCell blank =
+      mode_ == DisplayMode::TextMode ? TextCell{' ', static_cast<std::uint8_t>(attribute_)} : TextCell{' ', 0};
   std::fill(cells_.begin() + (firstRow - 1) * columns_, cells_.begin() + lastRow * columns_, blank);
   if (mode_ != DisplayMode::TextMode) {
     const int h = CellHeight();

@@ -51,8 +51,12 @@ class Display {
 
   // Pixel memory of GraphicsMode256 (64000 bytes, row after row). Writers call
   // MarkChanged after drawing, with the rectangle they drew in where they can.
-  std::span<std::uint8_t, kScreenBytes> Pixels256() { return std::span<std::uint8_t, kScreenBytes>(pixels_.data(), kScreenBytes); }
-  std::span<const std::uint8_t, kScreenBytes> Pixels256() const { return std::span<const std::uint8_t, kScreenBytes>(pixels_.data(), kScreenBytes); }
+  std::span<std::uint8_t, kScreenBytes> Pixels256() {
+    return std::span<std::uint8_t, kScreenBytes>(pixels_.data(), kScreenBytes);
+  }
+  std::span<const std::uint8_t, kScreenBytes> Pixels256() const {
+    return std::span<const std::uint8_t, kScreenBytes>(pixels_.data(), kScreenBytes);
+  }
   // Records a change of the whole screen.
   void MarkChanged() { MarkChanged(0, 0, kWholeScreen, kWholeScreen); }
   // Records a change inside x, y, w, h (pixels in a graphics mode, cells in the

@@ -77,9 +77,7 @@ CivilDate NextDay(const CivilDate& d) {
 }
 
 DosClock::DosClock(const LocalTime& start)
-    : base_(CyclesOfDayMicros(start.microsSinceMidnight)),
-      hostBase_(start.atMicros),
-      date_(start.date) {}
+    : base_(CyclesOfDayMicros(start.microsSinceMidnight)), hostBase_(start.atMicros), date_(start.date) {}
 
 void DosClock::Advance(std::int64_t nowMicros) {
   // Past midnight the count starts again from 0 and the date moves on.

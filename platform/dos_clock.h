@@ -12,9 +12,9 @@
 
 namespace vostek {
 
-inline constexpr std::int64_t kTimerHz_Num = 1193182;  // timer input clock
-inline constexpr std::int64_t kTimerHz_Den = 65536;    // divisor: one tick per 65536 cycles
-inline constexpr std::int64_t kTicksPerDay = 0x1800B0; // DOS wraps the count here
+inline constexpr std::int64_t kTimerHz_Num = 1193182;   // timer input clock
+inline constexpr std::int64_t kTimerHz_Den = 65536;     // divisor: one tick per 65536 cycles
+inline constexpr std::int64_t kTicksPerDay = 0x1800B0;  // DOS wraps the count here
 
 struct ClockReading {
   int hours = 0, minutes = 0, seconds = 0, hundredths = 0;

@@ -35,24 +35,42 @@ void RaiseFatalError(int number, SourcePlace where) { throw FatalErrorAt(number,
 
 std::string_view ErrorMessage(int number) {
   switch (number) {
-    case 5: return "Illegal function call";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 52: return "Bad file name or number";
-    case 53: return "File not found";
-    case 54: return "Bad file mode";
-    case 55: return "File already open";
-    case 57: return "Device I/O error";
-    case 61: return "Disk full";
-    case 62: return "Input past end of file";
-    case 64: return "Bad file name";
-    case 67: return "Too many files";
-    case 70: return "Permission denied";
-    case 71: return "Disk not ready";
-    case 72: return "Disk-media error";
-    case 75: return "Path/File access error";
-    case 76: return "Path not found";
-    default: return "Unprintable error";
+    case 5:
+      return "Illegal function call";
+    case 6:
+      return "Overflow";
+    case 7:
+      return "Out of memory";
+    case 52:
+      return "Bad file name or number";
+    case 53:
+      return "File not found";
+    case 54:
+      return "Bad file mode";
+    case 55:
+      return "File already open";
+    case 57:
+      return "Device I/O error";
+    case 61:
+      return "Disk full";
+    case 62:
+      return "Input past end of file";
+    case 64:
+      return "Bad file name";
+    case 67:
+      return "Too many files";
+    case 70:
+      return "Permission denied";
+    case 71:
+      return "Disk not ready";
+    case 72:
+      return "Disk-media error";
+    case 75:
+      return "Path/File access error";
+    case 76:
+      return "Path not found";
+    default:
+      return "Unprintable error";
   }
 }
 
@@ -125,30 +143,40 @@ void IgnoreOutputSignals() {
 
 int FileErrorFromErrno(int e) {
   switch (e) {
-    case ENOENT: return error::kFileNotFound;
+    case ENOENT:
+      return error::kFileNotFound;
     // A refused access is the DOS access error; "Permission denied" is what DOS
     // said of a file locked by another program.
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ELOOP: return error::kPathFileAccessError;
+    case ELOOP:
+      return error::kPathFileAccessError;
     case ETXTBSY:
-    case EAGAIN: return error::kPermissionDenied;
+    case EAGAIN:
+      return error::kPermissionDenied;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-    case EFBIG: return error::kDiskFull;
+    case EFBIG:
+      return error::kDiskFull;
     case EMFILE:
-    case ENFILE: return error::kTooManyFiles;
-    case ENOTDIR: return error::kPathNotFound;
+    case ENFILE:
+      return error::kTooManyFiles;
+    case ENOTDIR:
+      return error::kPathNotFound;
     case ENAMETOOLONG:
-    case EINVAL: return error::kBadFileName;
-    case EBUSY: return error::kFileAlreadyOpen;
+    case EINVAL:
+      return error::kBadFileName;
+    case EBUSY:
+      return error::kFileAlreadyOpen;
     case ENXIO:
-    case ENODEV: return error::kDiskNotReady;
-    default: return error::kDeviceIoError;
+    case ENODEV:
+      return error::kDiskNotReady;
+    default:
+      return error::kDeviceIoError;
   }
 }
 

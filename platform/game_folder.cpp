@@ -76,7 +76,8 @@ void WriteCopy(const std::filesystem::path& target, const std::vector<std::uint8
     done += static_cast<std::size_t>(n);
   }
   const timespec times[2] = {stamp, stamp};
-  if (::futimens(out.Get(), times) != 0 || ::close(out.Release()) != 0 || ::rename(fresh.c_str(), target.c_str()) != 0) {
+  if (::futimens(out.Get(), times) != 0 || ::close(out.Release()) != 0 ||
+      ::rename(fresh.c_str(), target.c_str()) != 0) {
     const int e = errno;
     ::unlink(fresh.c_str());
     RaiseFatalError(FileErrorFromErrno(e));
@@ -133,8 +134,8 @@ std::filesystem::path ChooseGameFolder(const GameSurroundings& s) {
   for (std::size_t i = 0; i < kDataFileNames.size(); ++i) {
     const std::filesystem::path to = folder / kDataFileNames[i];
     struct stat present {};
-    const bool current = ::lstat(to.c_str(), &present) == 0 && S_ISREG(present.st_mode) &&
-                         !Older(present.st_mtim, installed[i].st_mtim);
+    const bool current =
+        ::lstat(to.c_str(), &present) == 0 && S_ISREG(present.st_mode) && !Older(present.st_mtim, installed[i].st_mtim);
     if (current) continue;
     WriteCopy(to, ReadDataFile(s.installedData / kDataFileNames[i], kCopyLimit), installed[i].st_mtim);
   }

@@ -36,10 +36,18 @@ std::optional<Typematic> RecogniseKeyRepeatRoutine(std::span<const std::uint8_t>
       if (byteAt(i + 1) < 0) return std::nullopt;
       const std::uint16_t v = code[i + 1];
       switch (op) {
-        case 0xB0: ax = static_cast<std::uint16_t>((ax & 0xFF00) | v), alKnown = true; break;
-        case 0xB4: ax = static_cast<std::uint16_t>((ax & 0x00FF) | (v << 8)), ahKnown = true; break;
-        case 0xB3: bx = static_cast<std::uint16_t>((bx & 0xFF00) | v), blKnown = true; break;
-        default: bx = static_cast<std::uint16_t>((bx & 0x00FF) | (v << 8)), bhKnown = true; break;
+        case 0xB0:
+          ax = static_cast<std::uint16_t>((ax & 0xFF00) | v), alKnown = true;
+          break;
+        case 0xB4:
+          ax = static_cast<std::uint16_t>((ax & 0x00FF) | (v << 8)), ahKnown = true;
+          break;
+        case 0xB3:
+          bx = static_cast<std::uint16_t>((bx & 0xFF00) | v), blKnown = true;
+          break;
+        default:
+          bx = static_cast<std::uint16_t>((bx & 0x00FF) | (v << 8)), bhKnown = true;
+          break;
       }
       i += 2;
     } else if (op == 0xCD) {  // int n: only the keyboard service, only the typematic call

@@ -16,23 +16,45 @@ std::int64_t Typematic::PeriodMicros() const {
 
 int ScanCodeOf(HostKey key) {
   switch (key) {
-    case HostKey::Up: return 72;
-    case HostKey::Down: return 80;
-    case HostKey::Left: return 75;
-    case HostKey::Right: return 77;
-    case HostKey::Home: return 71;
-    case HostKey::End: return 79;
-    case HostKey::PageUp: return 73;
-    case HostKey::PageDown: return 81;
-    case HostKey::Insert: return 82;
-    case HostKey::Delete: return 83;
-    case HostKey::Keypad5: return 76;
-    case HostKey::F1: case HostKey::F2: case HostKey::F3: case HostKey::F4: case HostKey::F5:
-    case HostKey::F6: case HostKey::F7: case HostKey::F8: case HostKey::F9: case HostKey::F10:
+    case HostKey::Up:
+      return 72;
+    case HostKey::Down:
+      return 80;
+    case HostKey::Left:
+      return 75;
+    case HostKey::Right:
+      return 77;
+    case HostKey::Home:
+      return 71;
+    case HostKey::End:
+      return 79;
+    case HostKey::PageUp:
+      return 73;
+    case HostKey::PageDown:
+      return 81;
+    case HostKey::Insert:
+      return 82;
+    case HostKey::Delete:
+      return 83;
+    case HostKey::Keypad5:
+      return 76;
+    case HostKey::F1:
+    case HostKey::F2:
+    case HostKey::F3:
+    case HostKey::F4:
+    case HostKey::F5:
+    case HostKey::F6:
+    case HostKey::F7:
+    case HostKey::F8:
+    case HostKey::F9:
+    case HostKey::F10:
       return 59 + (static_cast<int>(key) - static_cast<int>(HostKey::F1));
-    case HostKey::F11: return 133;
-    case HostKey::F12: return 134;
-    default: return 0;
+    case HostKey::F11:
+      return 133;
+    case HostKey::F12:
+      return 134;
+    default:
+      return 0;
   }
 }
 
@@ -42,11 +64,16 @@ namespace {
 KeyText KeyTextOf(HostKey key) {
   switch (key) {
     case HostKey::Enter:
-    case HostKey::KeypadEnter: return KeyText(1, '\r');
-    case HostKey::Backspace: return KeyText(1, '\b');
-    case HostKey::Escape: return KeyText(1, '\x1b');
-    case HostKey::Tab: return KeyText(1, '\t');
-    default: break;
+    case HostKey::KeypadEnter:
+      return KeyText(1, '\r');
+    case HostKey::Backspace:
+      return KeyText(1, '\b');
+    case HostKey::Escape:
+      return KeyText(1, '\x1b');
+    case HostKey::Tab:
+      return KeyText(1, '\t');
+    default:
+      break;
   }
   const int scan = ScanCodeOf(key);
   if (scan == 0) return {};

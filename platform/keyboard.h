@@ -15,8 +15,8 @@ namespace vostek {
 using KeyText = std::string;  // 0, 1 or 2 bytes
 
 struct Typematic {
-  int delayCode = 1;   // 0-3: 250, 500, 750, 1000 ms
-  int rateCode = 0x0B; // 0-31: 30.0 down to 2.0 repeats per second; 0Bh is 10.9
+  int delayCode = 1;    // 0-3: 250, 500, 750, 1000 ms
+  int rateCode = 0x0B;  // 0-31: 30.0 down to 2.0 repeats per second; 0Bh is 10.9
   std::int64_t DelayMicros() const;
   std::int64_t PeriodMicros() const;
 };

@@ -14,8 +14,7 @@ constexpr std::int64_t kRefreshMicros = 1000000 / 70;  // the VGA's 70 Hz
 constexpr int kSpinsBeforeIdle = 2;
 }  // namespace
 
-Machine::Machine(Host& host, Display& display)
-    : host_(host), display_(display), clock_(host.LocalNow()) {
+Machine::Machine(Host& host, Display& display) : host_(host), display_(display), clock_(host.LocalNow()) {
   lastTick_ = static_cast<std::uint16_t>(clock_.Ticks(host_.NowMicros()));
 }
 
@@ -61,9 +60,7 @@ void Machine::PauseUntil(std::int64_t untilMicros) {
   tickDue_ = 0;  // a tick that passed during the pause is no measure of promptness
 }
 
-void Machine::NoteProgress(bool progressed) {
-  spins_ = progressed ? 0 : spins_ + 1;
-}
+void Machine::NoteProgress(bool progressed) { spins_ = progressed ? 0 : spins_ + 1; }
 
 bool Machine::TickMoved() {
   const auto tick = static_cast<std::uint16_t>(clock_.Ticks(host_.NowMicros()));

@@ -121,7 +121,7 @@ std::int32_t DecimalValue(std::string_view text) {
   }
   decade += exponent;
   if (decade > 10) RaiseFatalError(error::kOverflow);  // at least 10^10
-  if (decade < 0) return 0;                             // below 0.1: rounds to 0
+  if (decade < 0) return 0;                            // below 0.1: rounds to 0
 
   std::string canonical = whole.empty() ? "0" : whole;
   canonical += '.';

@@ -27,9 +27,7 @@ struct Bonus {
 constexpr Bonus kBonus[] = {{200, "HARDCORE !"}, {100, "DYGTIG !"}, {0, ""}};
 
 // "87.5", "0.5", "100.0": at least one digit before the point, exactly one after.
-std::string RateNumber(int tenths) {
-  return std::to_string(tenths / 10) + '.' + static_cast<char>('0' + tenths % 10);
-}
+std::string RateNumber(int tenths) { return std::to_string(tenths / 10) + '.' + static_cast<char>('0' + tenths % 10); }
 
 // Adds the bonus to the score one point per timer tick on the game screen.
 void CountUpBonus(Platform& platform, RoundState& state, const Bonus& bonus) {
@@ -116,7 +114,11 @@ std::string BuildScoreLine(std::string_view name, std::string_view dateText, int
   std::string line(name.substr(0, kNameLength));
   line.resize(kNameField, ' ');
   // DateText gives mm-dd-yyyy; the table shows dd-mm-yyyy.
-  line.append(dateText.substr(3, 2)).append("-").append(dateText.substr(0, 2)).append("-").append(dateText.substr(6, 4));
+  line.append(dateText.substr(3, 2))
+      .append("-")
+      .append(dateText.substr(0, 2))
+      .append("-")
+      .append(dateText.substr(6, 4));
   line.append("  ");
   line.append(TableRateText(rateTenths));
   line.append(" ");

@@ -19,7 +19,7 @@ namespace {
 constexpr int kTableLines = 10;
 constexpr std::size_t kColumns = kLineLength;
 constexpr std::size_t kValueCount = kTableLines * kColumns;  // 430
-constexpr std::size_t kFileBytes = kValueCount * 4;              // 1720
+constexpr std::size_t kFileBytes = kValueCount * 4;          // 1720
 
 using FileBytes = std::array<std::uint8_t, kFileBytes>;
 

@@ -11,14 +11,12 @@ constexpr std::string_view kLeftArrow("\0\x4B", 2);   // 0, 75
 constexpr std::string_view kRightArrow("\0\x4D", 2);  // 0, 77
 constexpr std::string_view kSpaceBar(" ");
 
-void DrawGun(Display& display, const SpriteStore& sprites, const GunTable& gun, int position,
-             DrawAction action) {
+void DrawGun(Display& display, const SpriteStore& sprites, const GunTable& gun, int position, DrawAction action) {
   const auto p = static_cast<std::size_t>(position);
   DrawSprite(display, gun.x[p], gun.y[p], sprites, gun.sprite[p], action);
 }
 
-void Turn(Platform& platform, const SpriteStore& sprites, const GunTable& gun, RoundState& state,
-          int direction) {
+void Turn(Platform& platform, const SpriteStore& sprites, const GunTable& gun, RoundState& state, int direction) {
   const int next = state.gunPosition + direction;
   if (next < 1 || next > 7) return;  // already at the end: nothing is redrawn
   DrawGun(platform.display, sprites, gun, state.gunPosition, DrawAction::Xor);
@@ -77,8 +75,8 @@ int ShotTarget(const RoundState& state, int gunPosition) {
   return 0;
 }
 
-void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun,
-                  std::string_view key, RoundState& state) {
+void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun, std::string_view key,
+                  RoundState& state) {
   if (key == kLeftArrow) {
     Turn(platform, sprites, gun, state, -1);
   } else if (key == kRightArrow) {

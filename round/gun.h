@@ -36,8 +36,8 @@ inline constexpr std::array<ShotRow, 8> kShotTable = {{
     {186, 173, 33, 0, 0, 0},
 }};
 inline constexpr std::int16_t kShotWindowWidth = 64;
-inline constexpr std::int16_t kShotCost = 2;          // points, every shot
-inline constexpr std::int16_t kGroundHitPoints = 5;   // positions 1 and 7
+inline constexpr std::int16_t kShotCost = 2;         // points, every shot
+inline constexpr std::int16_t kGroundHitPoints = 5;  // positions 1 and 7
 
 // The slot (1 to 10) that a shot at `gunPosition` would hit now, or 0 for a miss.
 // Only walking targets (hitState 0) qualify; ties go to the lower-numbered slot.
@@ -45,7 +45,7 @@ int ShotTarget(const RoundState& state, int gunPosition);
 
 // Handles one key text read during a frame: left arrow (0, 75), right arrow
 // (0, 77) or space (32); every other key is ignored.
-void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun,
-                  std::string_view key, RoundState& state);
+void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun, std::string_view key,
+                  RoundState& state);
 
 }  // namespace vostek

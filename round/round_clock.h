@@ -26,11 +26,7 @@ struct ScheduleStep {
   std::int16_t groundThreshold;
 };
 inline constexpr std::array<ScheduleStep, 5> kDifficultySchedule = {{
-    {150, 45, 25},
-    {120, 35, 40},
-    {90, 30, 45},
-    {60, 15, 70},
-    {30, 15, 70},  // deliberately the pair already set at 60
+    {150, 45, 25}, {120, 35, 40}, {90, 30, 45}, {60, 15, 70}, {30, 15, 70},  // deliberately the pair already set at 60
 }};
 
 // remainingSeconds runs from this down to 0; -1 means the time is up.

@@ -23,9 +23,9 @@ struct TargetKindInfo {
   std::int16_t frameB;       // shown while x is odd
   std::int16_t spawnSprite;  // the frame of the start x
   std::int16_t hitSprite;
-  std::int16_t laneLow;      // lane busy while laneLow <= x <= laneHigh
+  std::int16_t laneLow;  // lane busy while laneLow <= x <= laneHigh
   std::int16_t laneHigh;
-  bool upper;                // kinds 1 and 2 use topSpawnThreshold
+  bool upper;  // kinds 1 and 2 use topSpawnThreshold
 };
 
 // Rows 1 to 4; row 0 is unused.

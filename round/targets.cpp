@@ -28,8 +28,8 @@ bool PassedMiddle(const TargetKindInfo& info, std::int16_t x) {
 
 }  // namespace
 
-void UpdateTarget(Platform& platform, const SpriteStore& sprites, TargetSlot& slot,
-                  const TargetKindInfo& info, RoundState& state) {
+void UpdateTarget(Platform& platform, const SpriteStore& sprites, TargetSlot& slot, const TargetKindInfo& info,
+                  RoundState& state) {
   assert(slot.kind == info.kind && slot.kind >= 1 && slot.kind <= 4);
   assert(state.gunPosition >= 1 && state.gunPosition <= 7);
   Display& display = platform.display;

@@ -40,8 +40,7 @@ inline constexpr std::int16_t kLastHitState = 5;
 
 // Advances `slot` by one frame. `info` is the row of the slot's kind (1 to 4).
 // A ground target that reaches the gun waits here for Enter, then sets `caught`.
-void UpdateTarget(Platform& platform, const SpriteStore& sprites, TargetSlot& slot,
-                  const TargetKindInfo& info, RoundState& state);
-
+void UpdateTarget(Platform& platform, const SpriteStore& sprites, TargetSlot& slot, const TargetKindInfo& info,
+                  RoundState& state);
 
 }  // namespace vostek

@@ -68,11 +68,13 @@ std::vector<std::array<unsigned char, 16>> RenderFont(FT_Library lib, const char
       }
     }
   }
-  if (missing > 0) throw std::runtime_error(std::string(path) + ": " + std::to_string(missing) + " code points have no glyph");
+  if (missing > 0)
+    throw std::runtime_error(std::string(path) + ": " + std::to_string(missing) + " code points have no glyph");
   return glyphs;
 }
 
-void WriteTable(std::ostream& out, const char* name, int height, const std::vector<std::array<unsigned char, 16>>& glyphs) {
+void WriteTable(std::ostream& out, const char* name, int height,
+                const std::vector<std::array<unsigned char, 16>>& glyphs) {
   out << "const std::array<std::array<std::uint8_t, " << height << ">, 256> " << name << " = {{\n";
   for (int code = 0; code < 256; ++code) {
     out << "    {{";

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "flow/game_cycle.h"
 #include "backends/web/web_host.h"
+#include "flow/game_cycle.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/host/frame.h"
 #include "backends/pixels/pixel_rect.h"
 #include "backends/pixels/render.h"
+#include "platform/host/frame.h"
 
 namespace vostek {
 

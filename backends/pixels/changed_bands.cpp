@@ -17,8 +17,8 @@ std::size_t ChangedBands(const std::uint32_t* before, const std::uint32_t* after
   std::size_t count = 0;
   bool open = false;  // the last band reaches the row above
   for (int y = area.y; y < area.y + area.h; ++y) {
-    const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
-                              static_cast<std::size_t>(area.x);
+    const std::size_t start =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(area.x);
     const std::uint32_t* a = before + start;
     const std::uint32_t* b = after + start;
     if (std::memcmp(a, b, w * sizeof(std::uint32_t)) == 0) {

@@ -20,9 +20,9 @@ namespace {
 struct Picture {
   png_uint_32 width = 0, height = 0;
   bool indexed = false;
-  bool tallPixels = false;            // 320x200: pixels 5 wide to 6 high
-  const png_byte* rows = nullptr;     // height rows of width (indexed) or width * 3 bytes
-  const png_color* palette = nullptr; // 256 entries when indexed
+  bool tallPixels = false;             // 320x200: pixels 5 wide to 6 high
+  const png_byte* rows = nullptr;      // height rows of width (indexed) or width * 3 bytes
+  const png_color* palette = nullptr;  // 256 entries when indexed
 };
 
 // libpng reports errors by longjmp to the setjmp here; only plain data lives in

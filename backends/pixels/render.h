@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/host/frame.h"
 #include "backends/pixels/pixel_rect.h"
+#include "platform/host/frame.h"
 
 namespace vostek {
 

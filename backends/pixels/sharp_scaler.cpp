@@ -103,8 +103,7 @@ void SharpScaler::MakeSpans(const std::vector<Tap>& taps, std::vector<Span>& spa
 
 // Source row r at output columns [from, to) into `line`, which is indexed by
 // output column: one value computed for each span, then filled in.
-void SharpScaler::Widen(const std::uint32_t* src, int r, std::size_t from, std::size_t to,
-                        std::uint32_t* line) const {
+void SharpScaler::Widen(const std::uint32_t* src, int r, std::size_t from, std::size_t to, std::uint32_t* line) const {
   const std::uint32_t* in = src + static_cast<std::size_t>(r) * static_cast<std::size_t>(srcWidth_);
   const auto first = std::partition_point(spans_.begin(), spans_.end(),
                                           [from](const Span& s) { return static_cast<std::size_t>(s.end) <= from; });
@@ -162,8 +161,8 @@ void SharpScaler::Scale(const std::uint32_t* src, int srcWidth, int srcHeight, s
   }
 }
 
-PixelRect SharpScaler::Rescale(const std::uint32_t* src, int srcWidth, int srcHeight, std::uint32_t* dst,
-                               int dstWidth, int dstHeight, int dstPitch, PixelRect changed) {
+PixelRect SharpScaler::Rescale(const std::uint32_t* src, int srcWidth, int srcHeight, std::uint32_t* dst, int dstWidth,
+                               int dstHeight, int dstPitch, PixelRect changed) {
   bool resized = false;
   if (!Prepare(srcWidth, srcHeight, dstWidth, dstHeight, resized)) {
     return {};

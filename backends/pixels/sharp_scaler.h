@@ -20,8 +20,8 @@ class SharpScaler {
  public:
   // Scales all of `src` (rows of `srcWidth` pixels) into `dst` (rows of
   // `dstPitch` pixels).
-  void Scale(const std::uint32_t* src, int srcWidth, int srcHeight, std::uint32_t* dst, int dstWidth,
-             int dstHeight, int dstPitch);
+  void Scale(const std::uint32_t* src, int srcWidth, int srcHeight, std::uint32_t* dst, int dstWidth, int dstHeight,
+             int dstPitch);
   // Brings `dst`, which holds this scaler's last picture, up to date after the
   // source changed only inside `changed` (source pixels): rescales that part and
   // writes only the destination pixels that depend on it. Returns the rectangle
@@ -52,7 +52,7 @@ class SharpScaler {
   void Run(const std::uint32_t* src, std::uint32_t* dst, int dstPitch, int x0, int x1, int y0, int y1);
 
   std::vector<Tap> columns_, rows_;
-  std::vector<Span> spans_;  // the columns' taps, run by run
+  std::vector<Span> spans_;           // the columns' taps, run by run
   std::vector<std::uint32_t> lines_;  // two source rows and a blend of them at the final width
   int srcWidth_ = 0, srcHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0;
 };

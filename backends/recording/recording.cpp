@@ -115,7 +115,8 @@ DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || std::memcmp(bytes.data(), kMagic, magicSeen) != 0) {
     return Refuse("not a Vostek recording");
   }
-  if (bytes.size() < kHeaderSize) return Refuse("the recording is cut short (" + std::to_string(bytes.size()) + " bytes)");
+  if (bytes.size() < kHeaderSize)
+    return Refuse("the recording is cut short (" + std::to_string(bytes.size()) + " bytes)");
   const unsigned version = bytes[4] | (bytes[5] << 8);
   if (version != kRecordingVersion) {
     return Refuse("the recording is of format version " + std::to_string(version) + "; this game plays version " +
@@ -291,8 +292,8 @@ bool CallLogReader::Event(HostEvent& e) {
       physical > std::numeric_limits<int>::max()) {
     Fail("an event out of range");
   }
-  e = HostEvent{static_cast<HostEvent::Type>(type), static_cast<HostKey>(key), static_cast<int>(physical),
-                repeat == 1, static_cast<char32_t>(character)};
+  e = HostEvent{static_cast<HostEvent::Type>(type), static_cast<HostKey>(key), static_cast<int>(physical), repeat == 1,
+                static_cast<char32_t>(character)};
   ++calls_;
   return true;
 }
@@ -313,15 +314,26 @@ bool CallLogReader::Skip() {
   if (AtEnd()) return false;
   HostEvent e;
   switch (bytes_[pos_]) {
-    case kNow: Now(); break;
-    case kLocal: Local(); break;
+    case kNow:
+      Now();
+      break;
+    case kLocal:
+      Local();
+      break;
     case kNoEvent:
-    case kEvent: Event(e); break;
+    case kEvent:
+      Event(e);
+      break;
     case kNotInteractive:
-    case kInteractive: Interactive(); break;
+    case kInteractive:
+      Interactive();
+      break;
     case kNoConsoleKey:
-    case kConsoleKey: ConsoleKey(); break;
-    default: Fail("an unknown call");
+    case kConsoleKey:
+      ConsoleKey();
+      break;
+    default:
+      Fail("an unknown call");
   }
   return true;
 }

@@ -23,10 +23,10 @@ struct Recording {
   std::optional<RecordBytes> scoreFile;  // vut.HIG as the run found it; none when absent
   std::uint64_t dataDigest = 0;          // DataDigest of the game folder
   std::int32_t exitCode = 0;
-  std::uint64_t screenHash = 0;          // ScreenCopy::Hash of the last frame presented
-  std::uint64_t scoreHash = 0;           // Fnv1a of the score file at the end; 0 when absent
+  std::uint64_t screenHash = 0;            // ScreenCopy::Hash of the last frame presented
+  std::uint64_t scoreHash = 0;             // Fnv1a of the score file at the end; 0 when absent
   std::uint64_t consoleHash = kFnvOffset;  // Fnv1a of all the game wrote to standard output
-  RecordBytes calls;                     // the call log (CallLogWriter)
+  RecordBytes calls;                       // the call log (CallLogWriter)
 };
 
 RecordBytes EncodeRecording(const Recording& recording);
@@ -38,7 +38,6 @@ struct DecodedRecording {
   std::string error;
 };
 DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes);
-
 
 // --- The call log: one entry per Host call whose answer the game sees. ---
 

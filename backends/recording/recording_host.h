@@ -4,9 +4,9 @@
 // outside inputs are these answers and its folder's files, the log and the score
 // file it started with make the run again exactly.
 
-#include "platform/host/host.h"
-#include "backends/recording/recording.h"
 #include "backends/pixels/screen_copy.h"
+#include "backends/recording/recording.h"
+#include "platform/host/host.h"
 
 namespace vostek {
 

@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
-#include "platform/host/host.h"
-#include "backends/recording/recording.h"
 #include "backends/pixels/screen_copy.h"
+#include "backends/recording/recording.h"
+#include "platform/host/host.h"
 
 namespace vostek {
 

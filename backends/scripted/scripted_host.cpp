@@ -32,18 +32,30 @@ void ScriptedHost::Press(std::int64_t micros, HostKey key, char32_t character, s
 std::int64_t ScriptedHost::Type(std::int64_t micros, std::string_view text, std::int64_t spacing) {
   for (unsigned char c : text) {
     switch (c) {
-      case 13: Press(micros, HostKey::Enter); break;
-      case 8: Press(micros, HostKey::Backspace); break;
-      case 27: Press(micros, HostKey::Escape); break;
-      case 9: Press(micros, HostKey::Tab); break;
-      default: Press(micros, HostKey::Character, c); break;
+      case 13:
+        Press(micros, HostKey::Enter);
+        break;
+      case 8:
+        Press(micros, HostKey::Backspace);
+        break;
+      case 27:
+        Press(micros, HostKey::Escape);
+        break;
+      case 9:
+        Press(micros, HostKey::Tab);
+        break;
+      default:
+        Press(micros, HostKey::Character, c);
+        break;
     }
     micros += spacing;
   }
   return micros;
 }
 
-void ScriptedHost::Quit(std::int64_t micros) { At(micros, HostEvent{HostEvent::Type::Quit, HostKey::Unknown, 0, false, 0}); }
+void ScriptedHost::Quit(std::int64_t micros) {
+  At(micros, HostEvent{HostEvent::Type::Quit, HostKey::Unknown, 0, false, 0});
+}
 
 LocalTime ScriptedHost::LocalNow() {
   // The local time is only asked for at start; later moments follow the virtual clock.

@@ -72,7 +72,7 @@ class ScriptedHost : public Host {
   std::int64_t startMicrosSinceMidnight_;
   std::int64_t now_ = 0;
   std::int64_t limit_ = 3600LL * 1000000;  // an hour of virtual time
-  std::vector<Scheduled> events_;           // kept sorted by (micros, order)
+  std::vector<Scheduled> events_;          // kept sorted by (micros, order)
   std::uint64_t nextOrder_ = 0;
   std::function<void(std::int64_t)> agent_;
   std::string console_;

@@ -56,12 +56,13 @@ std::size_t Gamepads::Turn(Pad& pad, std::span<HostEvent, kMaxEvents> out) {
   std::size_t n = 0;
   const bool left = pad.dpadLeft || pad.stick < 0, right = pad.dpadRight || pad.stick > 0;
   if (left != pad.left) {
-    out[n++] = Key(left ? HostEvent::Type::KeyDown : HostEvent::Type::KeyUp, HostKey::Left, Physical(pad.id, kLeftControl));
+    out[n++] =
+        Key(left ? HostEvent::Type::KeyDown : HostEvent::Type::KeyUp, HostKey::Left, Physical(pad.id, kLeftControl));
     pad.left = left;
   }
   if (right != pad.right) {
-    out[n++] = Key(right ? HostEvent::Type::KeyDown : HostEvent::Type::KeyUp, HostKey::Right,
-                   Physical(pad.id, kRightControl));
+    out[n++] =
+        Key(right ? HostEvent::Type::KeyDown : HostEvent::Type::KeyUp, HostKey::Right, Physical(pad.id, kRightControl));
     pad.right = right;
   }
   return n;
@@ -93,7 +94,8 @@ std::size_t Gamepads::Button(Pad& pad, int button, bool down, std::span<HostEven
                          button == SDL_CONTROLLER_BUTTON_A ? U' ' : U'n'};
       return 2;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -110,7 +112,8 @@ std::size_t Gamepads::Translate(const SDL_Event& event, std::span<HostEvent, kMa
       pad->stick = 0;
       std::size_t n = Turn(*pad, out);
       for (const auto& [held, button] : {std::pair{pad->fireDown, 0}, std::pair{pad->noDown, 1}}) {
-        if (held && n < out.size()) out[n++] = Key(HostEvent::Type::KeyUp, HostKey::Character, Physical(pad->id, button));
+        if (held && n < out.size())
+          out[n++] = Key(HostEvent::Type::KeyUp, HostKey::Character, Physical(pad->id, button));
       }
       SDL_GameControllerClose(pad->controller);
       pads_.erase(pads_.begin() + (pad - pads_.data()));
@@ -132,7 +135,8 @@ std::size_t Gamepads::Translate(const SDL_Event& event, std::span<HostEvent, kMa
       if (pad->stick == 0 && v >= kStickPress) pad->stick = 1;
       return Turn(*pad, out);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

@@ -20,7 +20,7 @@ namespace vostek {
 // The stick's dead zone: a direction counts once the stick is pushed past
 // kStickPress, and stops only when it comes back inside kStickRelease, so a
 // stick held near the edge does not flicker between held and let go.
-inline constexpr int kStickPress = 16000;    // of 32767, about half way
+inline constexpr int kStickPress = 16000;  // of 32767, about half way
 inline constexpr int kStickRelease = 10000;
 
 class Gamepads {
@@ -51,8 +51,8 @@ class Gamepads {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID id = -1;
     bool dpadLeft = false, dpadRight = false;
-    int stick = 0;  // -1 left, 0, 1 right
-    bool left = false, right = false;  // what the game was told is held
+    int stick = 0;                          // -1 left, 0, 1 right
+    bool left = false, right = false;       // what the game was told is held
     bool fireDown = false, noDown = false;  // A and B pressed while typing was allowed
   };
   void Open(int deviceIndex);

@@ -16,13 +16,12 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
-#include <optional>
-
-#include "backends/sdl/console_terminal.h"
 #include "backends/pixels/screen_copy.h"
+#include "backends/sdl/console_terminal.h"
 #include "backends/sdl/screenshot.h"
 #include "backends/sdl/sdl_gamepad.h"
 #include "backends/sdl/sdl_handles.h"
@@ -125,7 +124,7 @@ struct SdlHost::Impl {
   // SDL's text events carry no repeat flag; they follow the key-down that made
   // them, so they take its flag.
   bool keyDownRepeated = false;
-  SDL_Point windowedSize{};    // the window's size before full screen
+  SDL_Point windowedSize{};  // the window's size before full screen
 
   // The game asks for events several times on each wake-up, microseconds apart;
   // taking in the window system's news costs system calls each time, so it is
@@ -160,8 +159,7 @@ struct SdlHost::Impl {
       choice.openGlWindow = opened != nullptr;
     }
     if (!opened) {
-      opened.reset(
-          SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags));
+      opened.reset(SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags));
     }
     if (!opened) {
       ThrowSdlError("The window could not be opened");

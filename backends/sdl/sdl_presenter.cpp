@@ -18,7 +18,6 @@
 
 #include "backends/pixels/changed_bands.h"
 
-
 // Last: Xlib's macros (None, Bool) would clash with names above.
 #include <SDL_syswm.h>
 
@@ -293,8 +292,8 @@ void SdlPresenter::DrawOnSurface() {
   std::uint32_t* target = nullptr;
   int targetPitch = 0;  // in pixels
   if (direct) {
-    target = static_cast<std::uint32_t*>(s->pixels) + static_cast<std::ptrdiff_t>(picture.y) * (s->pitch / 4) +
-             picture.x;
+    target =
+        static_cast<std::uint32_t*>(s->pixels) + static_cast<std::ptrdiff_t>(picture.y) * (s->pitch / 4) + picture.x;
     targetPitch = s->pitch / 4;
   } else {
     const std::size_t size = static_cast<std::size_t>(picture.w) * static_cast<std::size_t>(picture.h);
@@ -414,8 +413,7 @@ SDL_Texture* SdlPresenter::Prescaled(const SDL_Rect& picture) {
 
 void SdlPresenter::Present(const FrameView& frame) {
   const RenderSize size = FrameSize(frame);
-  if (size.width <= 0 || size.height <= 0 ||
-      static_cast<std::int64_t>(size.width) * size.height > kMaxRenderPixels) {
+  if (size.width <= 0 || size.height <= 0 || static_cast<std::int64_t>(size.width) * size.height > kMaxRenderPixels) {
     return;
   }
   bool all = false;
@@ -461,8 +459,8 @@ std::span<const PixelRect> SdlPresenter::Differences(std::span<const PixelRect> 
     for (std::size_t i = count; i < count + n; ++i) {
       const PixelRect& band = bands_[i];
       for (int y = band.y; y < band.y + band.h; ++y) {
-        const std::size_t first = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
-                                  static_cast<std::size_t>(band.x);
+        const std::size_t first =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(band.x);
         std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(first), band.w,
                     shown_.begin() + static_cast<std::ptrdiff_t>(first));
       }

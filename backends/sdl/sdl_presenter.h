@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/frame.h"
 #include "backends/pixels/change_tracker.h"
 #include "backends/pixels/pixel_rect.h"
 #include "backends/pixels/render.h"
-#include "backends/sdl/sdl_handles.h"
 #include "backends/pixels/sharp_scaler.h"
+#include "backends/sdl/sdl_handles.h"
+#include "platform/host/frame.h"
 
 namespace vostek {
 
@@ -86,9 +86,9 @@ class SdlPresenter {
   SDL_Window* window_;
   void* x11Display_ = nullptr;  // the window's X display and window, on X11
   unsigned long x11Window_ = 0;
-  SDL_Point area_{};            // where the picture is laid out, from the top-left corner
-  bool remeasure_ = true;       // area_ to be measured at the next renderer draw
-  bool openGl_ = false;         // the renderer is OpenGL
+  SDL_Point area_{};          // where the picture is laid out, from the top-left corner
+  bool remeasure_ = true;     // area_ to be measured at the next renderer draw
+  bool openGl_ = false;       // the renderer is OpenGL
   RendererPtr renderer_;      // none while drawing into the window surface
   TexturePtr frameTexture_;   // native size, streaming, nearest
   TexturePtr scaledTexture_;  // whole multiple of native, render target, linear

@@ -13,9 +13,9 @@
 #include <span>
 #include <string>
 
-#include "platform/codepage.h"
 #include "backends/pixels/render.h"
 #include "backends/web/web_keys.h"
+#include "platform/codepage.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/host.h"
 #include "backends/pixels/render.h"
+#include "platform/host/host.h"
 
 namespace vostek {
 

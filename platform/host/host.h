@@ -31,7 +31,18 @@ enum class HostKey : std::uint8_t {
   Insert,
   Delete,
   Keypad5,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
 };
 
 struct HostEvent {

@@ -2,6 +2,8 @@
 // a full round played well enough for the bonus, the results with a name, a
 // second round, N, the farewell; the score file checked byte for byte.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,10 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "flow/game_cycle.h"
 #include "backends/pixels/png_writer.h"
+#include "flow/game_cycle.h"
 #include "tests/results/stage_fixture.h"
 #include "tests/support/scripted_player.h"
 
@@ -237,7 +237,7 @@ TEST(WholeGame, LoadingScreensAreShownForAboutASecond) {
   host.SetTimeLimit(60 * kSecond);
   Game game(host, folder.Path());
   host.Watch(game.GetDisplay());
-  host.Press(2 * kSecond, HostKey::Enter);  // ends the title
+  host.Press(2 * kSecond, HostKey::Enter);        // ends the title
   host.Press(2500000, HostKey::Character, U' ');  // while the round loads
   std::optional<int> shotsInScene;
   host.SetAgent([&](std::int64_t now) {

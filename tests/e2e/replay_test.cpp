@@ -76,8 +76,8 @@ TEST_F(ReplayRefusal, ARunThatGoesOtherwiseIsRefused) {
     const char* reason;
   };
   const Case cases[] = {
-      {"the last hundred calls missing",
-       [](Recording& r) { r.calls = FirstCalls(r.calls, CallCount(r.calls) - 100); }, "ends before the game does"},
+      {"the last hundred calls missing", [](Recording& r) { r.calls = FirstCalls(r.calls, CallCount(r.calls) - 100); },
+       "ends before the game does"},
       {"a call left over", [](Recording& r) { r.calls.push_back(3); }, "the game ended before the recording"},
       {"another exit code", [](Recording& r) { r.exitCode = 255; }, "another exit code"},
       {"another final screen", [](Recording& r) { r.screenHash ^= 1; }, "another final screen"},

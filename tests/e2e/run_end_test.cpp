@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/game_cycle.h"
 #include "backends/scripted/scripted_host.h"
+#include "flow/game_cycle.h"
 #include "tests/results/stage_fixture.h"
 
 namespace vostek {
@@ -58,7 +58,7 @@ enum class AtQuestion { AnswerN, Close, PlayAgainThenClose };
 
 struct EndCase {
   const char* what;
-  bool enterName;       // type "Søren" at the name entry, or close the window there
+  bool enterName;  // type "Søren" at the name entry, or close the window there
   AtQuestion atQuestion;
   bool holdLastScreen;  // false: as with --no-wait
   int holds;            // expected HoldLastScreen calls

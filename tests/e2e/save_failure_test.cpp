@@ -4,7 +4,6 @@
 // a limit on the size of files.
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/scripted/scripted_host.h"
 #include "flow/game_cycle.h"
 #include "platform/fatal_error.h"
-#include "backends/scripted/scripted_host.h"
 #include "tests/results/stage_fixture.h"
 #include "tests/support/write_protection.h"
 
@@ -34,7 +33,8 @@ int PlayUntilFarewell(ScriptedHost& host, Game& game) {
   host.SetAgent([&](std::int64_t now) {
     if (now < nextKey) return;
     const Display& d = game.GetDisplay();
-    const bool question = d.Mode() == DisplayMode::TextMode && d.RowText(21).find("Vil du spille igen") != std::string::npos;
+    const bool question =
+        d.Mode() == DisplayMode::TextMode && d.RowText(21).find("Vil du spille igen") != std::string::npos;
     if (question) {
       host.Press(now, HostKey::Character, U'n');
     } else {
@@ -72,7 +72,8 @@ TEST(SaveFailure, ReportAndExitCode255) {
     host.SetTimeLimit(20 * 60 * kSecond);
     Game game(host, folder.Path());
     EXPECT_EQ(PlayUntilFarewell(host, game), 255);
-    const std::regex report(std::string("\r\n") + c.message + " in module VUTS22   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    const std::regex report(std::string("\r\n") + c.message +
+                            " in module VUTS22   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
     EXPECT_TRUE(std::regex_match(host.Console(), report)) << host.Console();
     // The farewell text is not shown after a failed save.
     EXPECT_EQ(host.Console().find("Thanks for using"), std::string::npos);

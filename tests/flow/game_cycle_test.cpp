@@ -1,3 +1,5 @@
+#include "flow/game_cycle.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "flow/game_cycle.h"
 #include "backends/scripted/scripted_host.h"
 #include "platform/key_repeat_routine.h"
 #include "tests/support/temp_folder.h"
@@ -19,7 +20,7 @@ TEST(StartUp, KeyRepeatCodeConvertedExactly) {
   std::array<std::uint8_t, 22> buffer{};
   InstallKeyRepeatCode(kKeyRepeatCode, buffer);
   const std::array<std::uint8_t, 22> expected = {0x55, 0x16, 0x1E, 0x06, 0xB8, 0x05, 0x03, 0xB3, 0x00, 0xB7, 0x00,
-                                                 0xCD, 0x16, 0x07, 0x1F, 0x17, 0x5D, 0xCA, 0x00, 0x00, 0, 0};
+                                                 0xCD, 0x16, 0x07, 0x1F, 0x17, 0x5D, 0xCA, 0x00, 0x00, 0,    0};
   EXPECT_EQ(buffer, expected);
   EXPECT_EQ(buffer[11], 205);
   // The converted bytes are what the keyboard set-up recognises: 250 ms, 30 per second.
@@ -68,8 +69,8 @@ TEST(StartUp, TablesStartEmpty) {
 TEST(StartUp, GunTable) {
   GunTable g;
   FillGunTable(g);
-  const std::int16_t expected[8][3] = {{0, 0, 0},        {137, 171, 1505}, {143, 162, 1933}, {150, 162, 2383},
-                                       {150, 163, 71},   {150, 162, 321},  {150, 162, 627},  {148, 171, 1077}};
+  const std::int16_t expected[8][3] = {{0, 0, 0},      {137, 171, 1505}, {143, 162, 1933}, {150, 162, 2383},
+                                       {150, 163, 71}, {150, 162, 321},  {150, 162, 627},  {148, 171, 1077}};
   for (std::size_t p = 0; p < 8; ++p) {
     EXPECT_EQ(g.x[p], expected[p][0]) << p;
     EXPECT_EQ(g.y[p], expected[p][1]) << p;
@@ -114,7 +115,8 @@ TEST(Failure, AnyExceptionEndsWithTheReport) {
     ThrowingHost host(c.thrower);
     Game game(host, folder.Path());
     EXPECT_EQ(game.Run(), 255);
-    const std::regex report(std::string("\r\n") + c.message + " in module VUTS22   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    const std::regex report(std::string("\r\n") + c.message +
+                            " in module VUTS22   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
     EXPECT_TRUE(std::regex_match(host.Console(), report)) << host.Console();
     EXPECT_EQ(game.GetDisplay().Mode(), DisplayMode::TextMode);
   }

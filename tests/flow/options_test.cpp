@@ -1,9 +1,9 @@
+#include "flow/options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "flow/options.h"
 
 namespace vostek {
 namespace {
@@ -81,7 +81,8 @@ TEST(CommandLine, OptionWithValue) {
 TEST(CommandLine, HelpListsEveryRow) {
   const std::string help = HelpText(kTable);
   EXPECT_EQ(help.rfind("usage: vostek", 0), 0u) << help;
-  for (const char* line : {"  --timing            timing\n", "  --speed N           speed\n", "  --help ", "  --version "}) {
+  for (const char* line :
+       {"  --timing            timing\n", "  --speed N           speed\n", "  --help ", "  --version "}) {
     EXPECT_NE(help.find(line), std::string::npos) << line << " in\n" << help;
   }
   const std::string game = HelpText();

@@ -4,6 +4,7 @@
 #include "flow/title_sequence.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,8 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "platform/fatal_error.h"
 #include "tests/results/stage_fixture.h"
@@ -51,8 +50,8 @@ class TitleTest : public ::testing::Test {
   }
   void WriteStrip(int n) {
     constexpr int w = 320, h = 50, length = 4 + w * h;
-    std::vector<std::uint8_t> bytes = {0xFD, 0x00, 0xA0, 0x00, 0x00, length & 0xFF, length >> 8,
-                                       (w * 8) & 0xFF, (w * 8) >> 8, h, 0};
+    std::vector<std::uint8_t> bytes = {0xFD,        0x00,           0xA0,         0x00, 0x00, length & 0xFF,
+                                       length >> 8, (w * 8) & 0xFF, (w * 8) >> 8, h,    0};
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) bytes.push_back(StripPixel(n, x, y));
     test::WriteBytes(stage.platform.File(("VUTTRO" + std::to_string(n) + ".PIC").c_str()), bytes);
@@ -246,9 +245,9 @@ TEST_F(TitleTest, OnlyEnterEndsTheWait) {
     bool ends;
   };
   const Case cases[] = {
-      {"Enter", HostKey::Enter, 0, true},      {"keypad Enter", HostKey::KeypadEnter, 0, true},
+      {"Enter", HostKey::Enter, 0, true},        {"keypad Enter", HostKey::KeypadEnter, 0, true},
       {"right arrow", HostKey::Right, 0, false}, {"space", HostKey::Character, U' ', false},
-      {"Esc", HostKey::Escape, 0, false},      {"M", HostKey::Character, U'M', false},
+      {"Esc", HostKey::Escape, 0, false},        {"M", HostKey::Character, U'M', false},
   };
   for (const Case& c : cases) {
     test::Stage s;

@@ -26,8 +26,8 @@ class Mutator {
   // One to eight edits: flipped bits, bytes the readers care about, inserts,
   // deletions, copied runs, and header fields set to edge values.
   void Mutate(Bytes& b) {
-    static constexpr std::uint8_t kInteresting[] = {' ', ',', '\r', '\n', 0, 26, '&', 'H', 'O', 'E', 'D',
-                                                    '.', '-', '+', '9', '0', 0xFD, 0xFF, 0x80, 0x7F};
+    static constexpr std::uint8_t kInteresting[] = {' ', ',', '\r', '\n', 0,   26,  '&',  'H',  'O',  'E',
+                                                    'D', '.', '-',  '+',  '9', '0', 0xFD, 0xFF, 0x80, 0x7F};
     const std::size_t edits = 1 + Below(8);
     for (std::size_t e = 0; e < edits; ++e) {
       switch (Below(6)) {
@@ -68,7 +68,7 @@ struct Tally {
 };
 
 Tally RunMutations(const std::vector<Bytes>& seeds, const std::function<Outcome(std::span<const std::uint8_t>)>& target,
-          int iterations) {
+                   int iterations) {
   Mutator mutator;
   Tally tally;
   for (const Bytes& seed : seeds) target(seed);

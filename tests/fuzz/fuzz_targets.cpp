@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "backends/recording/recording.h"
+#include "backends/recording/replay_host.h"
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
 #include "results/score_table.h"
 #include "tests/support/temp_folder.h"
-#include "backends/recording/recording.h"
-#include "backends/recording/replay_host.h"
 
 namespace vostek::fuzz {
 namespace {
@@ -40,8 +40,8 @@ void WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
 
 Bytes Image(const Bytes& data, int length = -1) {
   const int n = length < 0 ? static_cast<int>(data.size()) : length;
-  Bytes file = {0xFD, 0x40, 0x9C, 0x02, 0x00, static_cast<std::uint8_t>(n & 0xFF),
-                static_cast<std::uint8_t>((n >> 8) & 0xFF)};
+  Bytes file = {
+      0xFD, 0x40, 0x9C, 0x02, 0x00, static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>((n >> 8) & 0xFF)};
   for (std::uint8_t b : data) file.push_back(b);
   return file;
 }
@@ -190,8 +190,11 @@ std::vector<Bytes> PaletteSeeds() {
       Text(" 4144959 \r\n 0 \r\n 63 \r\n"),
       Text("1,2,3\r\n\r\n-1\r\n"),
       Text("&H3F, &O17 &17\r\n1E3\n\r2.5D2\r\n"),
-      Text("  7 ,8\r9\n10\x1A" "11"),
-      Text(std::string_view("1\0" "2\r\n.5\r\n-2.5\r\n2147483647.5", 28)),
+      Text("  7 ,8\r9\n10\x1A"
+           "11"),
+      Text(std::string_view("1\0"
+                            "2\r\n.5\r\n-2.5\r\n2147483647.5",
+                            28)),
       Text("99999999999999999999 1e-400 0000000000042\r\n"),
   };
 }
@@ -212,11 +215,7 @@ std::vector<Bytes> ScoreFileSeeds() {
   Bytes longer = values(table);
   for (int i = 0; i < 300; ++i) longer.push_back(static_cast<std::uint8_t>(i * 7));
   return {
-      {},
-      values(table),
-      longer,
-      Bytes(1000, 0x42),
-      values({65.4f, 64.5f, 65.5f, -1.0f, 256.0f, 1e30f, 134.0f, 255.5f}),
+      {}, values(table), longer, Bytes(1000, 0x42), values({65.4f, 64.5f, 65.5f, -1.0f, 256.0f, 1e30f, 134.0f, 255.5f}),
   };
 }
 
@@ -227,7 +226,8 @@ std::vector<Bytes> ImageSeeds() {
   PutRecord(sprites, 300, 30, 20);
   Bytes strip;
   PutRecord(strip, 0, 320, 50);
-  return {Image(sprites), Image(strip), Image({1, 2, 3}, 10), Image({}), Bytes{0xFD, 0, 0, 0, 0, 0}, Image(sprites, 0xFFFF)};
+  return {Image(sprites),        Image(strip), Image({1, 2, 3}, 10), Image({}), Bytes{0xFD, 0, 0, 0, 0, 0},
+          Image(sprites, 0xFFFF)};
 }
 
 }  // namespace vostek::fuzz

@@ -1,7 +1,7 @@
 #pragma once
 // The fuzz targets of the data file readers, the score file and the recording
-// reader: any bytes end in values or a FatalError (or refusal) of the reader's own kinds, never in a crash, an overrun or undefined behaviour. Used
-// by the libFuzzer programs and by a short deterministic run in the test suite.
+// reader: any bytes end in values or a FatalError (or refusal) of the reader's own kinds, never in a crash, an overrun
+// or undefined behaviour. Used by the libFuzzer programs and by a short deterministic run in the test suite.
 
 #include <cstdint>
 #include <span>

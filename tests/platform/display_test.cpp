@@ -1,8 +1,9 @@
+#include "platform/display.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "platform/display.h"
 #include "platform/fatal_error.h"
 #include "platform/font.h"
 #include "tests/support/fatal_error_of.h"
@@ -81,9 +82,14 @@ TEST(Display, PaletteValues) {
     Rgb6 colour;
   };
   const Case cases[] = {
-      {4144959, 0, {63, 63, 63}}, {0x010203, 0, {3, 2, 1}}, {63, 0, {63, 0, 0}},
-      {4144960, 5, {}},          {64, 5, {}},              {0x400000, 5, {}},
-      {-2, 5, {}},               {-2147483647 - 1, 5, {}},
+      {4144959, 0, {63, 63, 63}},
+      {0x010203, 0, {3, 2, 1}},
+      {63, 0, {63, 0, 0}},
+      {4144960, 5, {}},
+      {64, 5, {}},
+      {0x400000, 5, {}},
+      {-2, 5, {}},
+      {-2147483647 - 1, 5, {}},
   };
   for (const Case& c : cases) {
     Display d = InMode(DisplayMode::GraphicsMode256);

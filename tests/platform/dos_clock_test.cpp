@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/dos_clock.h"
+
+#include <gtest/gtest.h>
 
 namespace vostek {
 namespace {
@@ -18,11 +18,11 @@ TEST(ParseTimeText, AcceptedAndRefused) {
     int h, m, s;
   };
   const Case cases[] = {
-      {"00:00:00", true, 0, 0, 0},   {"12:03:21", true, 12, 3, 21}, {"23:59:59", true, 23, 59, 59},
-      {"1.2.3", true, 1, 2, 3},      {"7", true, 7, 0, 0},          {"7:30", true, 7, 30, 0},
-      {"10:00:00xyz", true, 10, 0, 0}, {"", false, 0, 0, 0},       {"24:00:00", false, 0, 0, 0},
-      {"12:60:00", false, 0, 0, 0},  {"12:00:60", false, 0, 0, 0}, {"a1:00:00", false, 0, 0, 0},
-      {"12-00-00", false, 0, 0, 0},  {"12::00", false, 0, 0, 0},   {"123:00:00", false, 0, 0, 0},
+      {"00:00:00", true, 0, 0, 0},     {"12:03:21", true, 12, 3, 21}, {"23:59:59", true, 23, 59, 59},
+      {"1.2.3", true, 1, 2, 3},        {"7", true, 7, 0, 0},          {"7:30", true, 7, 30, 0},
+      {"10:00:00xyz", true, 10, 0, 0}, {"", false, 0, 0, 0},          {"24:00:00", false, 0, 0, 0},
+      {"12:60:00", false, 0, 0, 0},    {"12:00:60", false, 0, 0, 0},  {"a1:00:00", false, 0, 0, 0},
+      {"12-00-00", false, 0, 0, 0},    {"12::00", false, 0, 0, 0},    {"123:00:00", false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     ClockReading r{9, 9, 9, 9};

@@ -74,7 +74,8 @@ TEST_F(Drawing, CopyIsExactForEveryRowLength) {
     const auto before = Screen();
     DrawSprite(display_, x, 20, *picture, 1, DrawAction::Copy);
     for (int r = 0; r < 3; ++r) {
-      for (int j = 0; j < w; ++j) ASSERT_EQ(display_.Pixel(x + j, 20 + r), static_cast<std::uint8_t>(7 + r * w + j)) << w;
+      for (int j = 0; j < w; ++j)
+        ASSERT_EQ(display_.Pixel(x + j, 20 + r), static_cast<std::uint8_t>(7 + r * w + j)) << w;
       if (x + w < 320) {
         ASSERT_EQ(display_.Pixel(x + w, 20 + r), before[(20 + r) * 320 + x + w]) << w;
       }
@@ -204,8 +205,7 @@ TEST_F(Drawing, RecordsRunningPastTheArrayAreRefused) {
   DrawSprite(display_, 0, 0, small, 2, DrawAction::Xor);
   // No room for the two header words, or an index outside the array.
   for (int index : {9, 10, 11, -1}) {
-    EXPECT_EQ(ErrorOf([&] { DrawSprite(display_, 0, 0, small, index, DrawAction::Copy); }),
-              error::kIllegalFunctionCall)
+    EXPECT_EQ(ErrorOf([&] { DrawSprite(display_, 0, 0, small, index, DrawAction::Copy); }), error::kIllegalFunctionCall)
         << index;
   }
   EXPECT_EQ(Screen(), before);

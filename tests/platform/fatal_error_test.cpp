@@ -1,3 +1,5 @@
+#include "platform/fatal_error.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,8 +9,6 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
-
-#include "platform/fatal_error.h"
 
 namespace vostek {
 namespace {
@@ -24,13 +24,13 @@ TEST(FatalError, Messages) {
     int n;
     const char* text;
   };
-  const Case cases[] = {{5, "Illegal function call"}, {6, "Overflow"}, {7, "Out of memory"},
-                        {52, "Bad file name or number"}, {53, "File not found"}, {54, "Bad file mode"},
-                        {55, "File already open"}, {57, "Device I/O error"}, {61, "Disk full"},
-                        {62, "Input past end of file"}, {64, "Bad file name"}, {67, "Too many files"},
-                        {70, "Permission denied"}, {71, "Disk not ready"}, {72, "Disk-media error"},
-                        {75, "Path/File access error"}, {76, "Path not found"}, {0, "Unprintable error"},
-                        {58, "Unprintable error"}, {255, "Unprintable error"}};
+  const Case cases[] = {{5, "Illegal function call"},    {6, "Overflow"},           {7, "Out of memory"},
+                        {52, "Bad file name or number"}, {53, "File not found"},    {54, "Bad file mode"},
+                        {55, "File already open"},       {57, "Device I/O error"},  {61, "Disk full"},
+                        {62, "Input past end of file"},  {64, "Bad file name"},     {67, "Too many files"},
+                        {70, "Permission denied"},       {71, "Disk not ready"},    {72, "Disk-media error"},
+                        {75, "Path/File access error"},  {76, "Path not found"},    {0, "Unprintable error"},
+                        {58, "Unprintable error"},       {255, "Unprintable error"}};
   for (const Case& c : cases) EXPECT_EQ(ErrorMessage(c.n), c.text) << c.n;
 }
 
@@ -103,7 +103,8 @@ TEST(FatalError, EscapedExceptions) {
       {"system_error ENOSPC", std::make_exception_ptr(std::system_error(ENOSPC, std::generic_category())), 61,
        "Disk full"},
       {"filesystem_error EACCES",
-       std::make_exception_ptr(std::filesystem::filesystem_error("x", std::error_code(EACCES, std::generic_category()))),
+       std::make_exception_ptr(
+           std::filesystem::filesystem_error("x", std::error_code(EACCES, std::generic_category()))),
        75, "Path/File access error"},
       {"runtime_error", std::make_exception_ptr(std::runtime_error("library")), 5, "Illegal function call"},
       {"future_error", std::make_exception_ptr(std::system_error(std::make_error_code(std::io_errc::stream))), 5,

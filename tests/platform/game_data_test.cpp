@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/scripted/scripted_host.h"
 #include "flow/game_cycle.h"
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
-#include "backends/scripted/scripted_host.h"
 #include "round/gun.h"
 #include "round/round_state.h"
 #include "round/targets.h"
@@ -60,8 +60,13 @@ std::vector<Place> RoundPlaces() {
       if (kind == 4 && x < nearestKind4) break;
     }
   }
-  for (Place p : {Place{5991, 44, 58}, {5991, 189, 58}, {4869, 0, 193}, {4689, 82, 87}, {4689, 227, 87},
-                  {4779, 82, 87}, {4779, 227, 87}}) {
+  for (Place p : {Place{5991, 44, 58},
+                  {5991, 189, 58},
+                  {4869, 0, 193},
+                  {4689, 82, 87},
+                  {4689, 227, 87},
+                  {4779, 82, 87},
+                  {4779, 227, 87}}) {
     places.push_back(p);
   }
   return places;

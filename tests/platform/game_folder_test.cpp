@@ -2,6 +2,8 @@
 // installed data files, with the score file left alone; and the fatal errors of
 // a game folder that cannot be made or filled.
 
+#include "platform/game_folder.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -13,7 +15,6 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/game_folder.h"
 #include "tests/support/fatal_error_of.h"
 #include "tests/support/temp_folder.h"
 
@@ -258,7 +259,8 @@ TEST(GameFolder, FolderThatRefusesNewEntries) {
     ::rmdir(probe.c_str());
     GTEST_SKIP() << "no way to refuse new entries here";
   }
-  EXPECT_EQ(ErrorOf([&] { ChooseGameFolder(in.Surroundings()); }), 75);  // "Path/File access error": the access is refused
+  EXPECT_EQ(ErrorOf([&] { ChooseGameFolder(in.Surroundings()); }),
+            75);  // "Path/File access error": the access is refused
 }
 
 }  // namespace

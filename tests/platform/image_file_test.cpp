@@ -133,13 +133,11 @@ TEST(ImageRooms, SpriteStoreAndPictureBufferTakeTheirFullRoomAndNoMore) {
 
 class ImageFileOnDisk : public ::testing::Test {
  protected:
-  ImageFileOnDisk() {
-    folder_ = temp_.Path();
-  }
+  ImageFileOnDisk() { folder_ = temp_.Path(); }
   std::filesystem::path Write(const std::vector<std::uint8_t>& bytes) {
     const auto path = folder_ / "IMAGE.PIC";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   vostek::test::TempFolder temp_;

@@ -1,9 +1,10 @@
+#include "platform/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "platform/key_repeat_routine.h"
-#include "platform/keyboard.h"
 
 namespace vostek {
 namespace {
@@ -23,21 +24,35 @@ TEST(Keyboard, KeyTexts) {
     KeyText expected;
   };
   const Case cases[] = {
-      {HostKey::Left, 0, KeyText("\0\x4B", 2)},      {HostKey::Right, 0, KeyText("\0\x4D", 2)},
-      {HostKey::Up, 0, KeyText("\0\x48", 2)},        {HostKey::Down, 0, KeyText("\0\x50", 2)},
-      {HostKey::Home, 0, KeyText("\0\x47", 2)},      {HostKey::End, 0, KeyText("\0\x4F", 2)},
-      {HostKey::Insert, 0, KeyText("\0\x52", 2)},    {HostKey::Delete, 0, KeyText("\0\x53", 2)},
-      {HostKey::F1, 0, KeyText("\0\x3B", 2)},        {HostKey::F10, 0, KeyText("\0\x44", 2)},
-      {HostKey::F11, 0, KeyText("\0\x85", 2)},       {HostKey::F12, 0, KeyText("\0\x86", 2)},
-      {HostKey::Enter, 0, "\r"},                     {HostKey::KeypadEnter, 0, "\r"},
-      {HostKey::Backspace, 0, "\b"},                 {HostKey::Escape, 0, "\x1b"},
-      {HostKey::Tab, 0, "\t"},                       {HostKey::Character, U' ', " "},
-      {HostKey::Character, U'n', "n"},               {HostKey::Character, U'\u00E5', "\x86"},
-      {HostKey::Character, U'\u00E6', "\x91"},       {HostKey::Character, U'\u00C6', "\x92"},
+      {HostKey::Left, 0, KeyText("\0\x4B", 2)},
+      {HostKey::Right, 0, KeyText("\0\x4D", 2)},
+      {HostKey::Up, 0, KeyText("\0\x48", 2)},
+      {HostKey::Down, 0, KeyText("\0\x50", 2)},
+      {HostKey::Home, 0, KeyText("\0\x47", 2)},
+      {HostKey::End, 0, KeyText("\0\x4F", 2)},
+      {HostKey::Insert, 0, KeyText("\0\x52", 2)},
+      {HostKey::Delete, 0, KeyText("\0\x53", 2)},
+      {HostKey::F1, 0, KeyText("\0\x3B", 2)},
+      {HostKey::F10, 0, KeyText("\0\x44", 2)},
+      {HostKey::F11, 0, KeyText("\0\x85", 2)},
+      {HostKey::F12, 0, KeyText("\0\x86", 2)},
+      {HostKey::Enter, 0, "\r"},
+      {HostKey::KeypadEnter, 0, "\r"},
+      {HostKey::Backspace, 0, "\b"},
+      {HostKey::Escape, 0, "\x1b"},
+      {HostKey::Tab, 0, "\t"},
+      {HostKey::Character, U' ', " "},
+      {HostKey::Character, U'n', "n"},
+      {HostKey::Character, U'\u00E5', "\x86"},
+      {HostKey::Character, U'\u00E6', "\x91"},
+      {HostKey::Character, U'\u00C6', "\x92"},
       // Code page 865: ø, Ø and ¤ take the places of ¢, ¥ and », which cannot be typed.
-      {HostKey::Character, U'\u00F8', "\x9B"},       {HostKey::Character, U'\u00D8', "\x9D"},
-      {HostKey::Character, U'\u00A4', "\xAF"},       {HostKey::Character, U'\u00A2', ""},
-      {HostKey::Character, U'\u00A5', ""},          {HostKey::Character, U'\u00BB', ""},
+      {HostKey::Character, U'\u00F8', "\x9B"},
+      {HostKey::Character, U'\u00D8', "\x9D"},
+      {HostKey::Character, U'\u00A4', "\xAF"},
+      {HostKey::Character, U'\u00A2', ""},
+      {HostKey::Character, U'\u00A5', ""},
+      {HostKey::Character, U'\u00BB', ""},
       {HostKey::Character, U'\u20AC', ""},
       {HostKey::Unknown, 0, ""},
   };
@@ -147,10 +162,14 @@ TEST(KeyRepeatRoutine, RecognisesOnlyTheTypematicCall) {
     bool recognised;
   };
   const Case cases[] = {
-      {"slower rate", 8, 0x1F, true},        {"longer delay", 10, 0x03, true},
-      {"delay code out of range", 10, 0x04, false}, {"other subfunction", 5, 0x06, false},
-      {"other interrupt", 12, 0x21, false},  {"unknown instruction", 0, 0xF4, false},
-      {"unbalanced stack", 13, 0x90, false}, {"no far return", 17, 0x90, false},
+      {"slower rate", 8, 0x1F, true},
+      {"longer delay", 10, 0x03, true},
+      {"delay code out of range", 10, 0x04, false},
+      {"other subfunction", 5, 0x06, false},
+      {"other interrupt", 12, 0x21, false},
+      {"unknown instruction", 0, 0xF4, false},
+      {"unbalanced stack", 13, 0x90, false},
+      {"no far return", 17, 0x90, false},
   };
   for (const Case& c : cases) {
     auto code = stored;

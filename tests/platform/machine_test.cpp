@@ -1,9 +1,10 @@
+#include "platform/machine.h"
+
 #include <gtest/gtest.h>
 
+#include "backends/scripted/scripted_host.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
-#include "backends/scripted/scripted_host.h"
-#include "platform/machine.h"
 
 namespace vostek {
 namespace {
@@ -104,8 +105,7 @@ TEST(Machine, FastRepeatFromTheStoredRoutine) {
 TEST(Machine, ClosingTheWindowEndsTheProgram) {
   Rig rig;
   rig.host.Quit(300000);
-  EXPECT_THROW(
-      for (;;) rig.machine.PollKey(), ProgramEnd);
+  EXPECT_THROW(for (;;) rig.machine.PollKey(), ProgramEnd);
   EXPECT_EQ(rig.host.Now(), 300000);
 }
 

@@ -1,32 +1,31 @@
 // PaletteFile items as INPUT# splits them and VAL converts them, and the loading
 // display that fills the palette from a file.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <thread>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "backends/scripted/scripted_host.h"
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
-#include "tests/support/fatal_error_of.h"
-#include "tests/support/temp_folder.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
-#include "backends/scripted/scripted_host.h"
+#include "tests/support/fatal_error_of.h"
+#include "tests/support/temp_folder.h"
 
 namespace vostek {
 namespace {
@@ -55,10 +54,20 @@ const SplitCase kSplitCases[] = {
     {"CrAfterLineFeedsIsDropped", "1\n\n\r2\r\n", {12}},
     {"SecondCrAfterLineFeedEndsItem", "1\n\r\r\n9\r\n", {1, 9}},
     {"LeadingLineFeedSkipped", "\n7\r\n", {7}},
-    {"ByteZeroDropped", std::string_view("1\0" "2\r\n", 5), {12}},
+    {"ByteZeroDropped",
+     std::string_view("1\0"
+                      "2\r\n",
+                      5),
+     {12}},
     {"ByteZeroAlone", std::string_view("\0\r\n", 3), {0}},
-    {"Byte26EndsTheFile", "5\r\n\x1A" "6\r\n", {5}},
-    {"Byte26EndsTheItem", "7\x1A" "8", {7}},
+    {"Byte26EndsTheFile",
+     "5\r\n\x1A"
+     "6\r\n",
+     {5}},
+    {"Byte26EndsTheItem",
+     "7\x1A"
+     "8",
+     {7}},
     {"LeadingBlanksAndTab", "   42\r\n\t43\r\n", {42, 43}},
     {"EndOfFileEndsLastItem", "3", {3}},
     {"TrailingSpacesAtEnd", "3   ", {3}},
@@ -113,7 +122,8 @@ TEST(PaletteStream, ReadInterruptedBySignalIsRetried) {
   test::TempFolder folder;
   const std::filesystem::path fifo = folder.Path() / "P.PIC";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  struct sigaction action {}, old {};
+  struct sigaction action {
+  }, old{};
   action.sa_handler = Interrupted;  // no SA_RESTART: a blocked read returns EINTR
   ::sigaction(SIGUSR1, &action, &old);
   // A reader that gave up early must fail the test, not end it by SIGPIPE.
@@ -291,8 +301,7 @@ TEST_F(PaletteLoading, ExtraValuesAreNotRead) {
 }
 
 TEST_F(PaletteLoading, Failures) {
-  EXPECT_EQ(ErrorOf([&] { ShowPaletteLoading(platform_, folder_ / "MISSING.PIC", 3, kLines); }),
-            error::kFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { ShowPaletteLoading(platform_, folder_ / "MISSING.PIC", 3, kLines); }), error::kFileNotFound);
   // A folder opens but cannot be read: the access error.
   std::filesystem::create_directory(folder_ / "DIR.PIC");
   EXPECT_EQ(ErrorOf([&] { ShowPaletteLoading(platform_, folder_ / "DIR.PIC", 3, kLines); }), 75);

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <string>
 
-#include "flow/recorded_run.h"
 #include "backends/recording/recording_host.h"
 #include "backends/scripted/scripted_host.h"
+#include "flow/recorded_run.h"
 #include "tests/support/scripted_player.h"
 #include "tests/support/temp_folder.h"
 

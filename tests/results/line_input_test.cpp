@@ -84,10 +84,12 @@ TEST_F(LineInputTest, BackspaceAndEscEditTheLine) {
   };
   const Case cases[] = {
       {"Bx\bo\r", "Bo"},
-      {"\b\bBo\r", "Bo"},          // nothing to remove
-      {"Anne\x1b" "Bo\r", "Bo"},   // Esc clears the whole line
+      {"\b\bBo\r", "Bo"},  // nothing to remove
+      {"Anne\x1b"
+       "Bo\r",
+       "Bo"},  // Esc clears the whole line
       {"\x1b\r", ""},
-      {"\tBo\r", "Bo"},           // a leading tab is skipped
+      {"\tBo\r", "Bo"},  // a leading tab is skipped
   };
   for (const Case& c : cases) {
     test::Stage fresh;
@@ -121,7 +123,9 @@ TEST_F(LineInputTest, EditingFollowsTheLineWhenTheWindowScrolls) {
   display.LocateCursor(23, 1);
   display.PrintText("above", true);
   // From row 24, column 38: 43 characters fit, the rest scrolls the window up once.
-  stage.host.Type(kSecond, std::string(100, 'x') + "\b\x1b" "Bo\r");
+  stage.host.Type(kSecond, std::string(100, 'x') +
+                               "\b\x1b"
+                               "Bo\r");
   EXPECT_EQ(Input(24, 1), "Bo");
   EXPECT_EQ(Row(22), Padded("above"));
   EXPECT_EQ(Row(23), Padded(std::string(kPrompt) + "Bo"));

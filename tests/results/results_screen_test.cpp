@@ -4,10 +4,10 @@
 
 #include "results/results_screen.h"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/fatal_error.h"
 #include "tests/results/stage_fixture.h"
@@ -30,7 +30,8 @@ HighScoreTable TableOf(std::vector<int> scores) {
   HighScoreTable table{};
   for (int line = 1; line <= 10; ++line) table[line] = std::string(kLineLength, '\0');
   for (std::size_t i = 0; i < scores.size(); ++i)
-    table[i + 1] = BuildScoreLine("Line" + std::to_string(i + 1), "01-02-1996", 500, static_cast<std::int16_t>(scores[i]));
+    table[i + 1] =
+        BuildScoreLine("Line" + std::to_string(i + 1), "01-02-1996", 500, static_cast<std::int16_t>(scores[i]));
   return table;
 }
 
@@ -40,14 +41,21 @@ TEST(HitRate, RoundsHalfToEvenAndFormsBothTexts) {
     std::string_view table, sentence;
   };
   const Case cases[] = {
-      {45, 50, 900, "  90.0%", " 90.0%"},  {46, 50, 920, "  92.0%", " 92.0%"},
-      {93, 100, 930, "  93.0%", " 93.0%"}, {0, 0, 0, "   0.0%", " 0.0%"},
-      {1, 16, 62, "   6.2%", " 6.2%"},     {3, 16, 188, "  18.8%", " 18.8%"},
-      {1, 200, 5, "   0.5%", " 0.5%"},     {7, 8, 875, "  87.5%", " 87.5%"},
-      {5, 16, 312, "  31.2%", " 31.2%"},   {7, 16, 438, "  43.8%", " 43.8%"},
-      {50, 50, 1000, " 100.0%", " 100.0%"}, {0, 30, 0, "   0.0%", " 0.0%"},
+      {45, 50, 900, "  90.0%", " 90.0%"},
+      {46, 50, 920, "  92.0%", " 92.0%"},
+      {93, 100, 930, "  93.0%", " 93.0%"},
+      {0, 0, 0, "   0.0%", " 0.0%"},
+      {1, 16, 62, "   6.2%", " 6.2%"},
+      {3, 16, 188, "  18.8%", " 18.8%"},
+      {1, 200, 5, "   0.5%", " 0.5%"},
+      {7, 8, 875, "  87.5%", " 87.5%"},
+      {5, 16, 312, "  31.2%", " 31.2%"},
+      {7, 16, 438, "  43.8%", " 43.8%"},
+      {50, 50, 1000, " 100.0%", " 100.0%"},
+      {0, 30, 0, "   0.0%", " 0.0%"},
       // hits * 1000 is far beyond 16 bits here.
-      {32767, 32767, 1000, " 100.0%", " 100.0%"}, {20000, 30000, 667, "  66.7%", " 66.7%"},
+      {32767, 32767, 1000, " 100.0%", " 100.0%"},
+      {20000, 30000, 667, "  66.7%", " 66.7%"},
   };
   for (const Case& c : cases) {
     const int tenths = HitRateTenths(static_cast<std::int16_t>(c.hits), static_cast<std::int16_t>(c.shots));
@@ -156,7 +164,8 @@ TEST_F(ResultsTest, ShowsTableEntryAndQuestion) {
   EXPECT_EQ(Row(4), Padded(std::string(28, ' ') + "De ti bedste skytter"));
   EXPECT_EQ(Row(5), Padded(std::string(19, ' ') + std::string(37, '-')));
   const std::string newLine = "Bo            24-12-1997    87.5%       123";
-  const std::string rows[10] = {table[1], table[2], table[3], table[4], table[5], table[6], table[7], table[8], table[9], table[10]};
+  const std::string rows[10] = {table[1], table[2], table[3], table[4], table[5],
+                                table[6], table[7], table[8], table[9], table[10]};
   EXPECT_EQ(rows[4], newLine);
   for (int row = 1; row <= 9; ++row)
     EXPECT_EQ(Row(6 + row), Padded(std::string(14, ' ') + " " + std::to_string(row) + " " + rows[row - 1])) << row;
@@ -231,7 +240,8 @@ TEST_F(ResultsTest, BonusFollowsTheHitRateLimits) {
       // The Enter at 30 s ends the bonus wait, the key at 31 s the question.
       EXPECT_GE(s.host.Now(), 31 * kSecond) << c.name;
     }
-    EXPECT_NE(s.display.RowText(19).find("Du fik  " + std::to_string(1000 + c.bonus) + " point"), std::string::npos) << c.name;
+    EXPECT_NE(s.display.RowText(19).find("Du fik  " + std::to_string(1000 + c.bonus) + " point"), std::string::npos)
+        << c.name;
   }
 }
 
@@ -361,7 +371,7 @@ TEST_F(ResultsTest, NameEntryKeepsTwelveCharactersAndRefusesTwoItems) {
 
 TEST_F(ResultsTest, PutsTheClockBack) {
   stage.machine.SetTimeOfDay("00:00:00");  // as the round left it
-  state.savedClock = 36000;               // 10:00:00
+  state.savedClock = 36000;                // 10:00:00
   stage.host.Type(5 * kSecond, "j");
   Run();
   const float now = stage.machine.TimeOfDay();
@@ -377,8 +387,8 @@ TEST_F(ResultsTest, OnlyNEndsTheProgram) {
     bool ends;
   };
   const Case cases[] = {
-      {"N", HostKey::Character, U'N', true},   {"n", HostKey::Character, U'n', true},
-      {"J", HostKey::Character, U'J', false},  {"Enter", HostKey::Enter, 0, false},
+      {"N", HostKey::Character, U'N', true},     {"n", HostKey::Character, U'n', true},
+      {"J", HostKey::Character, U'J', false},    {"Enter", HostKey::Enter, 0, false},
       {"right arrow", HostKey::Right, 0, false}, {"Esc", HostKey::Escape, 0, false},
   };
   for (const Case& c : cases) {

@@ -4,12 +4,12 @@
 #include "results/score_table.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/fatal_error.h"
 #include "tests/results/stage_fixture.h"
@@ -152,11 +150,27 @@ TEST_F(ScoreFileTest, StoredValuesRoundHalfToEvenAndOddOnesReadAsZero) {
   };
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {65.4f, 65}, {64.5f, 64}, {65.5f, 66}, {0.5f, 0}, {1.5f, 2}, {254.5f, 254}, {255.4f, 255},
-      {255.0f, 255}, {134.0f, 134}, {-0.4f, 0},
+      {65.4f, 65},
+      {64.5f, 64},
+      {65.5f, 66},
+      {0.5f, 0},
+      {1.5f, 2},
+      {254.5f, 254},
+      {255.4f, 255},
+      {255.0f, 255},
+      {134.0f, 134},
+      {-0.4f, 0},
       // Not codes 0 to 255: read as code 0.
-      {255.5f, 0}, {256.0f, 0}, {-1.0f, 0}, {-0.6f, 0}, {1e30f, 0}, {-1e30f, 0}, {inf, 0}, {-inf, 0},
-      {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::denorm_min(), 0},
+      {255.5f, 0},
+      {256.0f, 0},
+      {-1.0f, 0},
+      {-0.6f, 0},
+      {1e30f, 0},
+      {-1e30f, 0},
+      {inf, 0},
+      {-inf, 0},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {std::numeric_limits<float>::denorm_min(), 0},
   };
   std::vector<float> values;
   for (const Case& c : cases) values.push_back(c.value);
@@ -307,8 +321,8 @@ class SmallFileSystem {
 TEST_F(ScoreFileTest, DiskThatFillsDuringTheSaveLeavesTheOldFile) {
   struct Case {
     const char* name;
-    std::size_t oldSize;    // a longer old file makes the new one fill a second page
-    std::size_t spareBytes; // room left for the new file
+    std::size_t oldSize;     // a longer old file makes the new one fill a second page
+    std::size_t spareBytes;  // room left for the new file
   };
   const Case cases[] = {{"no room at all", 1720, 0}, {"room for the table, not the tail", 6000, 4096}};
   for (const Case& c : cases) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/scripted/scripted_host.h"
 #include "platform/codepage.h"
 #include "platform/display.h"
-#include "backends/scripted/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "tests/support/temp_folder.h"
@@ -22,7 +22,6 @@
 namespace vostek::test {
 
 inline constexpr std::int64_t kSecond = 1000000;
-
 
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -36,7 +35,7 @@ inline void WriteBytes(const std::filesystem::path& file, const std::vector<std:
 
 // Types code-page text: bytes above 127 as the Unicode characters they show.
 inline std::int64_t TypeCodePage(ScriptedHost& host, std::int64_t micros, std::string_view text,
-                              std::int64_t spacing = 60000) {
+                                 std::int64_t spacing = 60000) {
   for (unsigned char c : text) {
     if (c < 128) {
       host.Type(micros, std::string_view(reinterpret_cast<const char*>(&c), 1), spacing);

@@ -32,7 +32,8 @@ class GunTest : public RoundRig {
   // The gun sprites on screen: position -> pixel count.
   std::vector<int> GunPixels() const {
     std::vector<int> counts(8, 0);
-    for (int p = 1; p <= 7; ++p) counts[static_cast<std::size_t>(p)] = CountColour(display, ColourOf(gun.sprite[static_cast<std::size_t>(p)]));
+    for (int p = 1; p <= 7; ++p)
+      counts[static_cast<std::size_t>(p)] = CountColour(display, ColourOf(gun.sprite[static_cast<std::size_t>(p)]));
     return counts;
   }
   void Put(int slot, int kind, int x, int hitState = 0) {
@@ -46,8 +47,12 @@ TEST_F(GunTest, ArrowsTurnTheGunOnePositionAndRedrawIt) {
     std::vector<std::string> keys;
     int position;
   } cases[] = {
-      {{kLeft}, 3}, {{kRight}, 5}, {{kLeft, kLeft, kLeft}, 1}, {{kRight, kRight, kRight}, 7},
-      {{kLeft, kLeft, kLeft, kLeft, kLeft}, 1}, {{kRight, kRight, kRight, kRight, kLeft}, 6},
+      {{kLeft}, 3},
+      {{kRight}, 5},
+      {{kLeft, kLeft, kLeft}, 1},
+      {{kRight, kRight, kRight}, 7},
+      {{kLeft, kLeft, kLeft, kLeft, kLeft}, 1},
+      {{kRight, kRight, kRight, kRight, kLeft}, 6},
   };
   for (const auto& c : cases) {
     display.ClearScreen();
@@ -99,9 +104,8 @@ struct ShotRule {
   int windowLeft, pointsKind1, pointsKind2;
 };
 constexpr ShotRule kShotRules[8] = {
-    {0, 0, 0, 0, 0, 0},           {132, 173, 41, 0, 0, 0},   {139, 158, 49, -14, 9, 2},
-    {148, 158, 61, 49, 7, 4},     {155, 158, 1, 113, 5, 5},  {167, 158, 11, 177, 4, 7},
-    {177, 158, 21, 241, 2, 9},    {186, 173, 33, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0},       {132, 173, 41, 0, 0, 0},   {139, 158, 49, -14, 9, 2}, {148, 158, 61, 49, 7, 4},
+    {155, 158, 1, 113, 5, 5}, {167, 158, 11, 177, 4, 7}, {177, 158, 21, 241, 2, 9}, {186, 173, 33, 0, 0, 0},
 };
 
 TEST_F(GunTest, AShotCostsTwoPointsAndShowsTheFlashForOneTick) {
@@ -153,7 +157,11 @@ std::vector<AimCase> AimCases() {
       cases.push_back({"PastRightEdge", p, {{static_cast<std::int16_t>(l + 65), kind, 0}}, 0, 0});
     }
     // A ground target under the window is never hit from here.
-    cases.push_back({"NoGroundFromTheMiddle", p, {{static_cast<std::int16_t>(l + 10), 3, 0}, {static_cast<std::int16_t>(l + 20), 4, 0}}, 0, 0});
+    cases.push_back({"NoGroundFromTheMiddle",
+                     p,
+                     {{static_cast<std::int16_t>(l + 10), 3, 0}, {static_cast<std::int16_t>(l + 20), 4, 0}},
+                     0,
+                     0});
   }
   // A kind-1 target at 112 lies in the window of position 3 only.
   cases.push_back({"At112Position2", 2, {{112, 1, 0}}, 0, 0});

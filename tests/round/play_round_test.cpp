@@ -73,7 +73,8 @@ TEST_F(FrameTest, LanesAreTriedInOrderAndOnlyOneTargetEnters) {
     std::vector<int> busy;
     int entersKind;  // 0: none
     int draws;
-  } cases[] = {{{}, 1, 1}, {{1}, 2, 1}, {{1, 2}, 3, 1}, {{1, 2, 3}, 4, 1}, {{1, 2, 3, 4}, 0, 0}, {{2, 4}, 1, 1}, {{1, 3}, 2, 1}};
+  } cases[] = {{{}, 1, 1},           {{1}, 2, 1},    {{1, 2}, 3, 1}, {{1, 2, 3}, 4, 1},
+               {{1, 2, 3, 4}, 0, 0}, {{2, 4}, 1, 1}, {{1, 3}, 2, 1}};
   for (const auto& c : cases) {
     state = RoundState{};
     display.ClearScreen();
@@ -132,10 +133,10 @@ TEST_F(FrameTest, LaneWindowsKeepTheirLaneBusyAlsoDuringTheHitAnimation) {
   const struct {
     int kind, x, hitState;
     bool busy;
-  } cases[] = {{1, 1, 0, true},    {1, 39, 0, true},   {1, 40, 0, false}, {1, 20, 3, true},
-               {2, 248, 0, true},  {2, 320, 0, true},  {2, 247, 0, false}, {2, 286, 5, true},
-               {3, 1, 0, true},    {3, 24, 0, true},   {3, 25, 0, false}, {3, 10, 1, true},
-               {4, 281, 0, true},  {4, 305, 0, true},  {4, 280, 0, false}, {4, 290, 2, true}};
+  } cases[] = {{1, 1, 0, true},   {1, 39, 0, true},  {1, 40, 0, false},  {1, 20, 3, true},
+               {2, 248, 0, true}, {2, 320, 0, true}, {2, 247, 0, false}, {2, 286, 5, true},
+               {3, 1, 0, true},   {3, 24, 0, true},  {3, 25, 0, false},  {3, 10, 1, true},
+               {4, 281, 0, true}, {4, 305, 0, true}, {4, 280, 0, false}, {4, 290, 2, true}};
   for (const auto& c : cases) {
     state = RoundState{};
     state.topSpawnThreshold = 0;
@@ -262,13 +263,15 @@ std::uint64_t ScreenHash(const Display& display) {
 
 // Keys the round does not use, in bursts larger than the keyboard buffer.
 void ScheduleJunk(ScriptedHost& host, std::int64_t from, std::int64_t to) {
-  const HostKey keys[] = {HostKey::Up, HostKey::Down, HostKey::Escape, HostKey::Tab, HostKey::F1,
-                          HostKey::Home, HostKey::Backspace, HostKey::Enter, HostKey::PageDown};
+  const HostKey keys[] = {HostKey::Up,   HostKey::Down,      HostKey::Escape, HostKey::Tab,     HostKey::F1,
+                          HostKey::Home, HostKey::Backspace, HostKey::Enter,  HostKey::PageDown};
   int n = 0;
   for (std::int64_t t = from; t < to; t += 7300000) {
     for (int i = 0; i < 20; ++i, ++n) {
-      if (n % 3 == 0) host.Press(t, HostKey::Character, U'a' + static_cast<char32_t>(n % 26));
-      else host.Press(t, keys[n % 9]);
+      if (n % 3 == 0)
+        host.Press(t, HostKey::Character, U'a' + static_cast<char32_t>(n % 26));
+      else
+        host.Press(t, keys[n % 9]);
     }
   }
 }
@@ -293,8 +296,8 @@ class WholeRoundTest : public ::testing::Test {
       display.SetScreenMode(DisplayMode::GraphicsMode256);  // as the title leaves it
     }
     RoundOutcome Outcome() const {
-      return {state.score, state.hits, state.shots, state.runRating, state.remainingSeconds, state.caught, host.Now(),
-              ScreenHash(display)};
+      return {state.score,  state.hits, state.shots,        state.runRating, state.remainingSeconds,
+              state.caught, host.Now(), ScreenHash(display)};
     }
   };
 
@@ -376,8 +379,8 @@ TEST_F(WholeRoundTest, TheSceneStandsAtItsPlacesAndTheTextIsInColour120) {
     const char* what;
     int sprite, x, y;
   } places[] = {
-      {"left booth", 5991, 44, 58},       {"right booth", 5991, 189, 58}, {"ground strip", 4869, 0, 193},
-      {"gun at aim 4", 71, 150, 163},     {"lights, left", 4689, 82, 87}, {"lights, right", 4689, 227, 87},
+      {"left booth", 5991, 44, 58},   {"right booth", 5991, 189, 58}, {"ground strip", 4869, 0, 193},
+      {"gun at aim 4", 71, 150, 163}, {"lights, left", 4689, 82, 87}, {"lights, right", 4689, 227, 87},
   };
   for (const auto& p : places) {
     EXPECT_EQ(firstOnRow(p.y, p.sprite, p.x == 0 ? 0 : p.x - 20), p.x) << p.what;
@@ -430,7 +433,8 @@ TEST_F(WholeRoundTest, AGroundTargetAtTheGunEndsTheRoundAndTheNextRoundStartsAfr
   EXPECT_EQ(run.state.groundSpawnThreshold, 10);
   EXPECT_GE(player.EntersPressed(), 1);
   // The catch limits of the rules, per gun position: kind 3 above the first, kind 4 below the second.
-  constexpr int kLimits[8][2] = {{0, 0}, {121, 163}, {138, 167}, {138, 165}, {136, 167}, {141, 167}, {141, 171}, {145, 186}};
+  constexpr int kLimits[8][2] = {{0, 0},     {121, 163}, {138, 167}, {138, 165},
+                                 {136, 167}, {141, 167}, {141, 171}, {145, 186}};
   int atTheGun = 0;
   for (std::size_t i = 1; i <= 10; ++i) {
     const TargetSlot& s = run.state.slots[i];

@@ -16,9 +16,9 @@ TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour) {
   const struct {
     float value;
     std::int32_t rounded;
-  } cases[] = {{0.0f, 0},       {0.5f, 0},         {1.5f, 2},         {2.5f, 2},         {59.5f, 60},
-               {60.5f, 60},     {0.49999997f, 0},  {999.5f, 1000},    {998.5f, 998},     {36000.5f, 36000},
-               {36001.5f, 36002}, {36000.51f, 36001}, {86399.99f, 86400}, {12.25f, 12},   {12.75f, 13}};
+  } cases[] = {{0.0f, 0},         {0.5f, 0},          {1.5f, 2},          {2.5f, 2},     {59.5f, 60},
+               {60.5f, 60},       {0.49999997f, 0},   {999.5f, 1000},     {998.5f, 998}, {36000.5f, 36000},
+               {36001.5f, 36002}, {36000.51f, 36001}, {86399.99f, 86400}, {12.25f, 12},  {12.75f, 13}};
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }
 
@@ -63,8 +63,8 @@ TEST(SaveClockTest, RoundsTheTimeOfDayToTheNearestSecond) {
   const struct {
     int h, m, s, hundredths;
     std::int32_t saved;
-  } cases[] = {{10, 0, 0, 0, 36000},   {10, 0, 0, 30, 36000},  {10, 0, 0, 45, 36000}, {10, 0, 0, 56, 36001},
-               {10, 0, 0, 80, 36001},  {10, 0, 59, 70, 36060}, {0, 0, 0, 20, 0},      {23, 59, 59, 80, 86400}};
+  } cases[] = {{10, 0, 0, 0, 36000},  {10, 0, 0, 30, 36000},  {10, 0, 0, 45, 36000}, {10, 0, 0, 56, 36001},
+               {10, 0, 0, 80, 36001}, {10, 0, 59, 70, 36060}, {0, 0, 0, 20, 0},      {23, 59, 59, 80, 86400}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.h << ":" << c.m << ":" << c.s << "." << c.hundredths);
     ScriptedHost host(CivilDate{1997, 3, 5}, c.h, c.m, c.s, c.hundredths);
@@ -129,10 +129,10 @@ TEST_F(RoundClockTest, TheTimeShowsThePreviousFramesCountWithTwoDigitSeconds) {
       {0, 179, "Tid:  3:00 "},  // the first frame never redraws
       {0, 179, "Tid:  3:00 "},  {1, 178, "Tid:  2:59 "},  {1, 178, "Tid:  2:59 "},
       {49, 130, "Tid:  2:58 "},  // shows the count of the frame before
-      {50, 129, "Tid:  2:10 "},  {51, 128, "Tid:  2:09 "},  {52, 127, "Tid:  2:08 "},
-      {60, 119, "Tid:  2:07 "},  {62, 117, "Tid:  1:59 "},  // a drop of two skips 1:58
-      {63, 116, "Tid:  1:57 "},  {174, 5, "Tid:  1:56 "},   {175, 4, "Tid:  0:05 "},
-      {179, 0, "Tid:  0:04 "},   {180, -1, "Tid:  0:00 "},
+      {50, 129, "Tid:  2:10 "}, {51, 128, "Tid:  2:09 "}, {52, 127, "Tid:  2:08 "},
+      {60, 119, "Tid:  2:07 "}, {62, 117, "Tid:  1:59 "},  // a drop of two skips 1:58
+      {63, 116, "Tid:  1:57 "}, {174, 5, "Tid:  1:56 "},  {175, 4, "Tid:  0:05 "},
+      {179, 0, "Tid:  0:04 "},  {180, -1, "Tid:  0:00 "},
   };
   for (const auto& f : frames) {
     SCOPED_TRACE(f.clockSecond);
@@ -167,9 +167,9 @@ TEST_F(RoundClockTest, ThresholdsFollowTheScheduleInEveryFrameOfItsSecond) {
     int clockSecond;
     std::int16_t top, ground;
     bool spoilFirst;  // set other thresholds just before this frame
-  } steps[] = {{0, 60, 10, false},   {28, 60, 10, false},  {29, 45, 25, false}, {29, 45, 25, true},
-               {30, 45, 25, false},  {59, 35, 40, false},  {89, 30, 45, false}, {119, 15, 70, false},
-               {120, 15, 70, false}, {149, 15, 70, true},  {150, 1, 2, true},   {180, 1, 2, true}};
+  } steps[] = {{0, 60, 10, false},   {28, 60, 10, false}, {29, 45, 25, false}, {29, 45, 25, true},
+               {30, 45, 25, false},  {59, 35, 40, false}, {89, 30, 45, false}, {119, 15, 70, false},
+               {120, 15, 70, false}, {149, 15, 70, true}, {150, 1, 2, true},   {180, 1, 2, true}};
   for (const auto& s : steps) {
     if (s.spoilFirst) {
       state.topSpawnThreshold = 1;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/scripted/scripted_host.h"
 #include "platform/assets.h"
 #include "platform/display.h"
-#include "backends/scripted/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "round/round_state.h"
@@ -31,9 +31,9 @@ struct KindRow {
 };
 inline constexpr KindRow kKindRows[5] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {1, 10, 1, 3, 4045, 4377, 4377, 2978, 1, 39},     // 1 <= x < 40
-    {2, 33, 286, -3, 3371, 3703, 3371, 2978, 248, 320},  // 247 < x <= 320
-    {3, 169, 1, 3, 2924, 2870, 2870, 2689, 1, 24},    // 1 <= x < 25
+    {1, 10, 1, 3, 4045, 4377, 4377, 2978, 1, 39},         // 1 <= x < 40
+    {2, 33, 286, -3, 3371, 3703, 3371, 2978, 248, 320},   // 247 < x <= 320
+    {3, 169, 1, 3, 2924, 2870, 2870, 2689, 1, 24},        // 1 <= x < 25
     {4, 169, 305, -3, 2816, 2766, 2766, 2689, 281, 320},  // 280 < x <= 320
 };
 inline const KindRow& KindOf(int kind) { return kKindRows[kind]; }

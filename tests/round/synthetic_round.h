@@ -3,6 +3,8 @@
 // round draws as one solid block of its own colour (so a test can find where a
 // sprite stands), the GunTable, and the round's two data files made from them.
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -10,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "round/round_state.h"
-
 #include "tests/support/temp_folder.h"
 
 namespace vostek::test {
@@ -28,13 +27,12 @@ struct SpriteSpec {
 
 // Every sprite the round draws; sizes fit the room of each index.
 inline constexpr std::array<SpriteSpec, 28> kSprites = {{
-    {1, 4, 3, 200},     {11, 4, 3, 201},    {21, 4, 3, 202},    {33, 4, 3, 203},
-    {41, 4, 3, 204},    {49, 4, 3, 205},    {61, 4, 3, 206},    {71, 6, 6, 207},
-    {321, 6, 6, 208},   {627, 6, 6, 209},   {1077, 6, 6, 210},  {1505, 6, 6, 211},
-    {1933, 6, 6, 212},  {2383, 6, 6, 213},  {2689, 8, 6, 214},  {2766, 8, 6, 215},
-    {2816, 8, 6, 216},  {2870, 8, 6, 217},  {2924, 8, 6, 218},  {2978, 8, 6, 219},
-    {3371, 8, 6, 220},  {3703, 8, 6, 221},  {4045, 8, 6, 222},  {4377, 8, 6, 223},
-    {4689, 8, 8, 224},  {4779, 8, 8, 225},  {4869, 320, 7, 226}, {5991, 30, 20, 227},
+    {1, 4, 3, 200},    {11, 4, 3, 201},     {21, 4, 3, 202},     {33, 4, 3, 203},   {41, 4, 3, 204},
+    {49, 4, 3, 205},   {61, 4, 3, 206},     {71, 6, 6, 207},     {321, 6, 6, 208},  {627, 6, 6, 209},
+    {1077, 6, 6, 210}, {1505, 6, 6, 211},   {1933, 6, 6, 212},   {2383, 6, 6, 213}, {2689, 8, 6, 214},
+    {2766, 8, 6, 215}, {2816, 8, 6, 216},   {2870, 8, 6, 217},   {2924, 8, 6, 218}, {2978, 8, 6, 219},
+    {3371, 8, 6, 220}, {3703, 8, 6, 221},   {4045, 8, 6, 222},   {4377, 8, 6, 223}, {4689, 8, 8, 224},
+    {4779, 8, 8, 225}, {4869, 320, 7, 226}, {5991, 30, 20, 227},
 }};
 
 inline std::uint8_t ColourOf(int index) {
@@ -95,8 +93,8 @@ inline bool WriteRoundFiles(const std::filesystem::path& folder, const SpriteSto
   if (f == nullptr) return false;
   const std::size_t words = store.size() - 1;  // elements 1 to 9687
   const auto n = static_cast<std::uint16_t>(words * 2);
-  const std::uint8_t header[7] = {0xFD, 0x00, 0xA0, 0x00, 0x00, static_cast<std::uint8_t>(n & 0xFF),
-                                  static_cast<std::uint8_t>(n >> 8)};
+  const std::uint8_t header[7] = {
+      0xFD, 0x00, 0xA0, 0x00, 0x00, static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8)};
   std::fwrite(header, 1, sizeof header, f);
   for (std::size_t k = 1; k < store.size(); ++k) {
     const auto w = static_cast<std::uint16_t>(store[k]);
@@ -115,7 +113,5 @@ inline std::vector<std::string> TestPalette() {
   }
   return items;
 }
-
-
 
 }  // namespace vostek::test

@@ -22,7 +22,8 @@ class TargetTest : public RoundRig {
   // Puts a walking target into slot 1 with the frame of its x on screen.
   TargetSlot& Place(int kind, int x, int hitState = 0) {
     TargetSlot& slot = state.slots[1];
-    slot = TargetSlot{static_cast<std::int16_t>(x), static_cast<std::int16_t>(kind), static_cast<std::int16_t>(hitState)};
+    slot =
+        TargetSlot{static_cast<std::int16_t>(x), static_cast<std::int16_t>(kind), static_cast<std::int16_t>(hitState)};
     const KindRow& info = KindOf(kind);
     DrawSprite(display, x, info.rowY, sprites, x % 2 == 0 ? info.frameA : info.frameB, DrawAction::Copy);
     return slot;
@@ -94,7 +95,8 @@ struct EscapeCase {
 };
 
 TEST_F(TargetTest, EscapeAlwaysCostsTenPointsAndSetsRunRatingTwo) {
-  const EscapeCase cases[] = {{1, 283, kClean, 0}, {1, 283, kPassedMiddle, 5}, {2, 4, kClean, -3}, {2, 4, kEscaped, 100}};
+  const EscapeCase cases[] = {
+      {1, 283, kClean, 0}, {1, 283, kPassedMiddle, 5}, {2, 4, kClean, -3}, {2, 4, kEscaped, 100}};
   for (const EscapeCase& c : cases) {
     state.runRating = c.ratingBefore;
     state.score = c.scoreBefore;

@@ -20,11 +20,16 @@ bool IsGround(std::int16_t kind) { return kind == 3 || kind == 4; }
 // worst gun position), passes the middle of its row, or escapes.
 int FramesLeft(const TargetSlot& s) {
   switch (s.kind) {
-    case 1: return s.x <= kTopRowMiddle ? (kTopRowMiddle - s.x) / 3 : (kEscapeRight - 1 - s.x) / 3;
-    case 2: return s.x >= kSecondRowMiddle ? (s.x - kSecondRowMiddle) / 3 : (s.x - kEscapeLeft - 1) / 3;
-    case 3: return (kCatchLimits[1].kind3Above - s.x) / 3;
-    case 4: return (s.x - kCatchLimits[7].kind4Below) / 3;
-    default: return 0;
+    case 1:
+      return s.x <= kTopRowMiddle ? (kTopRowMiddle - s.x) / 3 : (kEscapeRight - 1 - s.x) / 3;
+    case 2:
+      return s.x >= kSecondRowMiddle ? (s.x - kSecondRowMiddle) / 3 : (s.x - kEscapeLeft - 1) / 3;
+    case 3:
+      return (kCatchLimits[1].kind3Above - s.x) / 3;
+    case 4:
+      return (s.x - kCatchLimits[7].kind4Below) / 3;
+    default:
+      return 0;
   }
 }
 
@@ -158,7 +163,8 @@ void ScriptedPlayer::Act(std::int64_t now) {
     // Deliberately at nothing: the nearest aim that hits no target, if any.
     int miss = 0;
     for (int p = 1; p <= 7; ++p) {
-      if (ShotTarget(state_, p) == 0 && (miss == 0 || std::abs(p - state_.gunPosition) < std::abs(miss - state_.gunPosition)))
+      if (ShotTarget(state_, p) == 0 &&
+          (miss == 0 || std::abs(p - state_.gunPosition) < std::abs(miss - state_.gunPosition)))
         miss = p;
     }
     if (miss != 0) aim = miss;

@@ -64,10 +64,10 @@ class ScriptedPlayer {
   std::int64_t frameSeenAt_ = 0;  // when that frame was first seen
   bool frameActed_ = false;       // keys already sent in that frame
   int framesSeen_ = 0;            // frames seen in this round
-  bool lastEnded_ = true;        // the state looked ended at the last idle
-  bool over_ = true;             // between rounds (or before the first)
+  bool lastEnded_ = true;         // the state looked ended at the last idle
+  bool over_ = true;              // between rounds (or before the first)
   int roundsBegun_ = 0;
-  int catchEnters_ = 0;          // Enters pressed for catches in this round
+  int catchEnters_ = 0;  // Enters pressed for catches in this round
   bool endEnterPressed_ = false;
   int shotsFired_ = 0, turnsPressed_ = 0, entersPressed_ = 0, roundsOver_ = 0;
 };

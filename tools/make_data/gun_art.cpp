@@ -47,7 +47,8 @@ double DistanceToSegment(Point p, Point a, Point b, double& along, double& acros
 
 class GunPainter {
  public:
-  GunPainter(const PaletteTable& palette, const GunAim& aim) : palette_(palette), aim_(aim), sprite_(aim.width, aim.height) {}
+  GunPainter(const PaletteTable& palette, const GunAim& aim)
+      : palette_(palette), aim_(aim), sprite_(aim.width, aim.height) {}
 
   Sprite Paint() {
     const Point muzzle = aim_.muzzle;

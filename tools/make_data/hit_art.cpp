@@ -8,9 +8,9 @@ namespace {
 
 struct Burst {
   int width, height;
-  int points;        // spikes of the star
-  double turn;       // rotation of the spikes, in turns
-  double inner;      // radius between spikes, as a share of the full radius
+  int points;    // spikes of the star
+  double turn;   // rotation of the spikes, in turns
+  double inner;  // radius between spikes, as a share of the full radius
 };
 
 Sprite PaintBurst(const PaletteTable& p, const Burst& b) {
@@ -18,8 +18,8 @@ Sprite PaintBurst(const PaletteTable& p, const Burst& b) {
   const double cx = b.width / 2.0, cy = b.height / 2.0;
   const double rx = b.width / 2.0, ry = b.height / 2.0;
   // From the white-hot middle out to red tips.
-  const int rings[] = {p.Index("white"), p.Index("bulb_on"), p.Ramp("gold", 8), p.Ramp("orange", 6),
-                       p.Ramp("orange", 4), p.Ramp("red", 7)};
+  const int rings[] = {p.Index("white"),    p.Index("bulb_on"),  p.Ramp("gold", 8),
+                       p.Ramp("orange", 6), p.Ramp("orange", 4), p.Ramp("red", 7)};
   for (int y = 0; y < b.height; ++y) {
     for (int x = 0; x < b.width; ++x) {
       const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;

@@ -141,8 +141,8 @@ std::string IconSvg(const RgbaPicture& art) {
   }
   const std::string w = std::to_string(art.width), h = std::to_string(art.height);
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
-         "\" shape-rendering=\"crispEdges\">\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " +
+         h + "\" shape-rendering=\"crispEdges\">\n";
   for (const auto& [colour, d] : paths) {
     char fill[16];
     std::snprintf(fill, sizeof fill, "#%06X", colour & 0xFFFFFFu);

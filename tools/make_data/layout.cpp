@@ -30,18 +30,17 @@ struct Walk {
   int frameA, frameB, hit;  // frame A at even x, frame B at odd x
 };
 constexpr Walk kWalks[] = {
-    {10, 1, 3, 283, 4045, 4377, 2978},     // kind 1, escapes on the step to 286
-    {33, 286, -3, 4, 3371, 3703, 2978},    // kind 2, escapes on the step to 1
-    {169, 1, 3, 148, 2924, 2870, 2689},    // kind 3, first x past 145 (aim 7)
-    {169, 305, -3, 161, 2816, 2766, 2689}, // kind 4, first x below 163 (aim 1)
+    {10, 1, 3, 283, 4045, 4377, 2978},      // kind 1, escapes on the step to 286
+    {33, 286, -3, 4, 3371, 3703, 2978},     // kind 2, escapes on the step to 1
+    {169, 1, 3, 148, 2924, 2870, 2689},     // kind 3, first x past 145 (aim 7)
+    {169, 305, -3, 161, 2816, 2766, 2689},  // kind 4, first x below 163 (aim 1)
 };
 
 struct Scenery {
   int index, x, y;
 };
 constexpr Scenery kScene[] = {
-    {5991, 44, 58}, {5991, 189, 58}, {4869, 0, 193},
-    {4689, 82, 87}, {4689, 227, 87}, {4779, 82, 87}, {4779, 227, 87},
+    {5991, 44, 58}, {5991, 189, 58}, {4869, 0, 193}, {4689, 82, 87}, {4689, 227, 87}, {4779, 82, 87}, {4779, 227, 87},
 };
 
 struct Rect {
@@ -111,16 +110,16 @@ std::vector<std::string> CheckArt(const SpriteSet& sprites, const PaletteTable& 
   std::map<int, int> offScreen;
   for (const Place& p : GamePlaces()) {
     if (!screen.Contains(rectAt(p.index, p.x, p.y)) && offScreen[p.index]++ == 0) {
-      problems.push_back(Format("sprite %d %s does not lie on the screen at (%d, %d)", p.index,
-                                names[p.index].data(), p.x, p.y));
+      problems.push_back(
+          Format("sprite %d %s does not lie on the screen at (%d, %d)", p.index, names[p.index].data(), p.x, p.y));
     }
   }
 
   for (const Walk& w : kWalks) {
     for (int frame : {w.frameA, w.frameB}) {
       if (!rectAt(w.hit, 0, 0).Contains(rectAt(frame, 0, 0))) {
-        problems.push_back(Format("hit sprite %d %s does not cover walking frame %d %s", w.hit,
-                                  names[w.hit].data(), frame, names[frame].data()));
+        problems.push_back(Format("hit sprite %d %s does not cover walking frame %d %s", w.hit, names[w.hit].data(),
+                                  frame, names[frame].data()));
       }
     }
   }
@@ -129,13 +128,13 @@ std::vector<std::string> CheckArt(const SpriteSet& sprites, const PaletteTable& 
     const Rect gun = rectAt(a.gunIndex, a.gunX, a.gunY);
     const Rect flash = rectAt(a.flashIndex, a.flashX, a.flashY);
     if (gun.bottom >= kGroundStripTop || flash.bottom >= kGroundStripTop) {
-      problems.push_back(Format("gun %d or flash %d reaches the ground strip (row %d)", a.gunIndex,
-                                a.flashIndex, kGroundStripTop));
+      problems.push_back(
+          Format("gun %d or flash %d reaches the ground strip (row %d)", a.gunIndex, a.flashIndex, kGroundStripTop));
     }
     // Erasing the flash with XOR would cut a hole into the gun.
     if (gun.Intersects(flash)) {
-      problems.push_back(Format("flash %d at (%d, %d) overlaps its gun %d", a.flashIndex, a.flashX, a.flashY,
-                                a.gunIndex));
+      problems.push_back(
+          Format("flash %d at (%d, %d) overlaps its gun %d", a.flashIndex, a.flashX, a.flashY, a.gunIndex));
     }
   }
 
@@ -150,8 +149,8 @@ std::vector<std::string> CheckArt(const SpriteSet& sprites, const PaletteTable& 
   }
   for (int index : {second.frameA, second.frameB, second.hit}) {
     if (rectAt(index, 0, second.y).bottom >= kSceneryTop) {
-      problems.push_back(Format("sprite %d %s reaches from the second row into the scenery", index,
-                                names[index].data()));
+      problems.push_back(
+          Format("sprite %d %s reaches from the second row into the scenery", index, names[index].data()));
     }
   }
   for (const Walk& w : {kWalks[2], kWalks[3]}) {
@@ -180,8 +179,8 @@ std::vector<std::string> CheckArt(const SpriteSet& sprites, const PaletteTable& 
 
   const double contrast = ContrastRatio(palette[kStatusColour], palette[0]);
   if (contrast < 7.0) {
-    problems.push_back(Format("status colour %d on colour 0 has a contrast ratio of %.2f, below 7", kStatusColour,
-                              contrast));
+    problems.push_back(
+        Format("status colour %d on colour 0 has a contrast ratio of %.2f, below 7", kStatusColour, contrast));
   }
   return problems;
 }

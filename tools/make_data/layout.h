@@ -15,7 +15,7 @@ namespace vostek::data {
 // One index of the SpriteStore: the record there may hold 2 * words - 4 pixels.
 struct StoreSlot {
   int index;
-  int words;           // to the next index in use, or to the end of the store
+  int words;             // to the next index in use, or to the end of the store
   std::string_view art;  // the sprite's name in the art
   std::string_view what;
 };

@@ -44,7 +44,8 @@ std::vector<std::string> CheckTitle(const TitlePicture& title) {
   if (title.picture.width != 320 || title.picture.height != 4 * kStripHeight) {
     problems.push_back("the title picture is not 320 x 200");
   }
-  if (title.palette.size() != static_cast<std::size_t>(kTitleColours)) problems.push_back("the title palette is not 233 colours");
+  if (title.palette.size() != static_cast<std::size_t>(kTitleColours))
+    problems.push_back("the title palette is not 233 colours");
   for (std::uint8_t p : title.picture.pixels) {
     if (p >= kTitleColours) {
       problems.push_back("the title uses a colour outside entries 0 to 232");

@@ -26,12 +26,24 @@ Colour6 DimHue(int i) {
   const double f = h - std::floor(h);
   std::array<double, 3> rgb{};
   switch (static_cast<int>(h)) {
-    case 0: rgb = {1, f, 0}; break;
-    case 1: rgb = {1 - f, 1, 0}; break;
-    case 2: rgb = {0, 1, f}; break;
-    case 3: rgb = {0, 1 - f, 1}; break;
-    case 4: rgb = {f, 0, 1}; break;
-    default: rgb = {1, 0, 1 - f}; break;
+    case 0:
+      rgb = {1, f, 0};
+      break;
+    case 1:
+      rgb = {1 - f, 1, 0};
+      break;
+    case 2:
+      rgb = {0, 1, f};
+      break;
+    case 3:
+      rgb = {0, 1 - f, 1};
+      break;
+    case 4:
+      rgb = {f, 0, 1};
+      break;
+    default:
+      rgb = {1, 0, 1 - f};
+      break;
   }
   auto level = [](double v) { return static_cast<int>(std::lround(12 + 30 * v)); };
   return {level(rgb[0]), level(rgb[1]), level(rgb[2])};

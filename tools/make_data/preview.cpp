@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "backends/pixels/png_writer.h"
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
-#include "backends/pixels/png_writer.h"
 
 namespace {
 

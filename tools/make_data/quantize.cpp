@@ -36,9 +36,9 @@ Quantized Quantize(const Picture& picture, int colours) {
   }
   std::vector<Entry> entries;
   for (const auto& [key, weight] : histogram) {
-    entries.push_back({{static_cast<double>(key & 63), static_cast<double>((key >> 6) & 63),
-                        static_cast<double>(key >> 12)},
-                       weight});
+    entries.push_back(
+        {{static_cast<double>(key & 63), static_cast<double>((key >> 6) & 63), static_cast<double>(key >> 12)},
+         weight});
   }
 
   // Seeds: the most common colour, then again and again the colour farthest from
@@ -81,7 +81,8 @@ Quantized Quantize(const Picture& picture, int colours) {
     std::vector<std::array<double, 3>> sum(centres.size());
     std::vector<double> weight(centres.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      for (int c = 0; c < 3; ++c) sum[owner[i]][static_cast<std::size_t>(c)] += entries[i].c[static_cast<std::size_t>(c)] * entries[i].weight;
+      for (int c = 0; c < 3; ++c)
+        sum[owner[i]][static_cast<std::size_t>(c)] += entries[i].c[static_cast<std::size_t>(c)] * entries[i].weight;
       weight[owner[i]] += entries[i].weight;
     }
     for (std::size_t k = 0; k < centres.size(); ++k) {

@@ -7,9 +7,9 @@ namespace vostek::data {
 namespace {
 
 constexpr int kBoothWidth = 92, kBoothHeight = 80;
-constexpr double kCentre = 46.0;                 // the tent is symmetric about x = 46
-constexpr int kSignX = 38, kSignY = 29;          // where the decoration is drawn on it
-constexpr double kApexY = 8.5, kEavesY = 31.0;   // roof
+constexpr double kCentre = 46.0;                // the tent is symmetric about x = 46
+constexpr int kSignX = 38, kSignY = 29;         // where the decoration is drawn on it
+constexpr double kApexY = 8.5, kEavesY = 31.0;  // roof
 constexpr double kRoofHalfWidth = 44.5;
 constexpr double kWallTop = 35.0, kWallBottom = 76.0, kWallHalfWidth = 40.0;
 constexpr double kDoorHalfWidth = 11.5, kDoorTop = 43.0, kDoorArch = 7.0;
@@ -64,13 +64,15 @@ class BoothPainter {
         const double u = dx / flare;
         const bool red = static_cast<int>(std::floor((dx + 3.5) / 7.0)) % 2 == 0;
         // Round like a drum: bright in the middle, dark at the sides and the bottom.
-        const double light = std::clamp(1.0 - 0.75 * u * u - 0.25 * (y - kWallTop) / (kWallBottom - kWallTop), 0.0, 1.0);
+        const double light =
+            std::clamp(1.0 - 0.75 * u * u - 0.25 * (y - kWallTop) / (kWallBottom - kWallTop), 0.0, 1.0);
         Put(x, y, Canvas(red, light * 0.85));
       }
     }
     // The hem along the ground.
     for (int x = 0; x < kBoothWidth; ++x) {
-      if (std::abs(x + 0.5 - kCentre) <= kWallHalfWidth + 2.0) Put(x, static_cast<int>(kWallBottom) - 1, p_.Ramp("red", 1));
+      if (std::abs(x + 0.5 - kCentre) <= kWallHalfWidth + 2.0)
+        Put(x, static_cast<int>(kWallBottom) - 1, p_.Ramp("red", 1));
     }
   }
 
@@ -167,7 +169,9 @@ class BoothPainter {
         if (y == static_cast<int>(kEavesY) - 1) {
           Put(x, y, p_.Ramp("gold", 5));
         } else {
-          Put(x, y, red ? p_.Ramp("red", 6 - (y - static_cast<int>(kEavesY)) / 2) : p_.Ramp("gold", 6 - (y - static_cast<int>(kEavesY)) / 2));
+          Put(x, y,
+              red ? p_.Ramp("red", 6 - (y - static_cast<int>(kEavesY)) / 2)
+                  : p_.Ramp("gold", 6 - (y - static_cast<int>(kEavesY)) / 2));
         }
       }
     }

@@ -99,7 +99,8 @@ class Canvas {
 };
 
 const Rgb kWarmWhite{1.0, 0.93, 0.7};
-const std::array<Rgb, 5> kBulbColours = {{{1.0, 0.85, 0.3}, {1.0, 0.35, 0.3}, {0.45, 0.9, 1.0}, {0.6, 1.0, 0.45}, {1.0, 0.5, 0.9}}};
+const std::array<Rgb, 5> kBulbColours = {
+    {{1.0, 0.85, 0.3}, {1.0, 0.35, 0.3}, {0.45, 0.9, 1.0}, {0.6, 1.0, 0.45}, {1.0, 0.5, 0.9}}};
 
 void Sky(Canvas& c) {
   const Rgb top{0.02, 0.015, 0.09}, middle{0.09, 0.03, 0.2}, horizon{0.42, 0.1, 0.3};
@@ -197,7 +198,8 @@ void Tent(Canvas& c, double cx, double base, double halfWidth, double height, do
       if (std::abs(u) > 1) continue;
       const int stripe = static_cast<int>(std::floor((u + 1) * (py < eaves ? 5 : 6)));
       const Rgb canvas = stripe % 2 == 0 ? Rgb{0.85, 0.12, 0.14} : Rgb{0.95, 0.9, 0.8};
-      const double light = brightness * (1 - 0.6 * u * u) * (py < eaves ? 1.0 : 0.85 - 0.3 * (py - eaves) / (base - eaves));
+      const double light =
+          brightness * (1 - 0.6 * u * u) * (py < eaves ? 1.0 : 0.85 - 0.3 * (py - eaves) / (base - eaves));
       Rgb colour = Scale(canvas, light);
       // The door: an arch of warm light from within, brightest low down.
       const double doorHalf = halfWidth * 0.22, doorTop = base - height * 0.36;
@@ -213,7 +215,8 @@ void Tent(Canvas& c, double cx, double base, double halfWidth, double height, do
   // Scalloped hem and bulbs along it.
   for (double x = cx - halfWidth; x <= cx + halfWidth; x += 6) c.Bulb(x, eaves + 1, kBulbColours[0], 0.55 * brightness);
   c.Line({cx, apex - 8}, {cx, apex + 1}, 1.0, {0.4, 0.3, 0.2});
-  for (int i = 0; i < 7; ++i) c.Line({cx + 1, apex - 8 + i * 0.5}, {cx + 9 - i, apex - 6 + i * 0.3}, 1.0, {0.9, 0.2, 0.2});
+  for (int i = 0; i < 7; ++i)
+    c.Line({cx + 1, apex - 8 + i * 0.5}, {cx + 9 - i, apex - 6 + i * 0.3}, 1.0, {0.9, 0.2, 0.2});
 }
 
 void Fairground(Canvas& c) {
@@ -258,7 +261,8 @@ using Stroke = std::vector<Point>;
 
 std::vector<Stroke> Letter(char ch) {
   switch (ch) {
-    case 'V': return {{{0.04, 0.04}, {0.5, 0.96}, {0.96, 0.04}}};
+    case 'V':
+      return {{{0.04, 0.04}, {0.5, 0.96}, {0.96, 0.04}}};
     case 'O': {
       Stroke ring;
       for (int i = 0; i <= 48; ++i) {
@@ -280,10 +284,14 @@ std::vector<Stroke> Letter(char ch) {
       }
       return {s};
     }
-    case 'T': return {{{0.02, 0.05}, {0.98, 0.05}}, {{0.5, 0.05}, {0.5, 0.96}}};
-    case 'E': return {{{0.9, 0.05}, {0.1, 0.05}, {0.1, 0.95}, {0.9, 0.95}}, {{0.1, 0.5}, {0.72, 0.5}}};
-    case 'K': return {{{0.1, 0.04}, {0.1, 0.96}}, {{0.88, 0.04}, {0.16, 0.56}}, {{0.38, 0.4}, {0.92, 0.96}}};
-    default: return {};
+    case 'T':
+      return {{{0.02, 0.05}, {0.98, 0.05}}, {{0.5, 0.05}, {0.5, 0.96}}};
+    case 'E':
+      return {{{0.9, 0.05}, {0.1, 0.05}, {0.1, 0.95}, {0.9, 0.95}}, {{0.1, 0.5}, {0.72, 0.5}}};
+    case 'K':
+      return {{{0.1, 0.04}, {0.1, 0.96}}, {{0.88, 0.04}, {0.16, 0.56}}, {{0.38, 0.4}, {0.92, 0.96}}};
+    default:
+      return {};
   }
 }
 
@@ -337,7 +345,8 @@ class Logo {
         c.Blend(x, y, {0.12, 0.02, 0.04}, std::clamp(0.5 - d + 2.2, 0.0, 1.0));
         // Face: gold at the top to orange-red at the bottom, a bright rim lit from above.
         const double t = std::clamp((py - top_) / height_, 0.0, 1.0);
-        Rgb face = t < 0.5 ? Mix({1.0, 0.97, 0.55}, {1.0, 0.72, 0.12}, t / 0.5) : Mix({1.0, 0.72, 0.12}, {0.95, 0.3, 0.08}, (t - 0.5) / 0.5);
+        Rgb face = t < 0.5 ? Mix({1.0, 0.97, 0.55}, {1.0, 0.72, 0.12}, t / 0.5)
+                           : Mix({1.0, 0.72, 0.12}, {0.95, 0.3, 0.08}, (t - 0.5) / 0.5);
         const double up = Distance(px, py - 1.6);
         if (d < 0 && up > 0) face = Mix(face, {1, 1, 0.95}, 0.7);
         c.Blend(x, y, face, std::clamp(0.5 - d, 0.0, 1.0));
@@ -363,7 +372,8 @@ void Text(Canvas& c, std::string_view text, int left, int top, const Rgb& colour
           if (!(glyph[static_cast<std::size_t>(row)] & (0x80 >> col))) continue;
           for (int sy = 0; sy < scale; ++sy) {
             for (int sx = 0; sx < scale; ++sx) {
-              c.Blend(left + (static_cast<int>(i) * 8 + col) * scale + sx + offset, top + row * scale + sy + offset, ink, 1.0);
+              c.Blend(left + (static_cast<int>(i) * 8 + col) * scale + sx + offset, top + row * scale + sy + offset,
+                      ink, 1.0);
             }
           }
         }

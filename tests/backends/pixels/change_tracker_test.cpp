@@ -38,65 +38,92 @@ struct TrackCase {
 TEST(ChangeTracker, GivesThePartsThatTheDisplayChanged) {
   const TrackCase cases[] = {
       {"nothing", DisplayMode::GraphicsMode256, [](Display&) {}, false, {}},
-      {"one sprite", DisplayMode::GraphicsMode256, [](Display& d) { d.MarkChanged(44, 58, 92, 80); }, false,
+      {"one sprite",
+       DisplayMode::GraphicsMode256,
+       [](Display& d) { d.MarkChanged(44, 58, 92, 80); },
+       false,
        {{44, 58, 92, 80}}},
-      {"two targets at the ends of a row stay apart", DisplayMode::GraphicsMode256,
+      {"two targets at the ends of a row stay apart",
+       DisplayMode::GraphicsMode256,
        [](Display& d) {
          d.MarkChanged(0, 100, 16, 12);
          d.MarkChanged(304, 100, 16, 12);
        },
-       false, {{0, 100, 16, 12}, {304, 100, 16, 12}}},
-      {"overlapping draws are joined", DisplayMode::GraphicsMode256,
+       false,
+       {{0, 100, 16, 12}, {304, 100, 16, 12}}},
+      {"overlapping draws are joined",
+       DisplayMode::GraphicsMode256,
        [](Display& d) {
          d.MarkChanged(10, 10, 20, 20);
          d.MarkChanged(25, 25, 20, 20);
        },
-       false, {{10, 10, 35, 35}}},
-      {"the same place drawn twice is one part", DisplayMode::GraphicsMode256,
+       false,
+       {{10, 10, 35, 35}}},
+      {"the same place drawn twice is one part",
+       DisplayMode::GraphicsMode256,
        [](Display& d) {
          d.MarkChanged(50, 60, 8, 8);
          d.MarkChanged(50, 60, 8, 8);
        },
-       false, {{50, 60, 8, 8}}},
-      {"clipped to the screen", DisplayMode::GraphicsMode256, [](Display& d) { d.MarkChanged(300, 190, 50, 50); },
-       false, {{300, 190, 20, 10}}},
-      {"a palette change redraws all", DisplayMode::GraphicsMode256,
+       false,
+       {{50, 60, 8, 8}}},
+      {"clipped to the screen",
+       DisplayMode::GraphicsMode256,
+       [](Display& d) { d.MarkChanged(300, 190, 50, 50); },
+       false,
+       {{300, 190, 20, 10}}},
+      {"a palette change redraws all",
+       DisplayMode::GraphicsMode256,
        [](Display& d) {
          d.MarkChanged(1, 1, 2, 2);
          d.SetPaletteEntry(7, 0x3F);
        },
-       true, {}},
-      {"a new mode redraws all", DisplayMode::GraphicsMode256,
-       [](Display& d) { d.SetScreenMode(DisplayMode::GraphicsMode16); }, true, {}},
-      {"more changes than the record holds", DisplayMode::GraphicsMode256,
+       true,
+       {}},
+      {"a new mode redraws all",
+       DisplayMode::GraphicsMode256,
+       [](Display& d) { d.SetScreenMode(DisplayMode::GraphicsMode16); },
+       true,
+       {}},
+      {"more changes than the record holds",
+       DisplayMode::GraphicsMode256,
        [](Display& d) {
          for (std::uint64_t i = 0; i <= kChangeRecordSize; ++i) d.MarkChanged(0, 0, 1, 1);
        },
-       true, {}},
-      {"a glyph at row 2, column 3 of mode 13h", DisplayMode::GraphicsMode256,
+       true,
+       {}},
+      {"a glyph at row 2, column 3 of mode 13h",
+       DisplayMode::GraphicsMode256,
        [](Display& d) {
          d.LocateCursor(2, 3);
          d.PrintText("A", false);
        },
-       false, {{16, 8, 8, 8}}},
-      {"a glyph of the 640x480 mode is 8x16", DisplayMode::GraphicsMode16,
+       false,
+       {{16, 8, 8, 8}}},
+      {"a glyph of the 640x480 mode is 8x16",
+       DisplayMode::GraphicsMode16,
        [](Display& d) {
          d.LocateCursor(30, 80);
          d.PrintText("A", false);
        },
-       false, {{632, 464, 8, 16}}},
-      {"text-mode cells become their pixels", DisplayMode::TextMode,
+       false,
+       {{632, 464, 8, 16}}},
+      {"text-mode cells become their pixels",
+       DisplayMode::TextMode,
        [](Display& d) {
          d.LocateCursor(25, 1);
          d.PrintText("AB", false);
        },
-       false, {{0, 384, 16, 16}}},
-      {"scrolling moves the rows of the text window", DisplayMode::GraphicsMode256,
+       false,
+       {{0, 384, 16, 16}}},
+      {"scrolling moves the rows of the text window",
+       DisplayMode::GraphicsMode256,
        [](Display& d) {
          d.LocateCursor(24, 1);
          d.PrintText("x", true);
        },
-       false, {{0, 0, 320, 192}}},
+       false,
+       {{0, 0, 320, 192}}},
   };
   for (const TrackCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 // Frame rendering (exact pixels per mode) and the PNG writer (decoded back here
 // with an independent bitwise CRC and Adler sum, and by Python's zlib when present).
 
+#include "backends/pixels/render.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -14,10 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/pixels/png_writer.h"
 #include "platform/display.h"
 #include "platform/font.h"
-#include "backends/pixels/png_writer.h"
-#include "backends/pixels/render.h"
 #include "tests/support/temp_folder.h"
 
 namespace vostek {
@@ -89,11 +90,7 @@ struct PixelCase {
 
 // Corners and the middle: a wrong stride or size shows in the last row or column.
 constexpr PixelCase kPixelCases[] = {
-    {0, 0, 1, 0xFFFFFF},
-    {1, 0, 2, 0xFF0000},
-    {0, 1, 3, 0x00AA00},
-    {2, 2, 4, 0x045582},
-    {100, 77, 255, 0x0000FF},
+    {0, 0, 1, 0xFFFFFF}, {1, 0, 2, 0xFF0000}, {0, 1, 3, 0x00AA00}, {2, 2, 4, 0x045582}, {100, 77, 255, 0x0000FF},
 };
 
 void ExpectIndexedPixels(DisplayMode mode, int w, int h) {
@@ -145,9 +142,9 @@ struct TextFrame {
 };
 
 // The 16 standard text colours, as a VGA shows them.
-constexpr std::array<std::uint32_t, 16> kTextColours = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr std::array<std::uint32_t, 16> kTextColours = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 struct CellCase {
   const char* name;
@@ -160,8 +157,7 @@ TEST(RenderFrame, TextCellsShowGlyphsInTheirAttributeColours) {
   const CellCase cases[] = {
       {"yellow on blue", 0, 0, 'A', 0x1E, kTextColours[14], kTextColours[1]},
       {"light grey on black", 3, 5, 'g', 0x07, kTextColours[7], kTextColours[0]},
-      {"blink bit shown steady, background from bits 4-6", 12, 40, 'W', 0xCF, kTextColours[15],
-       kTextColours[4]},
+      {"blink bit shown steady, background from bits 4-6", 12, 40, 'W', 0xCF, kTextColours[15], kTextColours[4]},
       {"a-ring, the game's one non-ASCII letter", 20, 10, 134, 0x2F, kTextColours[15], kTextColours[2]},
       {"bottom-right cell", 24, 79, '#', 0x70, kTextColours[0], kTextColours[7]},
   };
@@ -207,7 +203,7 @@ TEST(RenderFrame, TextBlockAndBlankFillTheirWholeCell) {
 
 struct DecodedPng {
   std::uint32_t width = 0, height = 0;
-  bool indexed = false;           // stored with a palette
+  bool indexed = false;  // stored with a palette
   std::uint32_t paletteSize = 0;
   std::vector<std::uint8_t> rgb;  // row after row
 };
@@ -243,8 +239,8 @@ class PngTest : public ::testing::Test {
     const auto expected = Render(frame);
     EXPECT_EQ(png.rgb.size(), expected.size() * 3);
     for (std::size_t i = 0; i < expected.size() && i * 3 + 2 < png.rgb.size(); ++i) {
-      const std::uint32_t got = std::uint32_t{png.rgb[i * 3]} << 16 | std::uint32_t{png.rgb[i * 3 + 1]} << 8 |
-                                png.rgb[i * 3 + 2];
+      const std::uint32_t got =
+          std::uint32_t{png.rgb[i * 3]} << 16 | std::uint32_t{png.rgb[i * 3 + 1]} << 8 | png.rgb[i * 3 + 2];
       if (got != expected[i]) {
         ADD_FAILURE() << name << ": pixel " << i << " is " << std::hex << got << ", not " << expected[i];
         break;

@@ -104,17 +104,15 @@ TEST(SharpScaler, DrawsTheSamePicturesAsEver) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {320, 200, 1280, 960, 0x837dcb22fafe411du},    // the window: whole columns, rows of 4.8
-      {320, 200, 2880, 2160, 0xc58999b030bd7a15u},   // full screen at 3840x2160
-      {320, 200, 1000, 750, 0x12bba496d8137a8du},    // fractional both ways
-      {320, 200, 333, 250, 0xe0d2c72964b50b5bu},     // just over one, odd
-      {320, 200, 321, 241, 0x877494be45626e35u},
-      {640, 400, 1440, 1080, 0xe84098e9a4481b95u},   // the text screen
-      {640, 480, 500, 375, 0xa0ec5d8259353622u},     // reduced
-      {640, 480, 320, 240, 0xbb035e9a8ba973bcu},     // halved
-      {1, 1, 7, 5, 0x7b71c07e2c060e95u},
-      {3, 2, 11, 7, 0x782fa0a42499b20au},
-      {5, 3, 5, 3, 0x18a01adc50e85f2fu},             // the same size
+      {320, 200, 1280, 960, 0x837dcb22fafe411du},   // the window: whole columns, rows of 4.8
+      {320, 200, 2880, 2160, 0xc58999b030bd7a15u},  // full screen at 3840x2160
+      {320, 200, 1000, 750, 0x12bba496d8137a8du},   // fractional both ways
+      {320, 200, 333, 250, 0xe0d2c72964b50b5bu},    // just over one, odd
+      {320, 200, 321, 241, 0x877494be45626e35u},   {640, 400, 1440, 1080, 0xe84098e9a4481b95u},  // the text screen
+      {640, 480, 500, 375, 0xa0ec5d8259353622u},                                                 // reduced
+      {640, 480, 320, 240, 0xbb035e9a8ba973bcu},                                                 // halved
+      {1, 1, 7, 5, 0x7b71c07e2c060e95u},           {3, 2, 11, 7, 0x782fa0a42499b20au},
+      {5, 3, 5, 3, 0x18a01adc50e85f2fu},  // the same size
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.srcWidth) + "x" + std::to_string(c.srcHeight) + " in " + std::to_string(c.dstWidth) +

@@ -3,12 +3,13 @@
 // not hold the call the game makes stops the replay; encoded recordings come
 // back whole, and damaged ones are refused with their reason.
 
+#include "backends/recording/recording.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "backends/recording/recording.h"
 #include "backends/recording/recording_host.h"
 #include "backends/recording/replay_host.h"
 #include "backends/scripted/scripted_host.h"
@@ -139,7 +140,7 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
   Recording withBadOp = Sample();
   withBadOp.calls = badOp;
   Recording cutLog = Sample();
-  cutLog.calls.pop_back();  // the last call's byte: the console key answer
+  cutLog.calls.pop_back();    // the last call's byte: the console key answer
   cutLog.calls.push_back(1);  // a clock reading without its number
   const std::vector<Case> cases = {
       {"empty", {}, "not a Vostek recording"},
@@ -147,7 +148,13 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
       {"the name only", {'V', 'R', 'E'}, "cut short"},
       {"the header cut", RecordBytes(good.begin(), good.begin() + 9), "cut short (9 bytes)"},
       {"the checksum cut", RecordBytes(good.begin(), good.end() - 1), "cut short"},
-      {"a byte more", [&] { auto b = good; b.push_back(0); return b; }(), "bytes after its end"},
+      {"a byte more",
+       [&] {
+         auto b = good;
+         b.push_back(0);
+         return b;
+       }(),
+       "bytes after its end"},
       {"another version", version, "format version 7; this game plays version 1"},
       {"a changed byte", flipped, "checksum does not match"},
       {"unknown flags", Resealed(flags), "unknown flags"},

@@ -1,15 +1,15 @@
 // The screenshot key's file: where it goes, its name, the picture in it, and a
 // folder that cannot be written.
 
+#include "backends/sdl/screenshot.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
-
 #include <stdlib.h>
 
 #include <fstream>
 #include <vector>
 
-#include "backends/sdl/screenshot.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/write_protection.h"
 

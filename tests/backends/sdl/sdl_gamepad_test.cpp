@@ -2,17 +2,16 @@
 // game runs, its d-pad, stick and buttons become the game's keys; pulled out, it
 // lets go of what it held.
 
-#include <gtest/gtest.h>
+#include "backends/sdl/sdl_gamepad.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "backends/sdl/sdl_gamepad.h"
 
 namespace vostek {
 namespace {
@@ -59,8 +58,11 @@ class GamepadTest : public ::testing::Test {
   }
   static std::string Describe(const HostEvent& e) {
     if (e.type == HostEvent::Type::Text) return "text '" + std::string(1, static_cast<char>(e.character)) + "'";
-    const char* key = e.key == HostKey::Left ? "Left" : e.key == HostKey::Right ? "Right"
-                      : e.key == HostKey::Enter ? "Enter" : e.key == HostKey::Character ? "char" : "?";
+    const char* key = e.key == HostKey::Left        ? "Left"
+                      : e.key == HostKey::Right     ? "Right"
+                      : e.key == HostKey::Enter     ? "Enter"
+                      : e.key == HostKey::Character ? "char"
+                                                    : "?";
     return std::string(e.type == HostEvent::Type::KeyDown ? "down " : "up ") + key;
   }
   void Button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
@@ -107,12 +109,12 @@ TEST_F(GamepadTest, TheStickTurnsPastItsDeadZoneAndLetsGoInsideIt) {
     Keys keys;
   };
   const Step steps[] = {
-      {kStickPress - 1, {}},                      // inside the dead zone
+      {kStickPress - 1, {}},  // inside the dead zone
       {kStickPress, {"down Right"}},
-      {kStickRelease, {}},                        // between the two: still held
+      {kStickRelease, {}},  // between the two: still held
       {kStickRelease - 1, {"up Right"}},
       {-32768, {"down Left"}},
-      {32767, {"up Left", "down Right"}},         // flicked across
+      {32767, {"up Left", "down Right"}},  // flicked across
       {0, {"up Right"}},
   };
   for (const Step& s : steps) {

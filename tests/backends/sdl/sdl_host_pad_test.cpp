@@ -3,9 +3,8 @@
 // nothing while a line is typed; Print Screen saves the picture on view and is
 // never passed on.
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <array>

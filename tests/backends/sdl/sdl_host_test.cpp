@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display.h"
 #include "backends/pixels/render.h"
-#include "backends/sdl/sdl_host.h"
 #include "backends/pixels/sharp_scaler.h"
+#include "backends/sdl/sdl_host.h"
+#include "platform/display.h"
 #include "platform/keyboard.h"
 
 namespace vostek {
@@ -83,7 +83,9 @@ TEST_F(SdlHostTest, KeysAndTextBecomeHostEvents) {
   PushKey(true, SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_NONE, true);
   PushKey(false, SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_NONE);
   PushKey(true, SDL_SCANCODE_LEFTBRACKET, 0xE5, KMOD_NONE);
-  PushText("\xC3\xA5" "1");
+  PushText(
+      "\xC3\xA5"
+      "1");
   const auto events = Drain();
   ASSERT_EQ(events.size(), 6u);
   EXPECT_EQ(events[0].type, HostEvent::Type::KeyDown);

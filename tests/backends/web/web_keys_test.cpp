@@ -1,12 +1,12 @@
 // The browser backend's key translation: KeyboardEvent.code and .key to host
 // keys, and the character a key types.
 
+#include "backends/web/web_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
 #include <utility>
-
-#include "backends/web/web_keys.h"
 
 namespace vostek {
 namespace {
@@ -63,18 +63,18 @@ TEST(WebKeys, CharacterIsTheOneCodePointOfTheKey) {
       {"a", U'a'},
       {"N", U'N'},
       {" ", U' '},
-      {"\xC3\xA6", U'\u00E6'},          // æ
-      {"\xC3\x98", U'\u00D8'},          // Ø
-      {"\xC2\xA4", U'\u00A4'},          // ¤
-      {"\xE2\x82\xAC", U'\u20AC'},      // €
+      {"\xC3\xA6", U'\u00E6'},      // æ
+      {"\xC3\x98", U'\u00D8'},      // Ø
+      {"\xC2\xA4", U'\u00A4'},      // ¤
+      {"\xE2\x82\xAC", U'\u20AC'},  // €
       {"\xF0\x9F\x98\x80", U'\U0001F600'},
       {"", 0},
       {"ab", 0},
       {"Shift", 0},
-      {"\xC3", 0},           // cut short
-      {"\xC3\xA6x", 0},      // two characters
-      {"\x80", 0},           // a continuation byte alone
-      {"\x7F", 0},           // control characters are never text
+      {"\xC3", 0},       // cut short
+      {"\xC3\xA6x", 0},  // two characters
+      {"\x80", 0},       // a continuation byte alone
+      {"\x7F", 0},       // control characters are never text
       {"\t", 0},
   };
   for (const auto& [key, expected] : cases) {

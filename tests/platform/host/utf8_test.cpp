@@ -23,7 +23,10 @@ TEST(DecodeUtf8, GivesCodePointsAndReplacesMalformedBytes) {
       {"two bytes (a-ring)", "\xC3\xA5", {0xE5}},
       {"three bytes (euro)", "\xE2\x82\xAC", {0x20AC}},
       {"four bytes", "\xF0\x9F\x8E\xAF", {0x1F3AF}},
-      {"lone continuation", "\x80" "a", {0xFFFD, U'a'}},
+      {"lone continuation",
+       "\x80"
+       "a",
+       {0xFFFD, U'a'}},
       {"truncated at the end", "a\xC3", {U'a', 0xFFFD}},
       {"truncated before ASCII", "\xE2\x82z", {0xFFFD, U'z'}},
       {"overlong", "\xC0\x80", {0xFFFD}},
