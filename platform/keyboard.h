@@ -29,7 +29,6 @@ class Keyboard {
   static constexpr std::size_t kBufferKeys = 15;
 
   void SetTypematic(const Typematic& t) { typematic_ = t; }
-  const Typematic& GetTypematic() const { return typematic_; }
 
   // Feeds one host event that happened at `micros`.
   void Feed(const HostEvent& event, std::int64_t micros);

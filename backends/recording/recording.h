@@ -2,7 +2,7 @@
 // A recorded run: everything the game received from the host, call by call, plus
 // what the run started from (the score file's bytes, a digest of the data files)
 // and how it ended (the exit code, a hash of the last picture presented). The file
-// layout is described in the README under "Recordings".
+// layout is described in the README under "Recording and replaying a run".
 
 #include <cstdint>
 #include <optional>

@@ -72,6 +72,4 @@ bool ConsoleTerminal::TakeKey() {
   return read(STDIN_FILENO, &byte, 1) == 1;
 }
 
-void ConsoleTerminal::Release() { raw_.reset(); }
-
 }  // namespace vostek

@@ -19,11 +19,9 @@ class ConsoleTerminal {
   // True when standard input and output are both a terminal.
   bool Interactive();
   // Takes one byte from standard input without waiting. The first call puts the
-  // terminal into key-at-a-time mode without echo; it stays so until Release or
-  // the end of this object, so keys pressed between calls are not echoed either.
+  // terminal into key-at-a-time mode without echo; it stays so until the end of
+  // this object, so keys pressed between calls are not echoed either.
   bool TakeKey();
-  // Gives the terminal its own settings back.
-  void Release();
 
  private:
   class RawMode;

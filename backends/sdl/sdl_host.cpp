@@ -416,6 +416,4 @@ bool SdlHost::ConsoleInteractive() { return impl_->console.Interactive(); }
 
 bool SdlHost::TakeConsoleKey() { return impl_->console.TakeKey(); }
 
-void SdlHost::ReleaseConsole() { impl_->console.Release(); }
-
 }  // namespace vostek

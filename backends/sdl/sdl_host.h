@@ -43,14 +43,11 @@ class SdlHost : public Host {
   void WriteConsole(std::string_view text) override;
   bool ConsoleInteractive() override;
   // Takes one byte from standard input without waiting. The first call puts the
-  // terminal into key-at-a-time mode without echo; it stays so until
-  // ReleaseConsole or the end of the host, so keys pressed between calls are not
-  // echoed either.
+  // terminal into key-at-a-time mode without echo; it stays so until the end of
+  // the host, so keys pressed between calls are not echoed either.
   bool TakeConsoleKey() override;
   // A gamepad's A and B type nothing while a line is typed.
   void SetTextEntry(bool on) override;
-  // Gives the terminal its own settings back (also done by the destructor).
-  void ReleaseConsole();
 
  private:
   struct Impl;

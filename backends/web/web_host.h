@@ -2,7 +2,7 @@
 // The browser backend (emscripten): the frame drawn on the page's canvas, the
 // keyboard from the page's key events, performance.now() and Date for the
 // clocks, console output to the browser console and the page's console box.
-// The page's script (web/vostek.js) gathers the events and keeps the game
+// The page's script (web/page.js) gathers the events and keeps the game
 // folder in the browser's storage.
 //
 // Idling hands the browser's main thread back: the program is built with

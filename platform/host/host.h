@@ -1,7 +1,9 @@
 #pragma once
-// The one door to the machine the game runs on. Two backends stand behind it:
-// SdlHost (a real window, keyboard and wall clock) and ScriptedHost (virtual time,
-// keys from a script, frames kept in memory). The platform services see only this.
+// The one door to the machine the game runs on. The backends stand behind it
+// (backends/): SdlHost (a real window, keyboard and wall clock), ScriptedHost
+// (virtual time, keys from a script, frames kept in memory), WebHost (a canvas
+// on a web page), and the RecordingHost and ReplayHost that wrap another host.
+// The platform services see only this.
 
 #include <cstdint>
 #include <string_view>
