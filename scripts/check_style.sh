@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The code's habits, checked in CI: every C++ file in the clang-format layout,
+# and clang-tidy's checks (.clang-tidy) clean over every file the ci build
+# compiles. Needs the ci build's compile commands (scripts/setup.sh ci).
+# Usage: scripts/check_style.sh [format|tidy]   (both when not named)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+what=${1:-all}
+
+if [[ $what == all || $what == format ]]; then
+  echo "clang-format: checking every C++ file"
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+fi
+
+if [[ $what == all || $what == tidy ]]; then
+  db=build/ci/compile_commands.json
+  if [[ ! -f $db ]]; then
+    echo "No $db: run scripts/setup.sh ci first" >&2
+    exit 1
+  fi
+  # The sources of this repository that the ci build compiles (the web build's
+  # own files are compiled by emscripten only; generated files are not ours).
+  mapfile -t sources < <(python3 - "$db" "$root" <<'PY'
+import json, os, sys
+db, root = sys.argv[1], sys.argv[2]
+seen = set()
+for entry in json.load(open(db)):
+    f = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+    rel = os.path.relpath(f, root)
+    if rel.startswith("build/") or rel.startswith(".."):
+        continue
+    if rel not in seen:
+        seen.add(rel)
+        print(rel)
+PY
+)
+  echo "clang-tidy: checking ${#sources[@]} files"
+  jobs=$(nproc 2>/dev/null || echo 2)
+  printf '%s\0' "${sources[@]}" | xargs -0 -P "$jobs" -n 4 clang-tidy -p build/ci --quiet 2>/dev/null
+fi
