@@ -4,13 +4,39 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
+#include "backends/overlay/pausing_host.h"
 #include "backends/sdl/sdl_host.h"
 #include "flow/game_cycle.h"
 #include "flow/options.h"
 #include "flow/recorded_run.h"
 #include "platform/fatal_error.h"
 #include "platform/game_folder.h"
+#include "results/score_table.h"
+
+namespace {
+
+// True on the very first start of a game that can start: no score file yet
+// where the game will keep it. Asked without making or filling the game folder,
+// which is the game's own step; where the data files are missing the game only
+// reports that.
+bool FirstStart(const vostek::GameSurroundings& surroundings) {
+  std::error_code error;
+  const auto absent = [&error](const std::filesystem::path& folder) {
+    return !std::filesystem::exists(folder / vostek::kScoreFileName, error) && !error;
+  };
+  if (vostek::HoldsDataFiles(surroundings.workingFolder)) return absent(surroundings.workingFolder);
+  if (surroundings.installedData.empty() || !vostek::HoldsDataFiles(surroundings.installedData)) return false;
+  try {
+    return absent(vostek::GameFolderPath(surroundings));
+  } catch (...) {
+    return false;  // no home: the game reports that itself
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   vostek::IgnoreOutputSignals();
@@ -22,8 +48,15 @@ int main(int argc, char** argv) {
   const auto findFolder = [] { return vostek::ChooseGameFolder(vostek::ThisProcessSurroundings()); };
   try {
     if (!o.replay.empty() && !o.watch) return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr});
-    vostek::SdlHost host;
-    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &host});
+    vostek::SdlHost window;
+    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &window});
+    // The pause stands between the window and the game (and its recording), so
+    // that the game never sees the time it spent suspended.
+    vostek::PauseOptions pause;
+    pause.pauseOnFocusLoss = o.focusPause;
+    // The help card on the first start, where somebody is there to read it.
+    pause.helpAtStart = wait && window.Watched() && FirstStart(vostek::ThisProcessSurroundings());
+    vostek::PausingHost host(window, pause);
     if (!o.record.empty()) return vostek::PlayRecorded(host, findFolder, o.record, wait);
     vostek::Game game(host, findFolder, wait);
     const int code = game.Run();

@@ -16,6 +16,7 @@ struct Options {
   std::string replay;        // replay the run recorded in this file instead of playing
   bool watch = false;        // show the replay in the window at the recorded pace
   bool writeScores = false;  // keep the score file the replay ends with
+  bool focusPause = true;    // pause the game when the window loses the keyboard
 };
 
 // One row of the option table. An option with an `argument` takes a value, as

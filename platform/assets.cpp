@@ -67,9 +67,8 @@ void CombineRows(std::uint8_t* target, const std::uint8_t* source, std::size_t r
   }
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::size_t limit) {
+// The file's bytes, up to `limit` of them.
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file, std::size_t limit) {
   UniqueFd f;
   for (;;) {
     f = UniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
@@ -91,10 +90,18 @@ std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::s
   return bytes;
 }
 
+}  // namespace
+
+std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::size_t limit) {
+  return WithFile(file, [&] { return ReadBytes(file, limit); });
+}
+
 void LoadImageFile(const std::filesystem::path& file, std::span<std::int16_t> array, int firstIndex) {
-  // Nothing past the longest data a header can announce is ever looked at.
-  const std::vector<std::uint8_t> bytes = ReadDataFile(file, kMaxImageFileBytes);
-  LoadImageData(bytes, array, firstIndex);
+  WithFile(file, [&] {
+    // Nothing past the longest data a header can announce is ever looked at.
+    const std::vector<std::uint8_t> bytes = ReadDataFile(file, kMaxImageFileBytes);
+    LoadImageData(bytes, array, firstIndex);
+  });
 }
 
 void LoadImageData(std::span<const std::uint8_t> file, std::span<std::int16_t> array, int firstIndex) {

@@ -125,19 +125,22 @@ std::filesystem::path ChooseGameFolder(const GameSurroundings& s) {
   std::array<struct stat, kDataFileNames.size()> installed{};
   for (std::size_t i = 0; i < kDataFileNames.size(); ++i) {
     const std::filesystem::path from = s.installedData / kDataFileNames[i];
-    if (::stat(from.c_str(), &installed[i]) != 0) RaiseFatalError(FileErrorFromErrno(errno));
-    if (!S_ISREG(installed[i].st_mode)) RaiseFatalError(error::kFileNotFound);
+    WithFile(from, [&] {
+      if (::stat(from.c_str(), &installed[i]) != 0) RaiseFatalError(FileErrorFromErrno(errno));
+      if (!S_ISREG(installed[i].st_mode)) RaiseFatalError(error::kFileNotFound);
+    });
   }
 
   const std::filesystem::path folder = GameFolderPath(s);
-  MakeFolders(folder);
+  WithFile(folder, [&] { MakeFolders(folder); });
   for (std::size_t i = 0; i < kDataFileNames.size(); ++i) {
     const std::filesystem::path to = folder / kDataFileNames[i];
     struct stat present {};
     const bool current =
         ::lstat(to.c_str(), &present) == 0 && S_ISREG(present.st_mode) && !Older(present.st_mtim, installed[i].st_mtim);
     if (current) continue;
-    WriteCopy(to, ReadDataFile(s.installedData / kDataFileNames[i], kCopyLimit), installed[i].st_mtim);
+    const std::vector<std::uint8_t> bytes = ReadDataFile(s.installedData / kDataFileNames[i], kCopyLimit);
+    WithFile(to, [&] { WriteCopy(to, bytes, installed[i].st_mtim); });
   }
   return folder;
 }

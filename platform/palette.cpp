@@ -234,8 +234,9 @@ std::int32_t PaletteReader::ReadPaletteValue() {
   return PaletteItemValue(item);
 }
 
-void ShowPaletteLoading(Platform& platform, const std::filesystem::path& file, int n,
-                        std::span<const LoadingLine> lines) {
+namespace {
+
+void ShowLoading(Platform& platform, const std::filesystem::path& file, int n, std::span<const LoadingLine> lines) {
   PaletteReader reader(file);
   Display& display = platform.display;
   Machine& machine = platform.machine;
@@ -252,6 +253,13 @@ void ShowPaletteLoading(Platform& platform, const std::filesystem::path& file, i
     // Every pass is shown and paced; keys pressed meanwhile wait in the buffer.
     machine.PauseUntil(start + (i + 1) * kLoadingPassMicros);
   }
+}
+
+}  // namespace
+
+void ShowPaletteLoading(Platform& platform, const std::filesystem::path& file, int n,
+                        std::span<const LoadingLine> lines) {
+  WithFile(file, [&] { ShowLoading(platform, file, n, lines); });
 }
 
 }  // namespace vostek

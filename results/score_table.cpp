@@ -259,10 +259,10 @@ std::int16_t LineScore(std::string_view line) {
 
 void LoadScoreTable(const std::filesystem::path& file, HighScoreTable& table) {
   FileBytes bytes{};  // what the file does not hold reads as zero bytes
-  {
+  WithFile(file, [&] {
     ScoreFile channel(file);
     channel.ReadFromStart(bytes);
-  }
+  });
   std::size_t index = 0;
   for (int line = 1; line <= kTableLines; ++line) {
     std::string& text = table[static_cast<std::size_t>(line)];
@@ -285,15 +285,17 @@ void SaveScoreTable(const std::filesystem::path& file, const HighScoreTable& tab
   }
   // The file is opened as it always was, so a file that may not be written fails
   // here with its report and stays as it was.
-  ScoreFile channel(file);
-  channel.RequireWritable();
-  const struct stat status = channel.Status();
-  if (!S_ISREG(status.st_mode) || !ReplaceWhole(file, channel, status, bytes)) {
-    // Not a plain file (a device), or a folder where no new file may be made:
-    // written in place.
-    channel.WriteFromStart(bytes);
-  }
-  channel.Close();
+  WithFile(file, [&] {
+    ScoreFile channel(file);
+    channel.RequireWritable();
+    const struct stat status = channel.Status();
+    if (!S_ISREG(status.st_mode) || !ReplaceWhole(file, channel, status, bytes)) {
+      // Not a plain file (a device), or a folder where no new file may be made:
+      // written in place.
+      channel.WriteFromStart(bytes);
+    }
+    channel.Close();
+  });
 }
 
 }  // namespace vostek

@@ -29,6 +29,8 @@ class RecordingHost : public Host {
   // After the run: nothing the game sees.
   void HoldLastScreen() override { inner_.HoldLastScreen(); }
   void SetTextEntry(bool on) override { inner_.SetTextEntry(on); }
+  void SetWaitingForEnter(bool on) override { inner_.SetWaitingForEnter(on); }
+  void ShowOverlay(const HostOverlay& overlay) override { inner_.ShowOverlay(overlay); }
 
  private:
   Host& inner_;

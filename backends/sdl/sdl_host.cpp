@@ -20,13 +20,16 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "backends/overlay/help_text.h"
 #include "backends/pixels/screen_copy.h"
 #include "backends/sdl/console_terminal.h"
+#include "backends/sdl/host_overlay.h"
 #include "backends/sdl/screenshot.h"
 #include "backends/sdl/sdl_gamepad.h"
 #include "backends/sdl/sdl_handles.h"
 #include "backends/sdl/sdl_keys.h"
 #include "backends/sdl/sdl_presenter.h"
+#include "backends/sdl/window_identity.h"
 #include "platform/host/utf8.h"
 
 namespace vostek {
@@ -66,19 +69,6 @@ struct SdlLibrary {
   SdlLibrary& operator=(const SdlLibrary&) = delete;
   bool gamepads = false;
 };
-
-// The default window: the largest of 2, 3 or 4 times 320x240 that fits the
-// desktop's usable area, else 640x480.
-SDL_Point DefaultWindowSize() {
-  SDL_Rect usable{};
-  int factor = 4;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (factor > 2 && (320 * factor > usable.w || 240 * factor > usable.h)) {
-      --factor;
-    }
-  }
-  return {320 * factor, 240 * factor};
-}
 
 constexpr std::size_t kQueueSize = 64;  // one text event gives at most 32 code points
 
@@ -140,7 +130,8 @@ struct SdlHost::Impl {
 
   ConsoleTerminal console;
   std::optional<Gamepads> gamepads;
-  ScreenCopy shown;  // the last frame presented, for the screenshot key
+  ScreenCopy shown;  // the last frame presented, for the screenshot key and the overlay
+  HostOverlayView overlay{LanguageOfThisProcess()};
   // The X server connection when the window is on X11, else -1. Idling waits on
   // it directly: SDL's own event wait wakes itself by sending an X event to the
   // window from a second connection, and one still on its way when the window is
@@ -149,22 +140,25 @@ struct SdlHost::Impl {
 
   // Made for OpenGL at once where its renderer will be OpenGL, since SDL would
   // otherwise destroy the window and make it again for that renderer.
+  // Made hidden, and shown once it has its size, place, icon and class
+  // (window_identity.h).
   static WindowPtr OpenWindow(PresentationChoice& choice) {
-    const SDL_Point size = DefaultWindowSize();
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     WindowPtr opened;
     if (choice.openGlWindow) {
-      opened.reset(SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+      opened.reset(SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                                     flags | SDL_WINDOW_OPENGL));
       choice.openGlWindow = opened != nullptr;
     }
     if (!opened) {
-      opened.reset(SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags));
+      opened.reset(SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags));
     }
     if (!opened) {
       ThrowSdlError("The window could not be opened");
     }
     SDL_SetWindowMinimumSize(opened.get(), 320, 240);
+    PlaceWindow(opened.get());
+    SDL_ShowWindow(opened.get());
     return opened;
   }
 
@@ -243,6 +237,11 @@ struct SdlHost::Impl {
           presenter.Redraw();
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           presenter.ShowAgain();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          HostEvent event;
+          event.type =
+              e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ? HostEvent::Type::FocusLost : HostEvent::Type::FocusGained;
+          Push(event);
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -379,20 +378,28 @@ void SdlHost::IdleUntil(std::int64_t micros) {
 }
 
 void SdlHost::Present(const FrameView& frame) {
-  impl_->presenter.Present(frame);
+  if (impl_->overlay.Active()) {
+    impl_->overlay.Present(frame, impl_->presenter);
+  } else {
+    impl_->presenter.Present(frame);
+  }
   impl_->shown.Take(frame);
 }
+
+void SdlHost::ShowOverlay(const HostOverlay& overlay) { impl_->overlay.Show(overlay, impl_->shown, impl_->presenter); }
 
 void SdlHost::SetTextEntry(bool on) {
   if (impl_->gamepads) impl_->gamepads->SetTextEntry(on);
 }
 
+bool SdlHost::Watched() const {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
 void SdlHost::HoldLastScreen() {
   // A window of the dummy or offscreen driver is seen by nobody.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) {
-    return;
-  }
+  if (!Watched()) return;
   // Keys pressed before the last screen showed are no answer to it.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);

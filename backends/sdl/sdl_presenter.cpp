@@ -421,7 +421,8 @@ void SdlPresenter::Present(const FrameView& frame) {
   // A new size is drawn whole; a change of everything at the same size (a
   // palette entry, a new mode) is rendered whole but compared with the frame
   // before, since such a change often recolours only a little.
-  const bool resized = !haveFrame_ || size.width != frameSize_.width || size.height != frameSize_.height;
+  const bool resized = wholeNext_ || !haveFrame_ || size.width != frameSize_.width || size.height != frameSize_.height;
+  wholeNext_ = false;
   if (resized) {
     frameTexture_.reset();
     scaledTexture_.reset();
@@ -443,6 +444,22 @@ void SdlPresenter::Present(const FrameView& frame) {
     parts_ = Differences(parts);
   }
   Upload(parts_, resized);
+  Draw();
+}
+
+void SdlPresenter::PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) {
+  const auto count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+  if (size.width <= 0 || size.height <= 0 || count > pixels_.size() || pixels.size() < count) return;
+  frameTexture_.reset();
+  scaledTexture_.reset();
+  frameSize_ = size;
+  haveFrame_ = true;
+  wholeNext_ = true;
+  std::copy_n(pixels.begin(), count, pixels_.begin());
+  std::copy_n(pixels.begin(), count, shown_.begin());
+  redrawWhole_ = true;
+  parts_ = {};
+  Upload({}, true);
   Draw();
 }
 

@@ -59,6 +59,9 @@ class SdlPresenter {
   // the CPU, only the part of the picture that changed since the last frame is
   // redrawn and sent to the window system.
   void Present(const FrameView& frame);
+  // Shows ready pixels (the host's own picture over the game's) at once, whole;
+  // the next frame is then drawn whole.
+  void PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size);
   // Draws the whole window again: at the start, after a change of size or of
   // full screen.
   void Redraw();
@@ -103,6 +106,7 @@ class SdlPresenter {
   bool targetTextures_ = false;
   int maxTextureWidth_ = 4096, maxTextureHeight_ = 4096;
   bool haveFrame_ = false;
+  bool wholeNext_ = false;  // pixels_ hold a picture of the host's: the next frame is rendered whole
   std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kMaxRenderPixels);  // the last frame
 
   // Where only the CPU draws (no graphics driver, Xvfb), there is no renderer:

@@ -13,3 +13,8 @@ add_test(NAME no_display
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/no_display.sh $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game
                  ${CMAKE_CURRENT_BINARY_DIR}/no_display)
 set_tests_properties(no_display PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
+# What the host adds: the help card on the first start (English and Danish), over
+# the dimmed title on F1, the paused mark, the Enter cue of a caught round, the
+# window in the work area of a 1366x768 screen with a panel, its icon and class.
+vostek_add_window_test(window_help window_help.sh TIMEOUT 180)

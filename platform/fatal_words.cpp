@@ -1,0 +1,60 @@
+#include "platform/fatal_words.h"
+
+#include <system_error>
+
+namespace vostek {
+
+namespace {
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+std::filesystem::path Absolute(const std::filesystem::path& path) {
+  std::error_code ignored;
+  const std::filesystem::path whole = std::filesystem::absolute(path, ignored);
+  return (whole.empty() ? path : whole).lexically_normal();
+}
+
+}  // namespace
+
+std::string FatalWords(const FatalError& error, const std::filesystem::path& folder) {
+  const std::string message(ErrorMessage(error.number));
+  if (error.file.empty()) {
+    return "vostek: the game stopped on error " + std::to_string(error.number) + " (" + message +
+           ") while running in the folder " + Quoted(Absolute(folder)) + ".\n";
+  }
+  const std::filesystem::path file = Absolute(error.file.is_absolute() ? error.file : folder / error.file);
+  const std::string name = Quoted(file.filename()), in = Quoted(file.parent_path());
+  std::string what;
+  switch (error.number) {
+    case error::kFileNotFound:
+      what = "the file " + name + " is not in the folder " + in +
+             ". Start the game from the folder that holds its data files, or install it";
+      break;
+    case error::kPathNotFound:
+      what = "the path " + Quoted(file) +
+             " cannot be found or made (a part of it is missing, or is a file). Set HOME (or XDG_DATA_HOME) to a "
+             "folder of yours, or start the game from the folder that holds its data files";
+      break;
+    case error::kPathFileAccessError:
+    case error::kPermissionDenied:
+      what = "the file " + name + " in the folder " + in +
+             " may not be opened or written (no permission, or it is not a plain file). Give yourself the right to "
+             "it, or start the game in a folder of your own";
+      break;
+    case error::kDiskFull:
+      what = "the disk that holds the folder " + in + " is full, so " + name + " cannot be written. Make room there";
+      break;
+    case error::kBadFileMode:
+    case error::kInputPastEnd:
+    case error::kOverflow:
+      what = "the file " + name + " in the folder " + in +
+             " is damaged or not the game's own. Copy the game's data files there again, or reinstall the game";
+      break;
+    default:
+      what = message + " with the file " + name + " in the folder " + in;
+      break;
+  }
+  return "vostek: " + what + ".\n";
+}
+
+}  // namespace vostek
