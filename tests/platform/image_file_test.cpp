@@ -16,7 +16,7 @@
 #include "platform/assets.h"
 #include "platform/fatal_error.h"
 #include "tests/support/fatal_error_of.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {

@@ -16,13 +16,14 @@
 #include "backends/recording/recording_host.h"
 #include "backends/scripted/scripted_host.h"
 #include "flow/recorded_run.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_player.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/ticks.h"
 
 namespace vostek {
 namespace {
 
-constexpr std::int64_t kSecond = 1000000;
+using test::kSecond;
 
 // A table of ten lines scoring -9001 to -9010, as the game writes them.
 void WriteSeededTable(const std::filesystem::path& file) {
@@ -54,7 +55,7 @@ int Make(const std::string& scenario, const std::filesystem::path& data, const s
     return 2;
   }
   test::TempFolder folder;
-  for (const char* name : kDataFileNames) std::filesystem::copy_file(data / name, folder.Path() / name);
+  test::CopyDataFiles(data, folder.Path());
   if (scenario == "catch") WriteSeededTable(folder.Path() / kScoreFileName);
 
   ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "platform/fatal_error.h"
-#include "tests/results/stage_fixture.h"
+#include "tests/support/rig.h"
 
 namespace vostek {
 namespace {
 
 using test::kSecond;
-using test::Stage;
+using test::Rig;
 
-constexpr std::int64_t kTickMicros = 54925;  // 65536 / 1193182 s
+using test::kTickMicros;
 
 std::string Padded(std::string text, std::size_t width = 80) {
   text.resize(width, ' ');
@@ -112,7 +112,7 @@ TEST(TablePlace, FirstRowBelowTheScoreEqualScoresGoBelow) {
 // One results stage: the round's outcome, the table, and the keys of the script.
 class ResultsTest : public ::testing::Test {
  protected:
-  Stage stage;
+  Rig stage;
   RoundState state{};
   HighScoreTable table = TableOf({});
 
@@ -202,7 +202,7 @@ TEST_F(ResultsTest, BonusFollowsTheHitRateLimits) {
       {"no shot", -1, 0, 0, 0, 2, 0, ""},
   };
   for (const Case& c : cases) {
-    Stage s;
+    Rig s;
     RoundState round{};
     round.score = 1000;
     round.remainingSeconds = static_cast<std::int16_t>(c.remaining);
@@ -331,7 +331,7 @@ TEST_F(ResultsTest, ScoreWithoutAPlaceAsksNoName) {
       {"equal to row 10", {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}, 100},
   };
   for (const Case& c : cases) {
-    Stage s;
+    Rig s;
     RoundState round{};
     round.score = static_cast<std::int16_t>(c.score);
     HighScoreTable t = TableOf(c.scores);
@@ -357,7 +357,7 @@ TEST_F(ResultsTest, NameEntryKeepsTwelveCharactersAndRefusesTwoItems) {
       {"\x86se\r", "\x86se           "},
   };
   for (const Case& c : cases) {
-    Stage s;
+    Rig s;
     RoundState round{};
     round.score = 10;
     HighScoreTable t = TableOf({});
@@ -392,7 +392,7 @@ TEST_F(ResultsTest, OnlyNEndsTheProgram) {
       {"right arrow", HostKey::Right, 0, false}, {"Esc", HostKey::Escape, 0, false},
   };
   for (const Case& c : cases) {
-    Stage s;
+    Rig s;
     RoundState round{};
     HighScoreTable t = TableOf({300});
     s.host.Press(kSecond, c.key, c.character);

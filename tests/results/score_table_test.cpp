@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/fatal_error.h"
-#include "tests/results/stage_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/write_protection.h"
 
 namespace vostek {

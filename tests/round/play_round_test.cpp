@@ -12,18 +12,18 @@
 #include "round/gun.h"
 #include "round/round_clock.h"
 #include "round/targets.h"
-#include "tests/round/round_rig.h"
+#include "tests/round/round_fixture.h"
 #include "tests/support/scripted_player.h"
 
 namespace vostek::test {
 namespace {
 
-class FrameTest : public RoundRig {
+class FrameTest : public RoundFixture {
  protected:
   FrameTest() {
     EnterGraphics();
     display.SetForeground(120);
-    host.SetTimeLimit(600LL * 1000000);
+    host.SetTimeLimit(600 * kSecond);
     machine.SetTimeOfDay("00:00:00");
   }
   void Put(int slot, int kind, int x, int hitState = 0) {
@@ -284,15 +284,10 @@ class WholeRoundTest : public ::testing::Test {
     EXPECT_TRUE(WriteRoundFiles(folder.Path(), sprites, TestPalette()));
   }
 
-  struct Run {
-    ScriptedHost host{CivilDate{1997, 3, 5}, 12, 0, 0};
-    Display display;
-    Machine machine{host, display};
-    Platform platform;
+  struct Run : Rig {
     SpriteStore store{};
     RoundState state{};
-    explicit Run(const std::filesystem::path& folder) : platform{machine, display, folder} {
-      host.SetTimeLimit(400LL * 1000000);
+    explicit Run(const std::filesystem::path& folder) : Rig(kRoundStart.WithTimeLimit(400 * kSecond), folder) {
       display.SetScreenMode(DisplayMode::GraphicsMode256);  // as the title leaves it
     }
     RoundOutcome Outcome() const {

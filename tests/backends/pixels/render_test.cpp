@@ -19,7 +19,7 @@
 #include "backends/pixels/png_writer.h"
 #include "platform/display.h"
 #include "platform/font.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 #include "tests/support/write_protection.h"
 
 namespace vostek {
