@@ -53,7 +53,7 @@ class ResultsTest : public ::testing::Test {
     }
     return std::nullopt;
   }
-  std::string Row(int row) const { return stage.display.RowText(row); }
+  std::string Row(int row) const { return stage.Row(row); }
 };
 
 }  // namespace vostek::test

@@ -30,7 +30,10 @@ struct RigStart {
   // The same start at another time of day.
   constexpr RigStart At(int h, int m, int s, int c = 0) const {
     RigStart start = *this;
-    start.hours = h, start.minutes = m, start.seconds = s, start.hundredths = c;
+    start.hours = h;
+    start.minutes = m;
+    start.seconds = s;
+    start.hundredths = c;
     return start;
   }
   constexpr RigStart WithTimeLimit(std::int64_t micros) const {
