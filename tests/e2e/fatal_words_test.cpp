@@ -11,7 +11,7 @@
 #include "backends/scripted/scripted_host.h"
 #include "flow/game_cycle.h"
 #include "platform/game_folder.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {
