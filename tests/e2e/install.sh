@@ -61,7 +61,7 @@ echo "ok: desktop-file-validate, appstreamcli validate --no-net and man --warnin
 
 # --- The version in one place: the program says what the metadata carries. ---
 version=$("$program" --version)
-release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo")
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p;T;q' "$metainfo")  # the newest release
 [[ $version == "vostek $release" ]] || fail "--version says '$version', the metadata $release"
 "$program" --help | grep -q -- "--timing" || fail "--help does not list --timing"
 echo "ok: $version"
