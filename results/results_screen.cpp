@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/fatal_error.h"
+#include "platform/key_codes.h"
 #include "results/farewell.h"
 #include "results/line_input.h"
 #include "round/round_clock.h"
@@ -78,10 +79,10 @@ void DrawTable(Display& display, const HighScoreTable& table, int highlight) {
 void AskPlayAgain(Platform& platform, const HighScoreTable& table) {
   platform.display.LocateCursor(21, 27);
   platform.display.PrintText("Vil du spille igen ?", false);
-  KeyText key;
-  while ((key = platform.machine.PollKey()).empty()) {
+  KeyText answer;
+  while ((answer = platform.machine.PollKey()).empty()) {
   }
-  if (UpperCase(key) == "N") ShowFarewell(platform, table);
+  if (UpperCase(answer) == key::kNoText) ShowFarewell(platform, table);
 }
 
 }  // namespace

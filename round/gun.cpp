@@ -2,14 +2,11 @@
 
 #include <cassert>
 
+#include "platform/key_codes.h"
+
 namespace vostek {
 
 namespace {
-
-// Key texts of a key without a character: byte 0, then the BIOS scan code.
-constexpr std::string_view kLeftArrow("\0\x4B", 2);   // 0, 75
-constexpr std::string_view kRightArrow("\0\x4D", 2);  // 0, 77
-constexpr std::string_view kSpaceBar(" ");
 
 void DrawGun(Display& display, const SpriteStore& sprites, const GunTable& gun, int position, DrawAction action) {
   const auto p = static_cast<std::size_t>(position);
@@ -75,13 +72,13 @@ int ShotTarget(const RoundState& state, int gunPosition) {
   return 0;
 }
 
-void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun, std::string_view key,
+void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun, std::string_view keyText,
                   RoundState& state) {
-  if (key == kLeftArrow) {
+  if (keyText == key::kLeftArrowText) {
     Turn(platform, sprites, gun, state, -1);
-  } else if (key == kRightArrow) {
+  } else if (keyText == key::kRightArrowText) {
     Turn(platform, sprites, gun, state, +1);
-  } else if (key == kSpaceBar) {
+  } else if (keyText == key::kSpaceText) {
     Fire(platform, sprites, state);
   }
   // Every other key is read and has no effect.

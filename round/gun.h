@@ -43,9 +43,10 @@ inline constexpr std::int16_t kGroundHitPoints = 5;  // positions 1 and 7
 // Only walking targets (hitState 0) qualify; ties go to the lower-numbered slot.
 int ShotTarget(const RoundState& state, int gunPosition);
 
-// Handles one key text read during a frame: left arrow (0, 75), right arrow
-// (0, 77) or space (32); every other key is ignored.
-void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun, std::string_view key,
+// Handles one key text read during a frame: the left arrow, the right arrow or
+// the space bar (their KeyTexts are in platform/key_codes.h); every other key is
+// ignored.
+void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun, std::string_view keyText,
                   RoundState& state);
 
 }  // namespace vostek
