@@ -2,28 +2,24 @@
 
 #include <array>
 
+#include "platform/data_files.h"
 #include "round/gun.h"
 #include "round/round_clock.h"
+#include "round/sprites.h"
 #include "round/targets.h"
 
 namespace vostek {
 
 namespace {
 
-constexpr const char* kRoundPaletteFile = "VUTS20.PIC";
-constexpr const char* kRoundSpriteFile = "VUTS2.PIC";
 constexpr int kRoundPaletteEntries = 256;
 constexpr int kRoundTextColour = 120;
-constexpr std::int16_t kSceneryPiece = 5991;
-constexpr std::int16_t kGroundStrip = 4869;
-constexpr std::int16_t kDecorationPlus = 4689;
-constexpr std::int16_t kDecorationMinus = 4779;
 constexpr std::int16_t kDecorationFrames = 10;
 
 void DrawScene(Display& display, const SpriteStore& sprites, const GunTable& gun, const RoundState& state) {
-  DrawSprite(display, 44, 58, sprites, kSceneryPiece, DrawAction::Copy);
-  DrawSprite(display, 189, 58, sprites, kSceneryPiece, DrawAction::Copy);
-  DrawSprite(display, 0, 193, sprites, kGroundStrip, DrawAction::Copy);
+  DrawSprite(display, 44, 58, sprites, sprite::kSceneryPiece, DrawAction::Copy);
+  DrawSprite(display, 189, 58, sprites, sprite::kSceneryPiece, DrawAction::Copy);
+  DrawSprite(display, 0, 193, sprites, sprite::kGroundStrip, DrawAction::Copy);
   const auto p = static_cast<std::size_t>(state.gunPosition);
   DrawSprite(display, gun.x[p], gun.y[p], sprites, gun.sprite[p], DrawAction::Copy);
 }
@@ -99,9 +95,9 @@ void LetOneTargetEnter(Platform& platform, const SpriteStore& sprites, RoundStat
 }
 
 void AnimateDecoration(Display& display, const SpriteStore& sprites, RoundState& state) {
-  const std::int16_t sprite = state.decorationPhase == 1 ? kDecorationPlus : kDecorationMinus;
-  DrawSprite(display, 82, 87, sprites, sprite, DrawAction::Copy);
-  DrawSprite(display, 227, 87, sprites, sprite, DrawAction::Copy);
+  const std::int16_t frame = state.decorationPhase == 1 ? sprite::kDecorationPlus : sprite::kDecorationMinus;
+  DrawSprite(display, 82, 87, sprites, frame, DrawAction::Copy);
+  DrawSprite(display, 227, 87, sprites, frame, DrawAction::Copy);
   if (++state.decorationCounter == kDecorationFrames) {
     state.decorationPhase = static_cast<std::int16_t>(-state.decorationPhase);
     state.decorationCounter = 0;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "round/sprites.h"
+
 namespace vostek {
 
 struct TargetSlot {
@@ -31,10 +33,11 @@ struct TargetKindInfo {
 // Rows 1 to 4; row 0 is unused.
 inline constexpr std::array<TargetKindInfo, 5> kTargetKinds = {{
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false},
-    {1, 10, 1, 3, 4045, 4377, 4377, 2978, 1, 39, true},
-    {2, 33, 286, -3, 3371, 3703, 3371, 2978, 248, 320, true},
-    {3, 169, 1, 3, 2924, 2870, 2870, 2689, 1, 24, false},
-    {4, 169, 305, -3, 2816, 2766, 2766, 2689, 281, 320, false},
+    {1, 10, 1, 3, sprite::kDuckEven, sprite::kDuckOdd, sprite::kDuckOdd, sprite::kUpperHit, 1, 39, true},
+    {2, 33, 286, -3, sprite::kRabbitEven, sprite::kRabbitOdd, sprite::kRabbitEven, sprite::kUpperHit, 248, 320, true},
+    {3, 169, 1, 3, sprite::kRatRightEven, sprite::kRatRightOdd, sprite::kRatRightOdd, sprite::kGroundHit, 1, 24, false},
+    {4, 169, 305, -3, sprite::kRatLeftEven, sprite::kRatLeftOdd, sprite::kRatLeftOdd, sprite::kGroundHit, 281, 320,
+     false},
 }};
 
 enum RunRating : std::int16_t { kClean = 0, kPassedMiddle = 1, kEscaped = 2 };
