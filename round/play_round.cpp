@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/data_files.h"
+#include "platform/one_based.h"
 #include "round/gun.h"
 #include "round/round_clock.h"
 #include "round/sprites.h"
@@ -20,8 +21,8 @@ void DrawScene(Display& display, const SpriteStore& sprites, const GunTable& gun
   DrawSprite(display, 44, 58, sprites, sprite::kSceneryPiece, DrawAction::Copy);
   DrawSprite(display, 189, 58, sprites, sprite::kSceneryPiece, DrawAction::Copy);
   DrawSprite(display, 0, 193, sprites, sprite::kGroundStrip, DrawAction::Copy);
-  const auto p = static_cast<std::size_t>(state.gunPosition);
-  DrawSprite(display, gun.x[p], gun.y[p], sprites, gun.sprite[p], DrawAction::Copy);
+  const int p = state.gunPosition;
+  DrawSprite(display, Row(gun.x, p), Row(gun.y, p), sprites, Row(gun.sprite, p), DrawAction::Copy);
 }
 
 // The spawn draw of one lane: w = r * 1000 rounded half to even, 0 to 1000. The
@@ -43,8 +44,7 @@ bool PlayFrame(Platform& platform, const SpriteStore& sprites, const GunTable& g
 
   for (std::size_t i = 1; i <= 10; ++i) {
     TargetSlot& slot = state.slots[i];
-    if (slot.kind >= 1 && slot.kind <= 4)
-      UpdateTarget(platform, sprites, slot, kTargetKinds[static_cast<std::size_t>(slot.kind)], state);
+    if (const auto kind = KindOf(slot.kind)) UpdateTarget(platform, sprites, slot, InfoOf(*kind), state);
   }
   // Looked at only after the whole pass, so every other target still moves.
   if (state.caught == 1) return false;
@@ -69,10 +69,10 @@ void LetOneTargetEnter(Platform& platform, const SpriteStore& sprites, RoundStat
   std::size_t freeSlot = 0;
   for (std::size_t i = 1; i <= 10; ++i) {
     const TargetSlot& slot = state.slots[i];
-    if (slot.kind >= 1 && slot.kind <= 4) {
-      const TargetKindInfo& info = kTargetKinds[static_cast<std::size_t>(slot.kind)];
-      // Also while its hit animation runs.
-      if (slot.x >= info.laneLow && slot.x <= info.laneHigh) state.laneBusy[static_cast<std::size_t>(slot.kind)] = 1;
+    if (const auto kind = KindOf(slot.kind)) {
+      const TargetKindInfo& info = InfoOf(*kind);
+      // Also while its hit animation runs; lane k is kind k's.
+      if (slot.x >= info.laneLow && slot.x <= info.laneHigh) Row(state.laneBusy, slot.kind) = 1;
     } else if (slot.kind == 0) {
       ++freeSlots;
       freeSlot = i;  // the last one found: the highest-numbered free slot
@@ -86,7 +86,7 @@ void LetOneTargetEnter(Platform& platform, const SpriteStore& sprites, RoundStat
     const std::int16_t threshold = info.upper ? state.topSpawnThreshold : state.groundSpawnThreshold;
     if (SpawnDraw(platform.machine) < threshold) {
       TargetSlot& slot = state.slots[freeSlot];
-      slot.kind = info.kind;
+      slot.kind = NumberOf(info.kind);
       slot.x = info.startX;
       DrawSprite(platform.display, info.startX, info.rowY, sprites, info.spawnSprite, DrawAction::Copy);
       return;  // at most one per frame; later lanes get no draw
