@@ -14,8 +14,9 @@
 #include "backends/pixels/png_writer.h"
 #include "flow/game_cycle.h"
 #include "platform/data_files.h"
-#include "tests/results/stage_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_player.h"
+#include "tests/support/ticks.h"
 
 namespace vostek {
 namespace {
@@ -67,7 +68,7 @@ TEST(WholeGame, TwoRoundsWithBonusNameEntryAndFarewell) {
   for (const char* name : kDataFileNames)
     if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
   test::TempFolder folder;
-  for (const char* name : kDataFileNames) std::filesystem::copy_file(kDataDir / name, folder.Path() / name);
+  test::CopyDataFiles(kDataDir, folder.Path());
   std::filesystem::create_directories(kScreensDir);
 
   ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);
@@ -230,7 +231,7 @@ TEST(WholeGame, LoadingScreensAreShownForAboutASecond) {
   for (const char* name : kDataFileNames)
     if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
   test::TempFolder folder;
-  for (const char* name : kDataFileNames) std::filesystem::copy_file(kDataDir / name, folder.Path() / name);
+  test::CopyDataFiles(kDataDir, folder.Path());
 
   WatchingHost host;
   host.SetTimeLimit(60 * kSecond);
