@@ -4,6 +4,7 @@
 
 #include "platform/display.h"
 #include "platform/fatal_error.h"
+#include "platform/key_codes.h"
 #include "platform/key_repeat_routine.h"
 
 namespace vostek {
@@ -136,7 +137,7 @@ void WaitForEnter(Machine& machine, bool hostCue) {
     Waiting(const Waiting&) = delete;
     Waiting& operator=(const Waiting&) = delete;
   } waiting(hostCue ? &machine.GetHost() : nullptr);
-  while (machine.PollKey() != "\r") {
+  while (machine.PollKey() != key::kEnterText) {
   }
 }
 
