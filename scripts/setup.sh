@@ -51,11 +51,11 @@ preset=${1:-release}
 shift || true
 targets=("$@")
 
-# Installed without their recommendations: Chromium's desktop extras are not
-# needed headless, nor emscripten's.
+# Installed without their recommendations: building needs none of them, and
+# Chromium's desktop extras are not needed headless.
 packages=() lean_packages=()
 case $purpose in
-  play) packages=("${play_packages[@]}") ;;
+  play) lean_packages=("${play_packages[@]}") ;;
   web) lean_packages=("${web_packages[@]}") ;;
   test)
     packages=("${test_packages[@]}")

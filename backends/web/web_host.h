@@ -41,6 +41,9 @@ class WebHost : public Host {
   void HoldLastScreen() override {}
   // Writes the game folder to the browser's storage and waits until it is there.
   void FilesChanged() override;
+  // Hands the help card, the paused mark and the Enter cue to the page's
+  // script (window.vostekOverlay, web/help.js), which shows them over the canvas.
+  void ShowOverlay(const HostOverlay& overlay) override;
 
  private:
   std::vector<std::uint32_t> pixels_;  // XRGB from the renderer

@@ -60,6 +60,7 @@ grep -q "waiting for it" "$work/wait.out" || fail "no word of the wait: $(cat "$
 [[ $(grep -c " update" "$APT_LOG") -eq 3 ]] || fail "apt-get update was not tried again: $(cat "$APT_LOG")"
 install=$(grep " install " "$APT_LOG") || fail "nothing installed: $(cat "$APT_LOG")"
 [[ $install == *"-o DPkg::Lock::Timeout="* ]] || fail "apt-get does not wait for dpkg's lock: $install"
+[[ $install == *"--no-install-recommends"* ]] || fail "playing installs the packages' recommendations: $install"
 for p in $play; do
   [[ " $install " == *" $p "* ]] || fail "$p was not installed: $install"
 done

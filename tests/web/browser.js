@@ -150,6 +150,11 @@ async function canvasSummary(page) {
 async function waitForTitle(page) {
   let last = null, since = 0;
   await waitFor('the title picture', 60000, async () => {
+    // The first start shows the help card by itself: a click puts it away.
+    if (await page.evaluate(() => { const c = document.getElementById('help-card'); return !!c && !c.hidden; })) {
+      await page.click('#help-card');
+      return false;
+    }
     const s = await canvasSummary(page);
     if (s.width !== 320 || s.grey || s.colours < 64) return false;
     if (!last || last.hash !== s.hash) {

@@ -274,7 +274,13 @@ async function badSite(browser, what, damage, expectText, expectState, expectCod
   const server = await serve(copy);
   try {
     const { page } = await openPage(browser, server.url);
-    await waitFor(`the page (${what}) to finish`, 30000, async () => (await state(page)) === expectState);
+    await waitFor(`the page (${what}) to finish`, 30000, async () => {
+      // A first start shows the help card; a click puts it away.
+      if (await page.evaluate(() => { const c = document.getElementById('help-card'); return !!c && !c.hidden; })) {
+        await page.click('#help-card');
+      }
+      return (await state(page)) === expectState;
+    });
     if (expectCode !== undefined) assert.strictEqual(await page.evaluate(() => window.vostekExitCode), expectCode);
     await sleep(300);
     const said = await consoleBox(page);
