@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     vostek::PauseOptions pause;
     pause.pauseOnFocusLoss = o.focusPause;
     // The help card on the first start, where somebody is there to read it.
-    pause.helpAtStart = wait && window.Watched() && FirstStart(vostek::ThisProcessSurroundings());
+    pause.helpAtStart = wait && vostek::SdlHost::Watched() && FirstStart(vostek::ThisProcessSurroundings());
     vostek::PausingHost host(window, pause);
     if (!o.record.empty()) return vostek::PlayRecorded(host, findFolder, o.record, wait);
     vostek::Game game(host, findFolder, wait);

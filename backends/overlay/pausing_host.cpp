@@ -47,8 +47,8 @@ bool PausingHost::TakeForPause(const HostEvent& event) {
     case HostEvent::Type::FocusGained:
       return true;  // a key goes on, so that the click that brought the focus back is no key
     case HostEvent::Type::KeyUp: {
-      const auto end = swallowed_.begin() + static_cast<std::ptrdiff_t>(swallowedCount_);
-      const auto found = std::find(swallowed_.begin(), end, event.physical);
+      auto* const end = swallowed_.begin() + static_cast<std::ptrdiff_t>(swallowedCount_);
+      auto* const found = std::find(swallowed_.begin(), end, event.physical);
       if (found != end) {
         *found = swallowed_[--swallowedCount_];
         return true;
@@ -85,8 +85,8 @@ bool PausingHost::TakeForPause(const HostEvent& event) {
 }
 
 void PausingHost::NoteHeld(const HostEvent& event) {
-  const auto end = held_.begin() + static_cast<std::ptrdiff_t>(heldCount_);
-  const auto found = std::find(held_.begin(), end, event.physical);
+  auto* const end = held_.begin() + static_cast<std::ptrdiff_t>(heldCount_);
+  auto* const found = std::find(held_.begin(), end, event.physical);
   if (event.type == HostEvent::Type::KeyDown && !event.repeat && found == end && heldCount_ < kMaxKeys) {
     held_[heldCount_++] = event.physical;
   } else if (event.type == HostEvent::Type::KeyUp && found != end) {
@@ -95,7 +95,7 @@ void PausingHost::NoteHeld(const HostEvent& event) {
 }
 
 void PausingHost::Swallow(int physical) {
-  const auto end = swallowed_.begin() + static_cast<std::ptrdiff_t>(swallowedCount_);
+  auto* const end = swallowed_.begin() + static_cast<std::ptrdiff_t>(swallowedCount_);
   if (std::find(swallowed_.begin(), end, physical) == end && swallowedCount_ < kMaxKeys) {
     swallowed_[swallowedCount_++] = physical;
   }

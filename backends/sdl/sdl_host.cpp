@@ -392,7 +392,7 @@ void SdlHost::SetTextEntry(bool on) {
   if (impl_->gamepads) impl_->gamepads->SetTextEntry(on);
 }
 
-bool SdlHost::Watched() const {
+bool SdlHost::Watched() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }

@@ -52,7 +52,7 @@ class SdlHost : public Host {
   // the language of the locale (backends/overlay/help_text.h).
   void ShowOverlay(const HostOverlay& overlay) override;
   // False on the dummy and offscreen drivers, where nobody sees the window.
-  bool Watched() const;
+  static bool Watched();
 
  private:
   struct Impl;

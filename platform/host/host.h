@@ -114,14 +114,14 @@ class Host {
   // The game reads a typed line from now on (true) or no longer (false): a host
   // keeps input that is not a keyboard's (a gamepad's buttons) from typing. The
   // game sees no answer.
-  virtual void SetTextEntry(bool) {}
+  virtual void SetTextEntry(bool /*on*/) {}
 
   // The game waits for Enter from now on (true) or no longer (false). A host may
   // show a cue; the game sees no answer.
-  virtual void SetWaitingForEnter(bool) {}
+  virtual void SetWaitingForEnter(bool /*on*/) {}
 
   // Draws `overlay` over the picture on view from now on, until the next call.
-  virtual void ShowOverlay(const HostOverlay&) {}
+  virtual void ShowOverlay(const HostOverlay& /*overlay*/) {}
 };
 
 }  // namespace vostek

@@ -137,7 +137,7 @@ TEST_F(PausedGame, ARecordedRunWithPausesReplaysExactly) {
   options.helpAtStart = true;
   PausingHost pausing(host, options);
   const auto file = folder_.Path() / "paused.vrec";
-  const std::filesystem::path folder = folder_.Path();
+  std::filesystem::path folder = folder_.Path();
   EXPECT_EQ(PlayRecorded(
                 pausing, [folder] { return folder; }, file, false),
             0);
