@@ -22,11 +22,11 @@
 
 #include "backends/pixels/screen_copy.h"
 #include "backends/sdl/console_terminal.h"
+#include "backends/sdl/presenter.h"
 #include "backends/sdl/screenshot.h"
 #include "backends/sdl/sdl_gamepad.h"
 #include "backends/sdl/sdl_handles.h"
 #include "backends/sdl/sdl_keys.h"
-#include "backends/sdl/sdl_presenter.h"
 #include "platform/host/utf8.h"
 
 namespace vostek {
@@ -116,7 +116,7 @@ struct SdlHost::Impl {
   SdlLibrary library;
   PresentationChoice choice = ChoosePresentation();
   WindowPtr window = OpenWindow(choice);
-  SdlPresenter presenter{window.get(), choice};
+  std::unique_ptr<Presenter> presenter = MakePresenter(window.get(), choice);
 
   std::array<HostEvent, kQueueSize> queue{};
   std::size_t queueHead = 0, queueCount = 0;
@@ -179,7 +179,7 @@ struct SdlHost::Impl {
     if (library.gamepads) gamepads.emplace();
     SDL_ShowCursor(SDL_DISABLE);  // hidden while over the window
     SDL_StartTextInput();
-    presenter.Redraw();  // black until the first frame
+    presenter->Redraw();  // black until the first frame
   }
 
   std::int64_t Now() const {
@@ -219,7 +219,7 @@ struct SdlHost::Impl {
       SDL_GetWindowSize(window.get(), &windowedSize.x, &windowedSize.y);
       SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    presenter.Redraw();
+    presenter->Redraw();
   }
 
   void Screenshot() {
@@ -240,16 +240,16 @@ struct SdlHost::Impl {
       }
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          presenter.Redraw();
+          presenter->Redraw();
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          presenter.ShowAgain();
+          presenter->ShowAgain();
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
-        presenter.TargetsReset();
+        presenter->TargetsReset();
         break;
       case SDL_RENDER_DEVICE_RESET:
-        presenter.DeviceReset();
+        presenter->DeviceReset();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -379,7 +379,7 @@ void SdlHost::IdleUntil(std::int64_t micros) {
 }
 
 void SdlHost::Present(const FrameView& frame) {
-  impl_->presenter.Present(frame);
+  impl_->presenter->Present(frame);
   impl_->shown.Take(frame);
 }
 
