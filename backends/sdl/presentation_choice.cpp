@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -19,13 +20,10 @@ namespace {
 bool HasGraphicsDevice() {
 #if defined(__linux__)
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+  return std::ranges::any_of(std::filesystem::directory_iterator("/dev/dri", error), [](const auto& entry) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with("renderD") || name.starts_with("card")) {
-      return true;
-    }
-  }
-  return false;
+    return name.starts_with("renderD") || name.starts_with("card");
+  });
 #else
   return true;
 #endif

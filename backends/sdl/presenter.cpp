@@ -4,6 +4,8 @@
 
 #include "backends/sdl/presenter.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -35,12 +37,9 @@ bool IsSoftwareOpenGl(const SDL_RendererInfo& info) {
     return false;
   }
   const std::string_view renderer(reinterpret_cast<const char*>(name));
-  for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
-    if (renderer.find(cpu) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
+  constexpr std::array<std::string_view, 4> kCpuRenderers{"llvmpipe", "softpipe", "Software Rasterizer", "SWR"};
+  return std::ranges::any_of(kCpuRenderers,
+                             [&](std::string_view cpu) { return renderer.find(cpu) != std::string_view::npos; });
 }
 
 }  // namespace
