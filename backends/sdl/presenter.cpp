@@ -45,9 +45,8 @@ bool IsSoftwareOpenGl(const SDL_RendererInfo& info) {
 }  // namespace
 
 std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, PresentationChoice choice) {
-  const WindowArea area(window);
   if (choice.onSurface) {
-    return std::make_unique<SurfacePresenter>(window, area);
+    return std::make_unique<SurfacePresenter>(window, WindowArea(window));
   }
   RendererPtr renderer(SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE));
   if (!renderer) {
@@ -56,6 +55,9 @@ std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, PresentationChoice 
   if (!renderer) {
     ThrowSdlError("The window's renderer could not be created");
   }
+  // Asked only now: making the renderer may make the window again (SDL does so
+  // for OpenGL ES), and a new X window with it.
+  const WindowArea area(window);
   SDL_RendererInfo info{};
   const bool haveInfo = SDL_GetRendererInfo(renderer.get(), &info) == 0;
   const bool cpuOpenGl = haveInfo && IsSoftwareOpenGl(info) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr;
