@@ -1,0 +1,26 @@
+#pragma once
+// Whole screens compared with golden pictures: the frame is written as a PNG
+// (as the screenshot key writes it), read back as RGB and compared pixel for
+// pixel with the golden PNG under tests/golden/. A failure leaves the actual
+// picture and a difference image (differing pixels red on a dimmed copy) in the
+// build folder. With VOSTEK_WRITE_GOLDEN=1 in the environment the golden
+// pictures are written instead (to be looked at before they are committed).
+
+#include <filesystem>
+#include <string>
+
+#include "platform/host/frame.h"
+
+namespace vostek::test {
+
+struct GoldenResult {
+  bool same = false;
+  std::string message;  // what differs, or why the golden picture could not be used
+};
+
+// `name` without its extension; `goldenDir` holds the golden pictures, `outDir`
+// receives NAME.actual.png and NAME.diff.png.
+GoldenResult CompareWithGolden(const FrameView& frame, const std::string& name, const std::filesystem::path& goldenDir,
+                               const std::filesystem::path& outDir);
+
+}  // namespace vostek::test
