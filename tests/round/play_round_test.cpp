@@ -499,7 +499,7 @@ TEST_F(WholeRoundTest, ALoadingScreenCutShortShowsItsLinesAndTheColoursNotYetSet
     EXPECT_EQ(e.number, error::kInputPastEnd);
   }
   EXPECT_EQ(run.display.RowText(11).substr(15, 7), "Loading");
-  EXPECT_EQ(run.display.RowText(13).substr(1, 37), kCreditsLine);
+  EXPECT_EQ(run.display.RowText(13).substr(1, 37), "Vostek (c) 1997 TZR Products, vent...");
   EXPECT_EQ(run.display.Foreground(), 99) << "the lines were last painted in the last colour set";
   EXPECT_EQ(run.display.PaletteEntry(99), (Rgb6{35, 53, 7}));
   for (int i = 100; i < 256; ++i) EXPECT_EQ(run.display.PaletteEntry(i), (Rgb6{1, 2, 3})) << i;
