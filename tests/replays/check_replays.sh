@@ -41,7 +41,9 @@ for rec in "${recordings[@]}"; do
     cp "${files[@]}" "$folder/"
     while read -r missing; do rm -f "$folder/$missing"; done <"$here/$name.without"
   fi
-  (cd "$folder" && "$binary" --replay "$rec" >"$work/$name.out" 2>"$work/$name.err") || status=$?
+  # A frame that differs is written as PNGs (recorded and replayed) into NAME.frames/.
+  (cd "$folder" && "$binary" --replay "$rec" --mismatch-pictures "$work/$name.frames" >"$work/$name.out" \
+    2>"$work/$name.err") || status=$?
   expected=$(sed -n 's/^exit code //p' "$here/$name.txt")
   [[ $status == "$expected" ]] || fail "$name: exit code $status, expected $expected: $(cat "$work/$name.err")"
   if diff -u "$here/$name.txt" "$work/$name.out"; then
