@@ -1,6 +1,7 @@
 #include "backends/recording/frame_log.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/host/fnv1a.h"
 
@@ -43,6 +44,38 @@ void Serialize(const FrameView& f, std::vector<std::uint8_t>& out) {
 }
 
 }  // namespace
+
+std::uint64_t FrameHash(const FrameView& f) {
+  static_assert(sizeof(TextCell) == 2 && sizeof(Rgb6) == 3);
+  constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+  const bool text = f.mode == DisplayMode::TextMode;
+  const int w = text ? f.columns : f.width, h = text ? f.rows : f.height;
+  std::uint64_t lane[4] = {kFnvOffset, kFnvOffset ^ 1, kFnvOffset ^ 2, kFnvOffset ^ 3};
+  lane[0] = (lane[0] ^ (std::uint64_t{static_cast<std::uint8_t>(f.mode)} | std::uint64_t(std::uint32_t(w)) << 8 |
+                        std::uint64_t(std::uint32_t(h)) << 32)) *
+            kPrime;
+  const auto take = [&lane](const std::uint8_t* bytes, std::size_t size) {
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i + 8 * k, 8);
+        lane[k] = (lane[k] ^ word) * kPrime;
+      }
+    }
+    for (; i < size; ++i) lane[i % 4] = (lane[i % 4] ^ bytes[i]) * kPrime;
+  };
+  const auto n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (text) {
+    if (f.cells != nullptr) take(reinterpret_cast<const std::uint8_t*>(f.cells), 2 * n);
+  } else if (f.pixels != nullptr) {
+    take(f.pixels, n);
+  }
+  if (f.palette != nullptr && !text) take(reinterpret_cast<const std::uint8_t*>(f.palette), 3 * 256);
+  std::uint64_t hash = kFnvOffset;
+  for (const std::uint64_t l : lane) hash = (hash ^ l) * kPrime;
+  return hash;
+}
 
 std::uint64_t ChainFrameHash(std::uint64_t running, std::uint64_t frameHash) {
   std::uint8_t bytes[8];

@@ -16,7 +16,13 @@
 
 namespace vostek {
 
-// The running hash after a frame whose ScreenCopy::Hash is `frameHash`.
+// A frame's hash for the chain: the mode and size, then the pixels and the 256
+// palette entries or the cells, taken 8 bytes at a time in four lanes of
+// FNV-1a's step (xor, multiply), so that a round's replay is not slowed by it.
+// One changed word always changes it.
+std::uint64_t FrameHash(const FrameView& frame);
+
+// The running hash after a frame whose FrameHash is `frameHash`.
 std::uint64_t ChainFrameHash(std::uint64_t running, std::uint64_t frameHash);
 
 // The running hash before the first frame.

@@ -33,7 +33,7 @@ bool RecordingHost::NextEvent(HostEvent& event) {
 void RecordingHost::Present(const FrameView& frame) {
   inner_.Present(frame);
   last_.Take(frame);
-  running_ = ChainFrameHash(running_, last_.Hash());
+  running_ = ChainFrameHash(running_, FrameHash(frame));
   frameHashes_.push_back(running_);
   if (frames_) frames_->Add(last_);
 }

@@ -106,6 +106,26 @@ TEST(FrameLog, TheRunningHashTakesEveryFrameInItsOrder) {
   EXPECT_EQ(ChainFrameHash(kFrameChainStart, 1), h);
 }
 
+TEST(FrameLog, TheFrameHashSeesEveryPixelEveryColourAndEveryCell) {
+  OwnFrame a = Graphics(3);
+  const std::uint64_t h = FrameHash(a.view);
+  EXPECT_EQ(FrameHash(Graphics(3).view), h);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{63999}}) {
+    OwnFrame b = Graphics(3);
+    b.pixels[at] ^= 1;
+    EXPECT_NE(FrameHash(b.view), h) << "pixel " << at;
+  }
+  OwnFrame c = Graphics(3);
+  c.palette[255].b ^= 1;
+  EXPECT_NE(FrameHash(c.view), h) << "palette entry 255";
+  OwnFrame d = Graphics(3, 320, 200, 2);
+  EXPECT_NE(FrameHash(d.view), h) << "another mode";
+  OwnFrame t = Text('x');
+  const std::uint64_t th = FrameHash(t.view);
+  t.cells[1999].attr ^= 0x80;
+  EXPECT_NE(FrameHash(t.view), th) << "the last cell's attribute";
+}
+
 TEST(FrameLog, ARecordingKeepsItsFrameHashesAndFrames) {
   Recording r;
   r.calls = {1, 0};
