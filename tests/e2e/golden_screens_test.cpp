@@ -84,10 +84,10 @@ class GoldenScreens : public ::testing::Test {
   }
   // Keeps the frame as the screen `name`, once.
   void Keep(const std::string& name, const FrameView& frame) {
-    if (kept_.count(name) == 0) kept_[name].Take(frame);
+    if (!kept_.contains(name)) kept_[name].Take(frame);
   }
   void Keep(const std::string& name, const ScreenCopy& copy) {
-    if (kept_.count(name) == 0 && !copy.Empty()) kept_[name] = copy;
+    if (!kept_.contains(name) && !copy.Empty()) kept_[name] = copy;
   }
   // Every screen in `names` was kept and matches its golden picture.
   void ExpectScreens(std::initializer_list<const char*> names) {
