@@ -17,26 +17,28 @@
 //                at the round's start, at an interactive console, and its key
 //   close_name   as catch, the window closed during the name entry
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "backends/recording/recording_host.h"
 #include "backends/scripted/scripted_host.h"
 #include "flow/recorded_run.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_player.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/ticks.h"
 
 namespace vostek {
 namespace {
 
-constexpr std::int64_t kSecond = 1000000;
+using test::kSecond;
 
 // A table of ten lines scoring -9001 to -9010, as the game writes them.
 void WriteSeededTable(const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes;
   for (int k = 1; k <= 10; ++k) {
     char line[64];
     std::snprintf(line, sizeof line, "%-14s01-01-1990    50.0%% %9d", ("Seed " + std::to_string(k)).c_str(), -9000 - k);
@@ -44,9 +46,10 @@ void WriteSeededTable(const std::filesystem::path& file) {
       const float v = static_cast<unsigned char>(line[i]);
       std::uint32_t bits;
       std::memcpy(&bits, &v, 4);
-      for (int b = 0; b < 4; ++b) out.put(static_cast<char>(bits >> (8 * b)));
+      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
     }
   }
+  test::WriteBytes(file, bytes);
 }
 
 bool Shows(const Display& d, std::string_view text) {
@@ -68,10 +71,8 @@ int Make(const std::string& scenario, const std::filesystem::path& data, const s
     return 2;
   }
   test::TempFolder folder;
-  for (const char* name : kDataFileNames) {
-    if (scenario == "fatal_round" && std::string_view(name) == "VUTS20.PIC") continue;
-    std::filesystem::copy_file(data / name, folder.Path() / name);
-  }
+  test::CopyDataFiles(data, folder.Path());
+  if (scenario == "fatal_round") std::filesystem::remove(folder.Path() / "VUTS20.PIC");
   if (seeded) WriteSeededTable(folder.Path() / kScoreFileName);
 
   ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "tests/support/round_rules.h"
+#include "tests/support/ticks.h"
 
 namespace vostek {
 
@@ -15,8 +16,8 @@ using rules::kSecondRowMiddle;
 using rules::kTimeUp;
 using rules::kTopRowMiddle;
 using rules::ShotTarget;
+using test::kTickMicros;
 
-constexpr std::int64_t kTickMicros = 54925;  // one timer tick, rounded
 // The game is waiting for Enter when no new frame has started for this long.
 constexpr std::int64_t kStallMicros = 3 * kTickMicros;
 
