@@ -10,7 +10,7 @@
 #include <string>
 
 #include "flow/recorded_run.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {
@@ -31,7 +31,7 @@ class FrameCheck : public ::testing::Test {
   void SetUp() override {
     for (const char* name : kDataFileNames)
       if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
-    for (const char* name : kDataFileNames) std::filesystem::copy_file(kDataDir / name, folder_.Path() / name);
+    test::CopyDataFiles(kDataDir, folder_.Path());
   }
   int Play(const Recording& r, std::string& said) {
     const auto file = folder_.Path() / "changed.vrec";

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "backends/pixels/png_writer.h"
+#include "tests/support/files.h"
 #include "tests/support/golden.h"
-#include "tests/support/temp_folder.h"
 
 namespace vostek {
 namespace {

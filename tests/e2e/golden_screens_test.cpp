@@ -17,14 +17,15 @@
 #include "backends/pixels/screen_copy.h"
 #include "flow/game_cycle.h"
 #include "platform/game_folder.h"
+#include "tests/support/files.h"
 #include "tests/support/golden.h"
 #include "tests/support/scripted_player.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/ticks.h"
 
 namespace vostek {
 namespace {
 
-constexpr std::int64_t kSecond = 1000000;
+using test::kSecond;
 const std::filesystem::path kDataDir = VOSTEK_GAME_DATA_DIR;
 const std::filesystem::path kGoldenDir = VOSTEK_GOLDEN_DIR;
 const std::filesystem::path kOutDir = VOSTEK_GOLDEN_OUT_DIR;
@@ -80,7 +81,7 @@ class GoldenScreens : public ::testing::Test {
   void SetUp() override {
     for (const char* name : kDataFileNames)
       if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
-    for (const char* name : kDataFileNames) std::filesystem::copy_file(kDataDir / name, folder_.Path() / name);
+    test::CopyDataFiles(kDataDir, folder_.Path());
   }
   // Keeps the frame as the screen `name`, once.
   void Keep(const std::string& name, const FrameView& frame) {
