@@ -12,6 +12,7 @@
 #include "backends/pixels/png_writer.h"
 #include "backends/recording/frame_log.h"
 #include "backends/recording/replay_host.h"
+#include "platform/data_files.h"
 #include "platform/fatal_error.h"
 #include "results/score_table.h"
 
