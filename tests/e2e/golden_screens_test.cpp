@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "backends/pixels/screen_copy.h"
 #include "flow/game_cycle.h"
@@ -90,15 +91,15 @@ class GoldenScreens : public ::testing::Test {
   void Keep(const std::string& name, const ScreenCopy& copy) {
     if (!kept_.contains(name) && !copy.Empty()) kept_[name] = copy;
   }
-  // Every screen in `names` was kept and matches its golden picture.
-  void ExpectScreens(std::initializer_list<const char*> names) {
+  // Every screen in `names` was kept and matches its golden picture, but for `masks`.
+  void ExpectScreens(std::initializer_list<const char*> names, const std::vector<test::Mask>& masks = {}) {
     for (const char* name : names) {
       const auto it = kept_.find(name);
       if (it == kept_.end()) {
         ADD_FAILURE() << "the run never showed the screen " << name;
         continue;
       }
-      const test::GoldenResult r = test::CompareWithGolden(it->second.View(), name, kGoldenDir, kOutDir);
+      const test::GoldenResult r = test::CompareWithGolden(it->second.View(), name, kGoldenDir, kOutDir, masks);
       EXPECT_TRUE(r.same) << r.message;
     }
   }
@@ -274,7 +275,12 @@ TEST_F(GoldenScreens, FatalReports) {
     ASSERT_EQ(game.Run(), 255);
     Keep("fatal_text_screen", last);
   }
-  ExpectScreens({"fatal_game_screen", "fatal_text_screen"});
+  // The code address of a report follows the source lines of the failing call:
+  // its form is checked at the terminal; here its place is left out, the nine
+  // characters after "at address " (wrapped to the second row of the 40-column
+  // grid on the game screen, on row 22 of the text screen).
+  ExpectScreens({"fatal_game_screen"}, {{5 * 8, 8, 9 * 8, 8}});
+  ExpectScreens({"fatal_text_screen"}, {{53 * 8, 21 * 16, 9 * 8, 16}});
 }
 
 }  // namespace

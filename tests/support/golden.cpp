@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -46,10 +47,22 @@ bool WriteRgbPng(const std::filesystem::path& file, const Picture& p) {
   return png_image_write_to_file(&image, file.c_str(), 0, p.rgb.data(), 0, nullptr) != 0;
 }
 
+void Blank(Picture& p, const std::vector<Mask>& masks) {
+  for (const Mask& m : masks) {
+    for (int y = std::max(0, m.y); y < std::min(p.height, m.y + m.h); ++y) {
+      for (int x = std::max(0, m.x); x < std::min(p.width, m.x + m.w); ++x) {
+        const auto at =
+            3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x));
+        p.rgb[at] = p.rgb[at + 1] = p.rgb[at + 2] = 0;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 GoldenResult CompareWithGolden(const FrameView& frame, const std::string& name, const std::filesystem::path& goldenDir,
-                               const std::filesystem::path& outDir) {
+                               const std::filesystem::path& outDir, const std::vector<Mask>& masks) {
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
   const auto golden = goldenDir / (name + ".png");
@@ -73,6 +86,8 @@ GoldenResult CompareWithGolden(const FrameView& frame, const std::string& name, 
                        std::to_string(expected.height) + ", the screen " + std::to_string(actual.width) + "x" +
                        std::to_string(actual.height) + "; the actual picture is " + actualFile.string()};
   }
+  Blank(actual, masks);
+  Blank(expected, masks);
   Picture diff = actual;
   int differing = 0, firstX = -1, firstY = -1;
   for (std::size_t i = 0; i < actual.rgb.size(); i += 3) {

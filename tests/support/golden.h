@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/host/frame.h"
 
@@ -18,9 +19,15 @@ struct GoldenResult {
   std::string message;  // what differs, or why the golden picture could not be used
 };
 
+// A part of the picture left out of the comparison, in the PNG's pixels.
+struct Mask {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
 // `name` without its extension; `goldenDir` holds the golden pictures, `outDir`
-// receives NAME.actual.png and NAME.diff.png.
+// receives NAME.actual.png and NAME.diff.png. The `masks` are left out (a fatal
+// report's code address, which moves with the source lines).
 GoldenResult CompareWithGolden(const FrameView& frame, const std::string& name, const std::filesystem::path& goldenDir,
-                               const std::filesystem::path& outDir);
+                               const std::filesystem::path& outDir, const std::vector<Mask>& masks = {});
 
 }  // namespace vostek::test
