@@ -59,6 +59,10 @@ TEST(GoldenCheck, FailsWithItsReasonAndNeverPassesWithoutAGoodGolden) {
   EXPECT_NE(r.message.find("the first at (5, 10)"), std::string::npos) << r.message;
   EXPECT_TRUE(std::filesystem::exists(out / "screen.diff.png"));
 
+  // A difference inside a mask is left out; one pixel beside it is not.
+  EXPECT_TRUE(test::CompareWithGolden(screen.View(), "screen", golden, out, {{5, 10, 1, 1}}).same);
+  EXPECT_FALSE(test::CompareWithGolden(screen.View(), "screen", golden, out, {{6, 10, 4, 4}}).same);
+
   // Another colour for an index that is on screen is a difference too.
   screen.pixels[320 * 10 + 5] = 1;
   screen.palette[1] = Rgb6{0, 0, 41};
