@@ -47,9 +47,10 @@ int main(int argc, char** argv) {
   const bool wait = o.wait;
   const auto findFolder = [] { return vostek::ChooseGameFolder(vostek::ThisProcessSurroundings()); };
   try {
-    if (!o.replay.empty() && !o.watch) return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr});
+    if (!o.replay.empty() && !o.watch)
+      return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr}, o.mismatchPictures);
     vostek::SdlHost window;
-    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &window});
+    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &window}, o.mismatchPictures);
     // The pause stands between the window and the game (and its recording), so
     // that the game never sees the time it spent suspended.
     vostek::PauseOptions pause;

@@ -4,7 +4,7 @@
 
 namespace vostek {
 
-void HostOverlayView::Show(const HostOverlay& overlay, const ScreenCopy& shown, SdlPresenter& presenter) {
+void HostOverlayView::Show(const HostOverlay& overlay, const ScreenCopy& shown, Presenter& presenter) {
   if (overlay == overlay_) return;
   overlay_ = overlay;
   if (Active()) {
@@ -17,7 +17,7 @@ void HostOverlayView::Show(const HostOverlay& overlay, const ScreenCopy& shown, 
   }
 }
 
-void HostOverlayView::Present(const FrameView& frame, SdlPresenter& presenter) {
+void HostOverlayView::Present(const FrameView& frame, Presenter& presenter) {
   const FrameView* game = frame.width > 0 || frame.cells != nullptr ? &frame : nullptr;
   ComposeOverlayPicture(game, overlay_, language_, picture_);
   presenter.PresentPixels(picture_, OverlayPictureSize(game));

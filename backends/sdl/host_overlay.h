@@ -8,7 +8,7 @@
 
 #include "backends/overlay/help_text.h"
 #include "backends/pixels/screen_copy.h"
-#include "backends/sdl/sdl_presenter.h"
+#include "backends/sdl/presenter.h"
 #include "platform/host/host.h"
 
 namespace vostek {
@@ -19,9 +19,9 @@ class HostOverlayView {
 
   bool Active() const { return overlay_ != HostOverlay{}; }
   // A new overlay: the last frame (`shown`, possibly empty) is shown again with it.
-  void Show(const HostOverlay& overlay, const ScreenCopy& shown, SdlPresenter& presenter);
+  void Show(const HostOverlay& overlay, const ScreenCopy& shown, Presenter& presenter);
   // A new frame of the game while the overlay is on view.
-  void Present(const FrameView& frame, SdlPresenter& presenter);
+  void Present(const FrameView& frame, Presenter& presenter);
 
  private:
   HelpLanguage language_;
