@@ -11,24 +11,23 @@ namespace vostek {
 
 // Made for OpenGL at once where its renderer will be OpenGL, since SDL would
 // otherwise destroy the window and make it again for that renderer. Made
-// hidden, and shown once it has its size, place, icon and class
-// (window_identity.h).
+// hidden, and shown once it has its icon (window_identity.h).
 WindowPtr OpenWindow(PresentationChoice& choice) {
+  const SDL_Rect place = FirstWindowPlace();
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   WindowPtr opened;
   if (choice.openGlWindow) {
-    opened.reset(
-        SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags | SDL_WINDOW_OPENGL));
+    opened.reset(SDL_CreateWindow("Vostek", place.x, place.y, place.w, place.h, flags | SDL_WINDOW_OPENGL));
     choice.openGlWindow = opened != nullptr;
   }
   if (!opened) {
-    opened.reset(SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags));
+    opened.reset(SDL_CreateWindow("Vostek", place.x, place.y, place.w, place.h, flags));
   }
   if (!opened) {
     ThrowSdlError("The window could not be opened");
   }
   SDL_SetWindowMinimumSize(opened.get(), 320, 240);
-  PlaceWindow(opened.get());
+  GiveWindowIcon(opened.get());
   SDL_ShowWindow(opened.get());
   return opened;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The window's place and identity on the desktop: its first size and place in
-// the usable area of the screen (without panels), its icon drawn from the
-// game's icon art, and its window class, the desktop entry's id, so that docks
-// and task switchers match the window with the entry (StartupWMClass).
+// the usable area of the screen (without panels), and its icon drawn from the
+// game's icon art. Its window class, the desktop entry's id, is given to SDL
+// when it starts (sdl_library.cpp), so that docks and task switchers match the
+// window with the entry (StartupWMClass).
 
 #include <SDL.h>
 
@@ -17,10 +18,13 @@ inline constexpr SDL_Point kFrameRoom{16, 40};
 // The place is the frame's top-left corner, where window managers put it.
 SDL_Rect FirstWindowPlace(const SDL_Rect& usable, SDL_Point frame);
 
-// Gives the window, made hidden, its first size and place on the first screen
-// (in its usable area, or its whole area where that is not known), its icon and
-// its window class; then it may be shown. Where the window system has no such
-// thing, that part is left out.
-void PlaceWindow(SDL_Window* window);
+// The same on the first screen: in its usable area (its whole area where that
+// is not known), with room for a frame where a window manager runs. Asked
+// before the window is made, since SDL may make it again for its renderer at
+// the place it was first asked for. Needs SDL's video.
+SDL_Rect FirstWindowPlace();
+
+// Gives the window its icon (SDL keeps it for a window made again).
+void GiveWindowIcon(SDL_Window* window);
 
 }  // namespace vostek
