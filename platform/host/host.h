@@ -114,7 +114,7 @@ class Host {
   // The game reads a typed line from now on (true) or no longer (false): a host
   // keeps input that is not a keyboard's (a gamepad's buttons) from typing. The
   // game sees no answer.
-  virtual void SetTextEntry(bool /*on*/) {}
+  virtual void SetTextEntry(bool /*typing*/) {}
 
   // The game waits for Enter from now on (true) or no longer (false). A host may
   // show a cue; the game sees no answer.
