@@ -1,3 +1,6 @@
+// The plain words beside a fatal report, by the error's kind: the file, the
+// folder, and what to do.
+
 #include "platform/fatal_words.h"
 
 #include <system_error>

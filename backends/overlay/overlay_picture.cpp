@@ -1,3 +1,6 @@
+// The composed picture: the game's frame enlarged by a whole number, then the
+// help card over it dimmed, the paused mark and the Enter cue in the ROM font.
+
 #include "backends/overlay/overlay_picture.h"
 
 #include <algorithm>

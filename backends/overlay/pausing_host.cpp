@@ -1,3 +1,6 @@
+// The suspended machine: a clock that stands still, events held back, held keys
+// let go, and the overlay that says so handed to the inner host.
+
 #include "backends/overlay/pausing_host.h"
 
 #include <algorithm>

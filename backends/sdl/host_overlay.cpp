@@ -1,3 +1,6 @@
+// The window's overlay: the game's frame, or the composed picture while the
+// host shows something of its own.
+
 #include "backends/sdl/host_overlay.h"
 
 #include "backends/overlay/overlay_picture.h"

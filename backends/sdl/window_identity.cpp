@@ -1,3 +1,6 @@
+// The window's first place on the screen, with room for a frame where a window
+// manager runs, and its icon from the pixels drawn at build time.
+
 #include "backends/sdl/window_identity.h"
 
 #include <algorithm>
