@@ -13,6 +13,7 @@
 
 #include "platform/display.h"
 #include "platform/fatal_error.h"
+#include "platform/plain_file.h"
 
 namespace vostek {
 namespace {
@@ -69,13 +70,17 @@ void CombineRows(std::uint8_t* target, const std::uint8_t* source, std::size_t r
 
 }  // namespace
 
+UniqueFd OpenDataFile(const std::filesystem::path& file) {
+  PlainFileStatus status;
+  int e = 0;
+  UniqueFd f = OpenPlainFile(file, status, e);
+  if (status == PlainFileStatus::kNotPlain) RaiseFatalError(error::kPathFileAccessError);
+  if (!f.Valid()) RaiseFileError(e);
+  return f;
+}
+
 std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::size_t limit) {
-  UniqueFd f;
-  for (;;) {
-    f = UniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (f.Valid() || errno != EINTR) break;
-  }
-  if (!f.Valid()) RaiseFileError(errno);
+  const UniqueFd f = OpenDataFile(file);
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[4096];
   while (bytes.size() < limit) {

@@ -152,25 +152,23 @@ std::int32_t PaletteItemValue(std::string_view item) {
   return DecimalValue(item);
 }
 
-PaletteReader::PaletteReader(const std::filesystem::path& file) : bytes_(kReadChunk) {
-  for (;;) {
-    file_ = UniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file_.Valid() || errno != EINTR) break;
-  }
-  if (!file_.Valid()) RaiseFatalError(errno == ENOENT ? error::kFileNotFound : FileErrorFromErrno(errno));
-}
+PaletteReader::PaletteReader(const std::filesystem::path& file) : bytes_(kReadChunk) { file_ = OpenDataFile(file); }
 
-PaletteReader::PaletteReader(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)), end_(bytes_.size()) {}
+PaletteReader::PaletteReader(UniqueFd file) : file_(std::move(file)), bytes_(kReadChunk) {}
+
+PaletteReader::PaletteReader(std::vector<std::uint8_t> bytes)
+    : bytes_(std::move(bytes)), end_(std::min(bytes_.size(), kMaxDataFileRead)) {}
 
 // Refills the buffer with the next bytes of the file; false at its end. A read
 // interrupted by a signal is simply made again.
 bool PaletteReader::Fill() {
-  if (!file_.Valid()) return false;
+  if (!file_.Valid() || left_ == 0) return false;
   for (;;) {
-    const ssize_t n = ::read(file_.Get(), bytes_.data(), bytes_.size());
+    const ssize_t n = ::read(file_.Get(), bytes_.data(), std::min(bytes_.size(), left_));
     if (n > 0) {
       pos_ = 0;
       end_ = static_cast<std::size_t>(n);
+      left_ -= end_;
       return true;
     }
     if (n == 0) return false;
