@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -115,10 +116,23 @@ PresentationChoice ChoosePresentation() {
       drivers[count++] = RenderDriver{info.name, (info.flags & SDL_RENDERER_ACCELERATED) != 0};
     }
   }
-  return ChoosePresentation(named != nullptr ? named : "", device, std::span(drivers.data(), count));
+  std::string_view name = named != nullptr ? named : "";
+  const bool known = name.empty() || name == "software" ||
+                     std::any_of(drivers.begin(), drivers.begin() + static_cast<std::ptrdiff_t>(count),
+                                 [&](const RenderDriver& d) { return d.name == name; });
+  if (!known) {
+    // SDL itself then takes the first driver that works; the choice is made as if
+    // none had been named.
+    std::fprintf(stderr, "vostek: SDL_RENDER_DRIVER=%s: no such render driver here; the usual one is used\n", named);
+    name = {};
+  }
+  return ChoosePresentation(name, device, std::span(drivers.data(), count));
 }
 
 SdlPresenter::SdlPresenter(SDL_Window* window, PresentationChoice choice) : window_(window) {
+  CreateRenderer(choice);
+  // Only now: creating a renderer of another kind than the window was made for
+  // makes SDL replace the window system's window with a new one.
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
@@ -127,6 +141,9 @@ SdlPresenter::SdlPresenter(SDL_Window* window, PresentationChoice choice) : wind
     x11Window_ = wm.info.x11.window;
   }
 #endif
+}
+
+void SdlPresenter::CreateRenderer(PresentationChoice choice) {
   if (choice.onSurface) {
     UseSurface();
     return;

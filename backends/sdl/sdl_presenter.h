@@ -70,6 +70,8 @@ class SdlPresenter {
 
  private:
   void UseSurface();
+  // The renderer of the choice, or the window surface.
+  void CreateRenderer(PresentationChoice choice);
   // The part of a w x h output that the window really shows. Without a window
   // manager a full-screen request leaves the X window as it was, while SDL
   // takes on the screen's size.
