@@ -305,6 +305,10 @@ std::uint8_t CallLogReader::Op(std::uint8_t expected) {
 std::int64_t CallLogReader::Now() {
   Op(kNow);
   lastNow_ = static_cast<std::int64_t>(static_cast<std::uint64_t>(lastNow_) + static_cast<std::uint64_t>(Signed()));
+  // No host's clock comes near this (over a century in microseconds), and the
+  // game's sums of times never overflow below it.
+  constexpr std::int64_t kLatestMicros = std::int64_t{1} << 52;
+  if (lastNow_ < 0 || lastNow_ > kLatestMicros) Fail("a time out of range");
   ++calls_;
   return lastNow_;
 }
