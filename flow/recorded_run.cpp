@@ -16,6 +16,7 @@
 
 #include "backends/recording/replay_host.h"
 #include "platform/assets.h"
+#include "platform/data_files.h"
 #include "platform/fatal_error.h"
 #include "platform/plain_file.h"
 #include "results/score_table.h"

@@ -13,7 +13,7 @@
 
 #include "backends/recording/recording.h"
 #include "tests/support/child_run.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {
