@@ -64,8 +64,11 @@ bool IsSaveCopyName(const std::string& name, const std::string& target) {
 }
 
 void RemoveStaleSaveCopies(const std::filesystem::path& folder, const std::string& target) {
-  const std::optional<timespec> start = ProcessStart();
+  std::optional<timespec> start = ProcessStart();
   if (!start) return;
+  // File times come from a coarse clock that may lag by some milliseconds; a
+  // margin keeps a file made just after the start from counting as older.
+  start->tv_sec -= 2;
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(dirFd), ::closedir);
