@@ -13,8 +13,9 @@ bool IsSaveCopyName(const std::string& name, const std::string& target);
 
 // Removes from `folder` the new files of saves of `target` that were stopped:
 // only names of that exact pattern, only plain files of this user, only those
-// last changed (by two seconds at least) before this process started (a save running in another game
-// meanwhile keeps its file). Does nothing where the start time is not known.
+// last changed two seconds or more before this process started (a save running
+// in another game meanwhile keeps its file). Does nothing where the start time
+// is not known.
 void RemoveStaleSaveCopies(const std::filesystem::path& folder, const std::string& target);
 
 }  // namespace vostek
