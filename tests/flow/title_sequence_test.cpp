@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <thread>
 
 #include "platform/fatal_error.h"
@@ -165,6 +166,8 @@ struct BadDataCase {
   enum Kind { kDevZero, kFifo, kZeros } kind;
   int error;
 };
+
+void PrintTo(const BadDataCase& c, std::ostream* out) { *out << c.what; }
 
 class BadDataFile : public TitleTest, public ::testing::WithParamInterface<BadDataCase> {};
 
