@@ -27,3 +27,7 @@ add_test(NAME write_scores_kill
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/write_scores_kill.py $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game
                  ${PROJECT_SOURCE_DIR}/tests/replays/bonus.vrec ${CMAKE_CURRENT_BINARY_DIR}/write_scores_kill)
 set_tests_properties(write_scores_kill PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+if(VOSTEK_SANITIZE)
+  # The leak checker does not run under ptrace (strace); the unit tests check leaks.
+  set_tests_properties(write_scores_kill PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
