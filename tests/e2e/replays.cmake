@@ -16,6 +16,11 @@ vostek_add_test(replay_test ${CMAKE_CURRENT_LIST_DIR}/replay_test.cpp LIBS voste
 target_compile_definitions(replay_test PRIVATE VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
 vostek_use_game_data(replay_test)
 
+# A replay whose frames differ from the recorded run's: the frame named, its pictures written.
+vostek_add_test(frame_check_test ${CMAKE_CURRENT_LIST_DIR}/frame_check_test.cpp LIBS vostek_recorded_run)
+target_compile_definitions(frame_check_test PRIVATE VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
+vostek_use_game_data(frame_check_test)
+
 # Recordings made to hurt (devices, FIFOs, huge or tiny files, logs that unpack
 # to far more than they hold), replayed by the real binary: refused with exit code 2.
 vostek_add_test(bad_recording_test ${CMAKE_CURRENT_LIST_DIR}/bad_recording_test.cpp LIBS vostek_recorded_run)
