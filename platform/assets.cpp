@@ -13,7 +13,6 @@
 
 #include "platform/display.h"
 #include "platform/fatal_error.h"
-#include "platform/plain_file.h"
 
 namespace vostek {
 namespace {
@@ -70,17 +69,13 @@ void CombineRows(std::uint8_t* target, const std::uint8_t* source, std::size_t r
 
 }  // namespace
 
-UniqueFd OpenDataFile(const std::filesystem::path& file) {
+std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::size_t limit) {
+  // Opened without waiting for a writer: a FIFO or a device is refused.
   PlainFileStatus status;
   int e = 0;
-  UniqueFd f = OpenPlainFile(file, status, e);
+  const UniqueFd f = OpenPlainFile(file, status, e);
   if (status == PlainFileStatus::kNotPlain) RaiseFatalError(error::kPathFileAccessError);
   if (!f.Valid()) RaiseFileError(e);
-  return f;
-}
-
-std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::size_t limit) {
-  const UniqueFd f = OpenDataFile(file);
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[4096];
   while (bytes.size() < limit) {
@@ -162,6 +157,11 @@ void DrawSprite(Display& display, int x, int y, std::span<const std::int16_t> ar
   } else {
     display.MarkChanged();
   }
+}
+
+int DataFileOpenError(PlainFileStatus status, int errnoValue) {
+  if (status == PlainFileStatus::kNotPlain) return error::kPathFileAccessError;
+  return errnoValue == ENOENT ? error::kFileNotFound : FileErrorFromErrno(errnoValue);
 }
 
 }  // namespace vostek

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/plain_file.h"
 #include "platform/unique_fd.h"
 
 namespace vostek {
@@ -78,8 +79,9 @@ void LoadImageFile(const std::filesystem::path& file, std::span<std::int16_t> ar
 // The same for the bytes of an ImageFile already in memory (tests, fuzzing).
 void LoadImageData(std::span<const std::uint8_t> file, std::span<std::int16_t> array, int firstIndex);
 
-// A data file opened for reading, or the error its open raises (as ReadDataFile).
-UniqueFd OpenDataFile(const std::filesystem::path& file);
+// The error number of a data file that OpenPlainFile did not open: 53 missing,
+// 75 not a plain file, the DOS error of any other failure.
+int DataFileOpenError(PlainFileStatus status, int errnoValue);
 
 // Up to `limit` bytes of a data file. Error 53 when it does not exist, 75 when it
 // is not a plain file, the DOS error of any other failure to open or read it.

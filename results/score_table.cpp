@@ -1,3 +1,4 @@
+// The ten best results: ordering, the new entry, and the score file read and saved.
 #include "results/score_table.h"
 
 #include <fcntl.h>
@@ -13,7 +14,6 @@
 #include "platform/fatal_error.h"
 #include "platform/one_based.h"
 #include "platform/unique_fd.h"
-#include "results/stale_copies.h"
 
 namespace vostek {
 namespace {

@@ -1,8 +1,6 @@
 // Cleaning up after saves that were stopped between making their new file and
 // renaming it over the score file.
 
-#include "results/stale_copies.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+
+#include "results/score_table.h"
 
 namespace vostek {
 namespace {
