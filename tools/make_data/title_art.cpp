@@ -1,3 +1,4 @@
+// The title picture drawn by code and reduced to the title palette.
 #include "tools/make_data/title_art.h"
 
 #include <algorithm>
