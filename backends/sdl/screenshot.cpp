@@ -38,7 +38,7 @@ std::string ScreenshotName(const std::tm& t, int number) {
 std::string SaveScreenshot(const FrameView& frame, const fs::path& folder, const std::tm& local) {
   if (folder.empty() || !folder.is_absolute())
     return "Screenshot not saved: no pictures folder (set XDG_PICTURES_DIR or HOME)\n";
-  const std::string notWritten = "Screenshot not saved: " + folder.string() + " cannot be written\n";
+  std::string notWritten = "Screenshot not saved: " + folder.string() + " cannot be written\n";
   std::error_code ec;
   fs::create_directories(folder, ec);
   const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

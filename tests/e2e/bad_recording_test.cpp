@@ -84,7 +84,7 @@ TEST(BadRecording, RefusedQuicklyWithItsMessageAndLittleMemory) {
       {"a sparse file of 4 GiB of zeros",
        [](const auto& f) {
          const auto file = f / "zeros.vrec";
-         std::ofstream{file};
+         std::ofstream(file).close();  // made empty
          std::filesystem::resize_file(file, std::uintmax_t{4} << 30);
          return file.string();
        },

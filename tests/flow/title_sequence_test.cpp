@@ -188,7 +188,7 @@ TEST_P(BadDataFile, EndsWithItsReportAtOnce) {
       ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
       break;
     case BadDataCase::kZeros:
-      std::ofstream{file};
+      std::ofstream(file).close();  // made empty
       std::filesystem::resize_file(file, std::uintmax_t{4} << 30);
       break;
   }

@@ -152,7 +152,7 @@ TEST(PaletteStream, ReadInterruptedBySignalIsRetried) {
 TEST(PaletteStream, EndsAtTheBoundOfADataFile) {
   test::TempFolder folder;
   const std::filesystem::path file = folder.Path() / "P.PIC";
-  { std::ofstream{file}; }
+  std::ofstream(file).close();                                  // made empty
   std::filesystem::resize_file(file, std::uintmax_t{4} << 30);  // sparse: no room taken
   PaletteReader reader(file);
   EXPECT_EQ(reader.ReadPaletteValue(), 0);  // the item of dropped zero bytes, cut at the bound

@@ -39,6 +39,7 @@ inline ChildResult RunChild(const std::vector<std::string>& args, const std::fil
     ::dup2(err, 2);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());

@@ -89,7 +89,7 @@ TEST(Screenshot, SavesTimeStampedIndexedPicturesAndSaysWhere) {
 TEST(Screenshot, ALinkAtTheNextNameIsPassedBy) {
   test::TempFolder temp, elsewhere;
   const GameScreen screen;
-  const auto folder = temp.Path();
+  const auto& folder = temp.Path();
   std::filesystem::create_symlink(elsewhere.Path() / "dangling.png", folder / "vostek-2026-12-23-090507.png");
   std::ofstream(elsewhere.Path() / "victim") << "keep";
   std::filesystem::create_symlink(elsewhere.Path() / "victim", folder / "vostek-2026-12-23-090507-2.png");
