@@ -118,7 +118,7 @@ int Game::Run() {
   }
   try {
     // Beside the report, which stays as it always was: what it means, in words.
-    std::fputs(FatalWords(failure, platform_.folder).c_str(), stderr);
+    std::fputs(FatalWords(failure, platform_.folder, platform_.lastFile).c_str(), stderr);
     ReportFatalError(failure, machine_, display_);
     // Without a key wait of its own (output redirected, as from a desktop
     // menu), the report stays in the window until a key.

@@ -27,7 +27,7 @@ std::uint16_t PlaceHash(std::string_view file) {
 }
 
 FatalError FatalErrorAt(int number, SourcePlace where) {
-  return FatalError{number, PlaceHash(where.file), static_cast<std::uint16_t>(where.line * 16), {}};
+  return FatalError{number, PlaceHash(where.file), static_cast<std::uint16_t>(where.line * 16)};
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -67,9 +66,6 @@ struct FatalError {
   // source, so it is the same for the same place in every build.
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
-  // The file (or folder) the failing operation worked on, when it was one. The
-  // report never names it; the plain words beside it do (fatal_words.h).
-  std::filesystem::path file{};
 };
 
 // The place in the source that raises an error (filled in at the call site).
@@ -83,18 +79,6 @@ struct SourcePlace {
 
 // Ends the run: throws FatalError. `where` names the failing place.
 [[noreturn]] void RaiseFatalError(int number, SourcePlace where = SourcePlace::Here());
-
-// Runs `work`, which works on `file`: a FatalError from it that names no file
-// names `file`.
-template <class Work>
-decltype(auto) WithFile(const std::filesystem::path& file, Work&& work) {
-  try {
-    return work();
-  } catch (FatalError& error) {
-    if (error.file.empty()) error.file = file;
-    throw;
-  }
-}
 
 // The message of an error number; "Unprintable error" for a number without one.
 std::string_view ErrorMessage(int number);

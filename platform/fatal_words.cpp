@@ -17,15 +17,39 @@ std::filesystem::path Absolute(const std::filesystem::path& path) {
   return (whole.empty() ? path : whole).lexically_normal();
 }
 
+// The errors of an operation on a file, which name it.
+bool FileError(int number) {
+  switch (number) {
+    case error::kBadFileNameOrNumber:
+    case error::kFileNotFound:
+    case error::kBadFileMode:
+    case error::kFileAlreadyOpen:
+    case error::kDeviceIoError:
+    case error::kDiskFull:
+    case error::kInputPastEnd:
+    case error::kBadFileName:
+    case error::kTooManyFiles:
+    case error::kPermissionDenied:
+    case error::kDiskNotReady:
+    case error::kDiskMediaError:
+    case error::kPathFileAccessError:
+    case error::kPathNotFound:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-std::string FatalWords(const FatalError& error, const std::filesystem::path& folder) {
+std::string FatalWords(const FatalError& error, const std::filesystem::path& folder,
+                       const std::filesystem::path& worked) {
   const std::string message(ErrorMessage(error.number));
-  if (error.file.empty()) {
+  if (worked.empty() || !FileError(error.number)) {
     return "vostek: the game stopped on error " + std::to_string(error.number) + " (" + message +
            ") while running in the folder " + Quoted(Absolute(folder)) + ".\n";
   }
-  const std::filesystem::path file = Absolute(error.file.is_absolute() ? error.file : folder / error.file);
+  const std::filesystem::path file = Absolute(worked);
   const std::string name = Quoted(file.filename()), in = Quoted(file.parent_path());
   std::string what;
   switch (error.number) {
@@ -49,7 +73,6 @@ std::string FatalWords(const FatalError& error, const std::filesystem::path& fol
       break;
     case error::kBadFileMode:
     case error::kInputPastEnd:
-    case error::kOverflow:
       what = "the file " + name + " in the folder " + in +
              " is damaged or not the game's own. Copy the game's data files there again, or reinstall the game";
       break;

@@ -11,7 +11,8 @@
 namespace vostek {
 
 // One line, ending in a line feed, starting "vostek: ". `folder` is the folder
-// the game ran in (a file named relative to it is shown in it).
-std::string FatalWords(const FatalError& error, const std::filesystem::path& folder);
+// the game ran in; `file` the file it worked on last (empty for none), named
+// for the errors of a file operation.
+std::string FatalWords(const FatalError& error, const std::filesystem::path& folder, const std::filesystem::path& file);
 
 }  // namespace vostek

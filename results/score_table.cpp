@@ -49,7 +49,7 @@ void WriteAll(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
 class ScoreFile {
  public:
   explicit ScoreFile(const std::filesystem::path& file) {
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = OpenOrCreate(file);
     if (fd_ >= 0) return;
     const int rwError = errno;
     if (rwError == EACCES || rwError == EPERM || rwError == EROFS) {
@@ -63,6 +63,18 @@ class ScoreFile {
     if (rwError == ENOENT) RaiseFatalError(error::kPathNotFound);
     RaiseFileError(rwError);
   }
+  // A missing file is created as a new file of its own, never through a link
+  // that leads nowhere: that is refused with the access error (ELOOP).
+  static int OpenOrCreate(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);  // made meanwhile by another game
+    if (fd < 0 && errno == ENOENT) errno = ELOOP;   // a dangling link
+    return fd;
+  }
+
   ScoreFile(const ScoreFile&) = delete;
   ScoreFile& operator=(const ScoreFile&) = delete;
   ~ScoreFile() {
@@ -234,6 +246,7 @@ bool ReplaceWhole(const std::filesystem::path& file, ScoreFile& old, const struc
   }
   fresh.Replace(target);
   SyncFolder(target.parent_path());
+  RemoveStaleSaveCopies(target.parent_path(), target.filename().string());
   return true;
 }
 
@@ -262,10 +275,10 @@ std::int16_t LineScore(std::string_view line) {
 
 void LoadScoreTable(const std::filesystem::path& file, HighScoreTable& table) {
   FileBytes bytes{};  // what the file does not hold reads as zero bytes
-  WithFile(file, [&] {
+  {
     ScoreFile channel(file);
     channel.ReadFromStart(bytes);
-  });
+  }
   std::size_t index = 0;
   for (int line = 1; line <= kTableLines; ++line) {
     std::string& text = Row(table, line);
@@ -288,17 +301,15 @@ void SaveScoreTable(const std::filesystem::path& file, const HighScoreTable& tab
   }
   // The file is opened as it always was, so a file that may not be written fails
   // here with its report and stays as it was.
-  WithFile(file, [&] {
-    ScoreFile channel(file);
-    channel.RequireWritable();
-    const struct stat status = channel.Status();
-    if (!S_ISREG(status.st_mode) || !ReplaceWhole(file, channel, status, bytes)) {
-      // Not a plain file (a device), or a folder where no new file may be made:
-      // written in place.
-      channel.WriteFromStart(bytes);
-    }
-    channel.Close();
-  });
+  ScoreFile channel(file);
+  channel.RequireWritable();
+  const struct stat status = channel.Status();
+  if (!S_ISREG(status.st_mode) || !ReplaceWhole(file, channel, status, bytes)) {
+    // Not a plain file (a device), or a folder where no new file may be made:
+    // written in place.
+    channel.WriteFromStart(bytes);
+  }
+  channel.Close();
 }
 
 }  // namespace vostek

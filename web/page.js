@@ -127,7 +127,8 @@
     Module.addRunDependency('vostek-game-folder');
     FS.syncfs(true, function (error) {
       if (error) console.error('Vostek: the stored score file could not be read:', error);
-      takeRescued(fetchData);
+      window.vostekScoreStorage.loaded();
+      window.vostekScoreStorage.takeCopy(fetchData);
     });
     function fetchData() {
       for (const name of DATA_FILES) {
@@ -152,36 +153,16 @@
   // A page that goes away closes the game's window: the game ends at once and,
   // as on the desktop, saves a table that got a new line during this run. The
   // storage of IndexedDB is asynchronous and may not finish while the page
-  // goes; the score file is therefore also left in localStorage, which is
-  // written at once, and taken from there at the next start.
-  const RESCUE_KEY = 'vostek-unsynced-vut.HIG';
+  // goes; the score file is therefore also copied at once (score_storage.js),
+  // and taken from there at the next start.
   window.vostekQuit = false;
   window.addEventListener('pagehide', function () {
-    if (window.vostekState !== 'running') return;
-    window.vostekQuit = true;
-    if (window.vostekWakeNow) window.vostekWakeNow();
-    try {
-      const bytes = Module.FS.readFile(GAME_DIR + '/vut.HIG');
-      let text = '';
-      for (const b of bytes) text += String.fromCharCode(b);
-      localStorage.setItem(RESCUE_KEY, btoa(text));
-    } catch (e) { /* no score file yet, or no storage */ }
+    if (window.vostekState === 'running') {
+      window.vostekQuit = true;
+      if (window.vostekWakeNow) window.vostekWakeNow();
+    }
+    window.vostekScoreStorage.rescue();
   });
-  // The file left by a page that went away, into the game folder and on into
-  // IndexedDB; `done` follows.
-  function takeRescued(done) {
-    let saved = null;
-    try { saved = localStorage.getItem(RESCUE_KEY); } catch (e) { /* no storage */ }
-    if (saved === null) { done(); return; }
-    const text = atob(saved);
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-    Module.FS.writeFile(GAME_DIR + '/vut.HIG', bytes);
-    Module.FS.syncfs(false, function (error) {
-      if (!error) localStorage.removeItem(RESCUE_KEY);
-      done();
-    });
-  }
 
   window.vostekState = 'loading';
   window.vostekEnded = function (code) {

@@ -95,9 +95,15 @@ EM_JS(double, vostek_local_time, (int* parts), {
   return d.getTime() - midnight.getTime();
 });
 
-// Writes the in-memory game folder to IndexedDB and waits for the result.
+// Writes the in-memory game folder to IndexedDB and waits for the result: through
+// the page's score storage (a quick copy, a merge with other tabs, a failure said
+// on the page) where the page has one.
 EM_JS(void, vostek_sync_files, (), {
   Asyncify.handleSleep(function(wakeUp) {
+    if (window.vostekScoreStorage) {
+      window.vostekScoreStorage.store(wakeUp);
+      return;
+    }
     FS.syncfs(false, function(error) {
       if (error) console.error('Vostek: the score file could not be stored in the browser:', error);
       wakeUp();
