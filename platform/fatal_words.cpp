@@ -43,14 +43,14 @@ bool FileError(int number) {
 }  // namespace
 
 std::string FatalWords(const FatalError& error, const std::filesystem::path& folder,
-                       const std::filesystem::path& worked) {
+                       const std::filesystem::path& file) {
   const std::string message(ErrorMessage(error.number));
-  if (worked.empty() || !FileError(error.number)) {
+  if (file.empty() || !FileError(error.number)) {
     return "vostek: the game stopped on error " + std::to_string(error.number) + " (" + message +
            ") while running in the folder " + Quoted(Absolute(folder)) + ".\n";
   }
-  const std::filesystem::path file = Absolute(worked);
-  const std::string name = Quoted(file.filename()), in = Quoted(file.parent_path());
+  const std::filesystem::path whole = Absolute(file);
+  const std::string name = Quoted(whole.filename()), in = Quoted(whole.parent_path());
   std::string what;
   switch (error.number) {
     case error::kFileNotFound:
@@ -58,7 +58,7 @@ std::string FatalWords(const FatalError& error, const std::filesystem::path& fol
              ". Start the game from the folder that holds its data files, or install it";
       break;
     case error::kPathNotFound:
-      what = "the path " + Quoted(file) +
+      what = "the path " + Quoted(whole) +
              " cannot be found or made (a part of it is missing, or is a file). Set HOME (or XDG_DATA_HOME) to a "
              "folder of yours, or start the game from the folder that holds its data files";
       break;
