@@ -11,6 +11,7 @@
 #include <span>
 
 #include "platform/fatal_error.h"
+#include "platform/one_based.h"
 #include "platform/unique_fd.h"
 
 namespace vostek {
@@ -265,7 +266,7 @@ void LoadScoreTable(const std::filesystem::path& file, HighScoreTable& table) {
   }
   std::size_t index = 0;
   for (int line = 1; line <= kTableLines; ++line) {
-    std::string& text = table[static_cast<std::size_t>(line)];
+    std::string& text = Row(table, line);
     text.assign(kColumns, '\0');
     for (std::size_t column = 0; column < kColumns; ++column, ++index)
       text[column] = static_cast<char>(CodeOfValue(ValueAt(bytes, index)));
@@ -276,7 +277,7 @@ void SaveScoreTable(const std::filesystem::path& file, const HighScoreTable& tab
   FileBytes bytes{};
   std::size_t index = 0;
   for (int line = 1; line <= kTableLines; ++line) {
-    const std::string& text = table[static_cast<std::size_t>(line)];
+    const std::string& text = Row(table, line);
     for (std::size_t column = 0; column < kColumns; ++column, ++index) {
       // Lines hold 43 characters; a shorter one (never loaded) is filled with code 0.
       const std::uint8_t code = column < text.size() ? static_cast<std::uint8_t>(text[column]) : 0;
