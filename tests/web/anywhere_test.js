@@ -10,12 +10,14 @@
 //     answers N; unplugged while held, it lets go;
 //  4. a hidden page and a window without the focus hold the round;
 //  5. offline: after one visit the page starts with the network gone, with its
-//     table; a damaged cache gives the page from the network;
+//     table; a damaged cache gives the page from the network; a new build
+//     waits while a page of the old one is open, then replaces it whole;
 //  6. storage refused: the game plays and the page says the table is not kept.
 // Usage: node anywhere_test.js SITE_DIR WORK_DIR (screenshots are left in WORK_DIR).
 'use strict';
 
 const assert = require('assert');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle } = require('./browser');
@@ -259,6 +261,14 @@ async function touchGame(browser, url) {
   await page.keyboard.press('Enter');
   await sleep(1000);
   await shot(page, 'touch_table.png');
+  // The phone turned: the text screen fills the height, the controls beside it.
+  await page.setViewport({ ...PHONE, width: 844, height: 390 });
+  await sleep(500);
+  await shot(page, 'touch_table_landscape.png');
+  const turned = await box(page, '#screen');
+  assert.ok(turned.h === 390 && turned.w === 520, `the turned phone shows the picture at ${turned.w}x${turned.h}`);
+  await page.setViewport(PHONE);
+  await sleep(300);
   assert.notStrictEqual(await page.evaluate(() => document.activeElement.id), 'typing', 'the field kept the focus');
   await touch.tap('.key[data-code=KeyN]');
   await waitFor('the end of the game', 10000, async () => (await state(page)) === 'ended');
@@ -443,6 +453,47 @@ async function damagedCache(browser) {
   }
 }
 
+// A new build on the server: a page open while it comes keeps the old build
+// whole; once no old page is open the new build takes over, and the old
+// cache goes.
+async function newBuild(browser) {
+  const copy = tempDir('vostek-site-');
+  fs.cpSync(site, copy, { recursive: true });
+  const server = await serve(copy);
+  const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('vostek-')));
+  const styleOf = (page) => page.evaluate(async () => (await (await fetch('page.css')).text()).includes('new build'));
+  try {
+    let { page } = await openPage(browser, server.url, DESK);
+    await waitFor('the offline copy', 30000, () => page.evaluate(async () =>
+      !!((await navigator.serviceWorker.getRegistration()) || {}).active && (await caches.keys()).length > 0));
+    const [oldCache] = await cacheNames(page);
+    // The next build: another style, its list and cache name written as the build writes them.
+    fs.appendFileSync(path.join(copy, 'page.css'), '/* new build */\n');
+    const files = [...fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').matchAll(/^ {2}'([^']+)': '/gm)].map((m) => m[1]);
+    const web = path.join(__dirname, '..', '..', 'web');
+    execFileSync('cmake', [`-DSITE=${copy}`, `-DFILES=${files.join(';')}`, '-DVERSION=test',
+                           `-DTEMPLATE=${path.join(web, 'sw.js.in')}`, '-P', path.join(web, 'service_worker.cmake')]);
+    await page.reload();
+    await waitForTitle(page);
+    await waitFor('the new build to install', 30000, async () => (await cacheNames(page)).length === 2);
+    assert.strictEqual(await styleOf(page), false, 'a page of the old build got a file of the new one');
+    await page.close();
+    ({ page } = await openPage(browser, server.url, DESK));
+    await waitFor('the new build to take over', 30000, async () => {
+      const names = await cacheNames(page);
+      return names.length === 1 && names[0] !== oldCache;
+    });
+    await page.reload();
+    await waitForTitle(page);
+    assert.strictEqual(await styleOf(page), true, 'the new build did not take over');
+    log(`ok: a new build waited while a page of the old one was open, then replaced ${oldCache} whole`);
+    await page.close();
+  } finally {
+    server.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+}
+
 // --- 6. Storage refused. ---
 async function storageRefused(browser) {
   const server = await serve(site);
@@ -475,6 +526,7 @@ async function storageRefused(browser) {
     await padGame(browser, server.url);
     await offline(browser);
     await damagedCache(browser);
+    await newBuild(browser);
     await storageRefused(browser);
   } catch (e) {
     failed = true;
