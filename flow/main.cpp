@@ -21,9 +21,10 @@ int main(int argc, char** argv) {
   const bool wait = o.wait;
   const auto findFolder = [] { return vostek::ChooseGameFolder(vostek::ThisProcessSurroundings()); };
   try {
-    if (!o.replay.empty() && !o.watch) return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr});
+    if (!o.replay.empty() && !o.watch)
+      return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr}, o.mismatchPictures);
     vostek::SdlHost host;
-    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &host});
+    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &host}, o.mismatchPictures);
     if (!o.record.empty()) return vostek::PlayRecorded(host, findFolder, o.record, wait);
     vostek::Game game(host, findFolder, wait);
     const int code = game.Run();
