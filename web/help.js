@@ -5,17 +5,18 @@
 // browser's language.
 (function () {
   'use strict';
-  const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
+  // Over the picture: the canvas's own box.
+  const stage = canvas.parentElement;
 
   // Its looks, kept here beside it: the card over a dimmed picture, the marks
   // at the picture's top and bottom right.
   const style = document.createElement('style');
   style.textContent = [
-    '#help { position: absolute; right: 0.5em; top: 0.5em; opacity: 0.6; background: #222; color: #ccc;',
+    '#help-show { position: absolute; right: 0.5em; top: 0.5em; opacity: 0.6; background: #222; color: #ccc;',
     '  border: 1px solid #555; border-radius: 50%; width: 2em; height: 2em; font-weight: bold; }',
-    '#help:hover, #help:focus { opacity: 1; }',
-    '#help-card { position: absolute; inset: 0; display: flex; align-items: center; justify-content: center;',
+    '#help-show:hover, #help-show:focus { opacity: 1; }',
+    '#help-card { position: absolute; inset: 0; z-index: 2; display: flex; align-items: center; justify-content: center;',
     '  background: rgba(0, 0, 0, 0.75); }',
     '#help-card pre { background: #101a40; color: #e0e0e0; border: 2px solid #8090d0; padding: 1em 1.5em;',
     '  font: 15px/1.35 monospace; margin: 0; max-width: 96vw; overflow: auto; }',
@@ -43,18 +44,18 @@
   paused.hidden = true;
   const cue = element('div', 'enter-cue');
   cue.hidden = true;
-  const button = element('button', 'help', '?');
+  const button = element('button', 'help-show', '?');
   button.type = 'button';
   button.title = 'Help (F1)';
   button.setAttribute('aria-label', 'Help (F1)');
 
-  // A key press as the page's own key handling queues it (web/page.js).
+  // A key press of its own, through the page's keys (web/page.js).
   function press(code) {
-    if (!window.vostekKeys) return;
-    window.vostekKeys.push({ down: true, code: code, key: code, physical: 1000, repeat: false });
-    window.vostekKeys.push({ down: false, code: code, key: code, physical: 1000, repeat: false });
-    if (window.vostekWake) window.vostekWake();
+    if (!window.vostekInput) return;
+    window.vostekInput.press(true, 'help', code, code);
+    window.vostekInput.press(false, 'help', code, code);
   }
+  if (getComputedStyle(stage).position === 'static') stage.style.position = 'relative';
   // "?" asks for the card; a click on the card puts it away, as a key does.
   button.addEventListener('click', function () { press('F1'); canvas.focus(); });
   card.addEventListener('click', function () { press('Escape'); canvas.focus(); });

@@ -18,10 +18,10 @@
 
   // --- Words on the page, below the picture. ---
   function notice(text) {
-    let box = document.getElementById('storage-notice');
+    let box = document.getElementById('notice');
     if (!box) {
       box = document.createElement('p');
-      box.id = 'storage-notice';
+      box.id = 'notice';
       box.setAttribute('role', 'status');
       box.style.cssText = 'background:#402000;color:#fc6;padding:0.5em;';
       const below = document.getElementById('below') || document.body;
@@ -172,7 +172,7 @@
         const merged = ours ? mergeTables(ours, theirs) : null;
         if (merged && merged !== ours) FS.writeFile(SCORE_FILE, merged);
         const copied = merged ? keepCopy(merged) : true;
-        FS.syncfs(false, function (error) {
+        syncOut(function (error) {
           if (!error) {
             dropCopy();
             if (!copied) notice('');
@@ -189,6 +189,16 @@
         });
       });
     });
+  }
+
+  // Stores the game folder into IndexedDB; a browser without it fails here at
+  // once, which is reported as a failed store.
+  function syncOut(done) {
+    try {
+      Module.FS.syncfs(false, done);
+    } catch (e) {
+      done(e);
+    }
   }
 
   function describe(error) {
@@ -231,6 +241,7 @@
     takeCopy: takeCopy,
     loaded: noteStored,
     rescue: rescue,
+    canKeepCopy: function () { return storage() !== null; },
     mergeTables: mergeTables,
   };
 })();

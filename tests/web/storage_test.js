@@ -73,7 +73,7 @@ async function openPage(browser, url, broken) {
 }
 const state = (page) => page.evaluate(() => window.vostekState);
 const notice = (page) => page.evaluate(() => {
-  const box = document.getElementById('storage-notice');
+  const box = document.getElementById('notice');
   return box && !box.hidden ? box.textContent : '';
 });
 const scoreFile = (page) => page.evaluate(() => Array.from(Module.FS.readFile('/game/vut.HIG')));
