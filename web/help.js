@@ -48,6 +48,8 @@
   button.type = 'button';
   button.title = 'Help (F1)';
   button.setAttribute('aria-label', 'Help (F1)');
+  // Out of the Tab order: on a keyboard F1 does the same.
+  button.tabIndex = -1;
 
   // A key press of its own, through the page's keys (web/page.js).
   function press(code) {
