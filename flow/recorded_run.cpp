@@ -1,7 +1,10 @@
 #include "flow/recorded_run.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -68,10 +71,25 @@ int Refuse(const fs::path& file, const std::string& why) {
   return 2;
 }
 
-struct RoundLine {
-  int score, hits, shots, remaining;
-  bool caught;
-};
+// Writes `bytes` over the file as a file copy does (truncated, or made with the
+// usual mode), giving the system's error.
+std::error_code CopyInto(const fs::path& target, std::span<const std::uint8_t> bytes) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return {errno, std::generic_category()};
+  std::size_t done = 0;
+  int error = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  return {error, std::generic_category()};
+}
 
 }  // namespace
 
@@ -118,116 +136,153 @@ bool WriteRecording(const fs::path& file, const Recording& recording, std::strin
   return true;
 }
 
-int PlayRecorded(Host& host, const FolderFinder& findFolder, const fs::path& file, bool holdLastScreen) {
-  {
-    std::ofstream probe(file, std::ios::binary | std::ios::trunc);
-    if (!probe) return Refuse(file, "cannot create the recording");
-  }
-  Recording recording;
+RecordedGame RecordGame(Host& host, const FolderFinder& findFolder, bool holdLastScreen) {
+  RecordedGame run;
   fs::path folder;
   RecordingHost recorder(host);
   // The start is taken when the game has found its folder, before it reads anything there.
   const auto findAndNote = [&] {
     folder = findFolder();
-    recording = RecordingStart(folder);
+    run.recording = RecordingStart(folder);
     return folder;
   };
-  const int code = Game(recorder, findAndNote, holdLastScreen).Run();
-  FinishRecording(recording, recorder, code, folder);
+  run.exitCode = Game(recorder, findAndNote, holdLastScreen).Run();
+  FinishRecording(run.recording, recorder, run.exitCode, folder);
+  return run;
+}
+
+int PlayRecorded(Host& host, const FolderFinder& findFolder, const fs::path& file, bool holdLastScreen) {
+  {
+    std::ofstream probe(file, std::ios::binary | std::ios::trunc);
+    if (!probe) return Refuse(file, "cannot create the recording");
+  }
+  const RecordedGame run = RecordGame(host, findFolder, holdLastScreen);
   std::string error;
-  if (!WriteRecording(file, recording, error))
+  if (!WriteRecording(file, run.recording, error))
     std::fprintf(stderr, "vostek: %s: %s\n", file.string().c_str(), error.c_str());
-  return code;
+  return run.exitCode;
+}
+
+ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderFinder& findFolder, Host* watch) {
+  ReplayOutcome out;
+  const auto refuse = [&out](std::string why) {
+    out.refusal = std::move(why);
+    return std::move(out);
+  };
+  DecodedRecording decoded = DecodeRecording(bytes);
+  if (!decoded.recording) return refuse(decoded.error);
+  out.recording = std::move(*decoded.recording);
+  const Recording& r = out.recording;
+  try {
+    out.folder = findFolder();
+  } catch (const FatalError& e) {
+    return refuse("the game folder cannot be found (error " + std::to_string(e.number) + ")");
+  }
+  const fs::path& folder = out.folder;
+  if (DataDigest(folder) != r.dataDigest) {
+    return refuse("the game data in " + folder.string() +
+                  " are not those of the recorded run (a recording of another version?)");
+  }
+
+  // The run reads and writes in a copy of its folder: the real score file is left alone.
+  ScratchFolder scratch;
+  if (scratch.Path().empty()) return refuse("cannot create a temporary folder for the replay");
+  std::error_code ec;
+  for (const char* name : kDataFileNames) {
+    if (fs::exists(folder / name, ec)) fs::copy_file(folder / name, scratch.Path() / name, ec);
+    if (ec) return refuse("cannot copy " + std::string(name) + " for the replay: " + ec.message());
+  }
+  const fs::path scores = scratch.Path() / kScoreFileName;
+  if (r.scoreFile) {
+    std::ofstream file(scores, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(r.scoreFile->data()), static_cast<std::streamsize>(r.scoreFile->size()));
+    if (!file) return refuse("cannot write the score file for the replay");
+  }
+
+  ReplayHost host(r.calls, watch);
+  try {
+    // The replay ends with the run: the last screen is not held.
+    Game game(host, scratch.Path(), false);
+    // The table as each round's play ended, before its results: the line a
+    // result entered is the first one that differs after them.
+    std::vector<HighScoreTable> before;
+    game.OnRoundEnd([&](const RoundState& s) {
+      out.rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, {}});
+      before.push_back(game.Tables().highScoreTable);
+    });
+    out.exitCode = game.Run();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const HighScoreTable& after = i + 1 < before.size() ? before[i + 1] : game.Tables().highScoreTable;
+      for (std::size_t row = 1; row <= 10; ++row) {
+        if (after[row] == before[i][row]) continue;
+        out.rounds[i].tableLine = after[row];
+        break;
+      }
+    }
+  } catch (const CallLogMismatch& e) {
+    return refuse("the replay went another way than the recorded run: " + e.message +
+                  " (a recording of another version?)");
+  } catch (const ReplayStopped&) {
+    out.stopped = true;
+    return out;
+  }
+  out.console = host.Console();
+  const char* otherwise = !host.Finished()                               ? "the game ended before the recording"
+                          : out.exitCode != r.exitCode                   ? "another exit code"
+                          : host.LastFrame().Hash() != r.screenHash      ? "another final screen"
+                          : ScoreHash(scores) != r.scoreHash             ? "another score file"
+                          : Fnv1a(BytesOf(out.console)) != r.consoleHash ? "another output"
+                                                                         : nullptr;
+  if (otherwise != nullptr) {
+    return refuse(std::string("the replay went another way than the recorded run: ") + otherwise +
+                  " (a recording of another version?)");
+  }
+  out.scoreFile = ReadFile(scores);
+  const FrameView last = host.LastFrame().View();
+  out.finalMode = last.mode;
+  const bool text = last.mode == DisplayMode::TextMode;
+  out.finalWidth = text ? last.columns : last.width;
+  out.finalHeight = text ? last.rows : last.height;
+  out.finalScreenHash = host.LastFrame().Hash();
+  return out;
 }
 
 int Replay(const ReplayOptions& options) {
   const auto bytes = ReadFile(options.file);
   if (!bytes) return Refuse(options.file, "cannot read the recording");
-  DecodedRecording decoded = DecodeRecording(*bytes);
-  if (!decoded.recording) return Refuse(options.file, decoded.error);
-  const Recording& r = *decoded.recording;
-  fs::path folder;
-  try {
-    folder = options.findFolder();
-  } catch (const FatalError& e) {
-    return Refuse(options.file, "the game folder cannot be found (error " + std::to_string(e.number) + ")");
-  }
-  if (DataDigest(folder) != r.dataDigest) {
-    return Refuse(options.file, "the game data in " + folder.string() +
-                                    " are not those of the recorded run (a recording of another version?)");
-  }
-
-  // The run reads and writes in a copy of its folder: the real score file is left alone.
-  ScratchFolder scratch;
-  if (scratch.Path().empty()) return Refuse(options.file, "cannot create a temporary folder for the replay");
-  std::error_code ec;
-  for (const char* name : kDataFileNames) {
-    if (fs::exists(folder / name, ec)) fs::copy_file(folder / name, scratch.Path() / name, ec);
-    if (ec) return Refuse(options.file, "cannot copy " + std::string(name) + " for the replay: " + ec.message());
-  }
-  const fs::path scores = scratch.Path() / kScoreFileName;
-  if (r.scoreFile) {
-    std::ofstream out(scores, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(r.scoreFile->data()), static_cast<std::streamsize>(r.scoreFile->size()));
-    if (!out) return Refuse(options.file, "cannot write the score file for the replay");
-  }
-
-  ReplayHost host(r.calls, options.watch);
-  std::vector<RoundLine> rounds;
-  int code = 0;
-  try {
-    // The replay ends with the run: the last screen is not held.
-    Game game(host, scratch.Path(), false);
-    game.OnRoundEnd([&rounds](const RoundState& s) {
-      rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0});
-    });
-    code = game.Run();
-  } catch (const CallLogMismatch& e) {
-    return Refuse(options.file, "the replay went another way than the recorded run: " + e.message +
-                                    " (a recording of another version?)");
-  } catch (const ReplayStopped&) {
+  const ReplayOutcome o = ReplayRecording(*bytes, options.findFolder, options.watch);
+  if (!o.refusal.empty()) return Refuse(options.file, o.refusal);
+  if (o.stopped) {
     std::printf("replay stopped: the window was closed\n");
     return 0;
   }
-  const auto& console = host.Console();
-  const char* otherwise = !host.Finished()                           ? "the game ended before the recording"
-                          : code != r.exitCode                       ? "another exit code"
-                          : host.LastFrame().Hash() != r.screenHash  ? "another final screen"
-                          : ScoreHash(scores) != r.scoreHash         ? "another score file"
-                          : Fnv1a(BytesOf(console)) != r.consoleHash ? "another output"
-                                                                     : nullptr;
-  if (otherwise != nullptr) {
-    return Refuse(options.file, std::string("the replay went another way than the recorded run: ") + otherwise +
-                                    " (a recording of another version?)");
-  }
-
-  for (std::size_t i = 0; i < rounds.size(); ++i) {
-    const RoundLine& l = rounds[i];
+  for (std::size_t i = 0; i < o.rounds.size(); ++i) {
+    const ReplayedRound& l = o.rounds[i];
     std::printf("round %zu: score %d, hits %d, shots %d, %s\n", i + 1, l.score, l.hits, l.shots,
-                l.caught ? "ended by a ground target at the gun" : (l.remaining < 0 ? "ran its time" : "ended"));
+                l.caught ? "ended by a ground target at the gun" : (l.remainingSeconds < 0 ? "ran its time" : "ended"));
   }
-  std::printf("exit code %d\n", code);
-  const auto saved = ReadFile(scores);
-  const bool wrote = saved && saved != r.scoreFile;
+  std::printf("exit code %d\n", o.exitCode);
+  const auto& saved = o.scoreFile;
+  const bool wrote = saved && saved != o.recording.scoreFile;
   if (saved) {
     std::printf("score file: %zu bytes, fnv1a64 %s%s\n", saved->size(), Hex(Fnv1a(*saved)).c_str(),
                 wrote ? "" : " (unchanged)");
   } else {
     std::printf("score file: none\n");
   }
-  const FrameView last = host.LastFrame().View();
-  const bool text = last.mode == DisplayMode::TextMode;
-  std::printf("final screen: %s %dx%d, fnv1a64 %s\n", text ? "text" : "graphics", text ? last.columns : last.width,
-              text ? last.rows : last.height, Hex(host.LastFrame().Hash()).c_str());
-  std::printf("console output: %zu bytes, fnv1a64 %s\n", console.size(), Hex(Fnv1a(BytesOf(console))).c_str());
+  const bool text = o.finalMode == DisplayMode::TextMode;
+  std::printf("final screen: %s %dx%d, fnv1a64 %s\n", text ? "text" : "graphics", o.finalWidth, o.finalHeight,
+              Hex(o.finalScreenHash).c_str());
+  std::printf("console output: %zu bytes, fnv1a64 %s\n", o.console.size(), Hex(Fnv1a(BytesOf(o.console))).c_str());
   if (options.writeScores && wrote) {
-    fs::copy_file(scores, folder / kScoreFileName, fs::copy_options::overwrite_existing, ec);
+    const fs::path target = o.folder / kScoreFileName;
+    const std::error_code ec = CopyInto(target, *saved);
     if (ec)
-      std::printf("the score file could not be written to %s: %s\n", folder.string().c_str(), ec.message().c_str());
+      std::printf("the score file could not be written to %s: %s\n", o.folder.string().c_str(), ec.message().c_str());
     else
-      std::printf("score file written to %s\n", (folder / kScoreFileName).string().c_str());
+      std::printf("score file written to %s\n", target.string().c_str());
   }
-  return code;
+  return o.exitCode;
 }
 
 }  // namespace vostek

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/fatal_error.h"
 #include "results/farewell.h"
@@ -110,6 +111,13 @@ int FindTablePlace(const HighScoreTable& table, std::int16_t score) {
   return 0;
 }
 
+void InsertTableLine(HighScoreTable& table, int place, std::string line) {
+  if (place < 1 || place > kLastRow) return;
+  for (int k = kPushedOutLine; k > place; --k)
+    table[static_cast<std::size_t>(k)] = table[static_cast<std::size_t>(k - 1)];
+  table[static_cast<std::size_t>(place)] = std::move(line);
+}
+
 std::string BuildScoreLine(std::string_view name, std::string_view dateText, int rateTenths, std::int16_t score) {
   std::string line(name.substr(0, kNameLength));
   line.resize(kNameField, ' ');
@@ -140,9 +148,7 @@ void ShowResults(Platform& platform, RoundState& state, HighScoreTable& table) {
   if (const int place = FindTablePlace(table, state.score); place != 0) {
     display.LocateCursor(19, 18);
     const std::string name = InputText(platform, kNamePrompt);
-    for (int k = kPushedOutLine; k > place; --k)
-      table[static_cast<std::size_t>(k)] = table[static_cast<std::size_t>(k - 1)];
-    table[static_cast<std::size_t>(place)] = BuildScoreLine(name, platform.machine.DateText(), rate, state.score);
+    InsertTableLine(table, place, BuildScoreLine(name, platform.machine.DateText(), rate, state.score));
     display.ClearScreen();
     DrawTable(display, table, place);
   }
