@@ -15,9 +15,9 @@ class ConsoleTerminal {
   ConsoleTerminal& operator=(const ConsoleTerminal&) = delete;
 
   // Writes all of `text` to standard output (nothing more once it is gone).
-  void Write(std::string_view text);
+  static void Write(std::string_view text);
   // True when standard input and output are both a terminal.
-  bool Interactive();
+  static bool Interactive();
   // Takes one byte from standard input without waiting. The first call puts the
   // terminal into key-at-a-time mode without echo; it stays so until the end of
   // this object, so keys pressed between calls are not echoed either.

@@ -69,7 +69,7 @@ PaletteTable PaletteTable::Load(const std::filesystem::path& file) {
   auto define = [&](int index, const std::string& name, Colour6 c) {
     if (index < 0 || index > 255) fail("index " + std::to_string(index) + " outside 0..255");
     if (named[static_cast<std::size_t>(index)]) fail("entry " + std::to_string(index) + " named twice");
-    if (table.names_.count(name)) fail("colour " + name + " defined twice");
+    if (table.names_.contains(name)) fail("colour " + name + " defined twice");
     for (int v : {c.r, c.g, c.b}) {
       if (v < 0 || v > 63) fail("intensity " + std::to_string(v) + " outside 0..63");
     }

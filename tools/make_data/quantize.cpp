@@ -35,6 +35,7 @@ Quantized Quantize(const Picture& picture, int colours) {
     histogram[keys[i]] += 1.0;
   }
   std::vector<Entry> entries;
+  entries.reserve(histogram.size());
   for (const auto& [key, weight] : histogram) {
     entries.push_back(
         {{static_cast<double>(key & 63), static_cast<double>((key >> 6) & 63), static_cast<double>(key >> 12)},

@@ -76,7 +76,7 @@ class BoothPainter {
     }
   }
 
-  bool InDoor(double x, double y) const {
+  static bool InDoor(double x, double y) {
     const double dx = std::abs(x - kCentre);
     if (y < kDoorTop || y >= kWallBottom - 1) return false;
     if (y >= kDoorTop + kDoorArch) return dx <= kDoorHalfWidth;

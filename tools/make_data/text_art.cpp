@@ -57,7 +57,7 @@ void LoadTextArt(const std::filesystem::path& file, const PaletteTable& palette,
     } else if (command == "sprite") {
       std::string name;
       if (!(words >> name)) fail("expected: sprite NAME");
-      if (sprites.count(name)) fail("sprite " + name + " defined twice");
+      if (sprites.contains(name)) fail("sprite " + name + " defined twice");
       std::vector<std::string> rows;
       for (;;) {
         if (!nextLine()) fail("sprite " + name + " without end");
