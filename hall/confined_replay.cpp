@@ -116,8 +116,8 @@ bool WriteMap(const char* file, const std::string& text) {
   return ok;
 }
 
-bool Limit(int resource, rlim_t value) {
-  const rlimit limit{value, value};
+bool Limit(int resource, rlim_t value, rlim_t hard = 0) {
+  const rlimit limit{value, hard ? hard : value};
   return ::setrlimit(resource, &limit) == 0;
 }
 
@@ -143,25 +143,8 @@ bool Limit(int resource, rlim_t value) {
       SendAnswer(answer, kFailed, "cannot write " + name + " for the replay");
   }
 
-  const uid_t uid = ::geteuid();
-  const gid_t gid = ::getegid();
-  if (::unshare(CLONE_NEWUSER) != 0)
-    SendAnswer(answer, kFailed, SystemError("cannot make a user namespace for the replay"));
-  if (!WriteMap("/proc/self/setgroups", "deny") || !WriteMap("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-      !WriteMap("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-    SendAnswer(answer, kFailed, SystemError("cannot map the replay's user"));
-  if (::chroot(jail.c_str()) != 0 || ::chdir("/") != 0)
-    SendAnswer(answer, kFailed, SystemError("cannot shut the replay into its folder"));
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct none[2] = {};
-  if (::syscall(SYS_capset, &header, none) != 0) SendAnswer(answer, kFailed, SystemError("cannot drop capabilities"));
-  bool limited = Limit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds)) && Limit(RLIMIT_FSIZE, kLargestFile) &&
-                 Limit(RLIMIT_NOFILE, 16) && Limit(RLIMIT_CORE, 0);
-  if (!kAddressSanitizer) limited = limited && Limit(RLIMIT_AS, limits.memoryBytes);
-  if (!limited) SendAnswer(answer, kFailed, SystemError("cannot limit the replay"));
   std::string why;
-  if (!InstallSyscallFilter(why)) SendAnswer(answer, kFailed, why);
-
+  if (!Confine(jail, limits, why)) SendAnswer(answer, kFailed, why);
   ::clearenv();
   ::setenv("TMPDIR", "/tmp", 1);
   try {
@@ -236,6 +219,31 @@ class ReplayFolder {
 };
 
 }  // namespace
+
+bool Confine(const fs::path& jail, const ReplayLimits& limits, std::string& why) {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  const auto fail = [&why](std::string text) {
+    why = std::move(text);
+    return false;
+  };
+  if (::unshare(CLONE_NEWUSER) != 0) return fail(SystemError("cannot make a user namespace for the replay"));
+  if (!WriteMap("/proc/self/setgroups", "deny") || !WriteMap("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+      !WriteMap("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+    return fail(SystemError("cannot map the replay's user"));
+  if (::chroot(jail.c_str()) != 0 || ::chdir("/") != 0)
+    return fail(SystemError("cannot shut the replay into its folder"));
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct none[2] = {};
+  if (::syscall(SYS_capset, &header, none) != 0) return fail(SystemError("cannot drop capabilities"));
+  // Processor time: SIGXCPU at the limit, SIGKILL a second later.
+  bool limited =
+      Limit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1) &&
+      Limit(RLIMIT_FSIZE, kLargestFile) && Limit(RLIMIT_NOFILE, 16) && Limit(RLIMIT_CORE, 0);
+  if (!kAddressSanitizer) limited = limited && Limit(RLIMIT_AS, limits.memoryBytes);
+  if (!limited) return fail(SystemError("cannot limit the replay"));
+  return InstallSyscallFilter(why);
+}
 
 DataFiles ReadDataFiles(const fs::path& folder, std::string& error) {
   DataFiles files;

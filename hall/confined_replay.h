@@ -41,6 +41,11 @@ struct ConfinedReplay {
   std::vector<ConfinedRound> rounds;
 };
 
+// Shuts this process (single-threaded, just forked) into `jail`: a user
+// namespace, `jail` as its root, no capabilities, the limits, the system-call
+// filter. False with the reason when a step fails.
+bool Confine(const std::filesystem::path& jail, const ReplayLimits& limits, std::string& why);
+
 // Replays `recording` in a new folder under `scratchRoot` (removed afterwards).
 ConfinedReplay ReplayConfined(std::span<const std::uint8_t> recording, const DataFiles& data,
                               const std::filesystem::path& scratchRoot, const ReplayLimits& limits);

@@ -22,6 +22,8 @@ constexpr const char* kUsage =
     "  --site DIR           also serve the web game's site from DIR\n"
     "  --threads N          requests served at once (4)\n"
     "  --rate N             submissions a second per client address, 0 for no limit (1)\n"
+    "  --burst N            submissions an address may make at once (30)\n"
+    "  --timeout SECONDS    for each read of a request (5)\n"
     "  --scratch DIR        where the replays get their folders (the temporary folder)\n";
 
 bool Number(std::string_view text, double& out) {
@@ -76,6 +78,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--rate") {
       if (!Number(value, n)) return Wrong("--rate takes a number");
       s.ratePerSecond = n;
+    } else if (arg == "--burst") {
+      if (!Number(value, n) || n < 1) return Wrong("--burst takes a number from 1");
+      s.rateBurst = n;
+    } else if (arg == "--timeout") {
+      if (!Number(value, n) || n < 1 || n > 600) return Wrong("--timeout takes 1 to 600 seconds");
+      s.readTimeoutSeconds = static_cast<int>(n);
     } else {
       return Wrong("unknown option " + std::string(arg));
     }

@@ -38,7 +38,7 @@ bool Transient(const pqxx::sql_error& e) {
 
 void Migrate(pqxx::connection& c) {
   pqxx::work w(c);
-  w.exec0("SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")");
+  w.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")");
   w.exec0("CREATE TABLE IF NOT EXISTS hall_schema (version INTEGER NOT NULL)");
   const pqxx::row r = w.exec1("SELECT coalesce(max(version), 0) FROM hall_schema");
   const auto version = r[0].as<std::size_t>();
@@ -126,32 +126,33 @@ class PostgresStore final : public HallStore {
   }
 
  private:
-  // Runs `step` on the connection, made (and migrated, and its statements
-  // prepared) when there is none; a lost connection is dropped and reported as
-  // unavailable.
   template <typename Step>
   auto Do(Step step) -> decltype(step(std::declval<pqxx::connection&>())) {
-    try {
-      if (!c_ || !c_->is_open()) {
+    for (int attempt = 0;; ++attempt) {
+      const bool fresh = !c_;
+      try {
+        if (!c_) {
+          auto c = std::make_unique<pqxx::connection>(url_);
+          Migrate(*c);
+          Prepare(*c);
+          c_ = std::move(c);
+        }
+        return step(*c_);
+      } catch (const pqxx::broken_connection& e) {
         c_.reset();
-        auto c = std::make_unique<pqxx::connection>(url_);
-        Migrate(*c);
-        Prepare(*c);
-        c_ = std::move(c);
-      }
-      return step(*c_);
-    } catch (const pqxx::broken_connection& e) {
-      c_.reset();
-      throw StoreUnavailable(std::string("the database is away: ") + e.what());
-    } catch (const pqxx::in_doubt_error& e) {
-      c_.reset();
-      throw StoreUnavailable(std::string("the database may not have kept the change: ") + e.what());
-    } catch (const pqxx::sql_error& e) {
-      if (Transient(e)) {
+        // A connection that broke while it waited (the database restarted):
+        // once more on a new one.
+        if (!fresh && attempt == 0) continue;
+        throw StoreUnavailable(std::string("the database is away: ") + e.what());
+      } catch (const pqxx::in_doubt_error& e) {
         c_.reset();
+        throw StoreUnavailable(std::string("the database may not have kept the change: ") + e.what());
+      } catch (const pqxx::sql_error& e) {
+        if (!Transient(e)) throw std::runtime_error(e.what());
+        c_.reset();
+        if (!fresh && attempt == 0) continue;
         throw StoreUnavailable(std::string("the database cannot answer now: ") + e.what());
       }
-      throw std::runtime_error(e.what());
     }
   }
 
