@@ -59,9 +59,10 @@ for section in NAME SYNOPSIS KEYS FILES "EXIT STATUS"; do
 done
 echo "ok: desktop-file-validate, appstreamcli validate --no-net and man --warnings pass"
 
-# --- The version in one place: the program says what the metadata carries. ---
+# --- The version in one place: the program says what the metadata's newest
+# release (the first listed) carries. ---
 version=$("$program" --version)
-release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo")
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
 [[ $version == "vostek $release" ]] || fail "--version says '$version', the metadata $release"
 "$program" --help | grep -q -- "--timing" || fail "--help does not list --timing"
 echo "ok: $version"
