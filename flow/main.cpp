@@ -7,6 +7,7 @@
 
 #include "backends/sdl/sdl_host.h"
 #include "flow/game_cycle.h"
+#include "flow/hall_share.h"
 #include "flow/options.h"
 #include "flow/recorded_run.h"
 #include "platform/fatal_error.h"
@@ -22,6 +23,19 @@ int main(int argc, char** argv) {
   const auto findFolder = [] { return vostek::ChooseGameFolder(vostek::ThisProcessSurroundings()); };
   try {
     if (!o.replay.empty() && !o.watch) return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr});
+    if (!o.hall.empty()) {
+      // The run is recorded in memory and sent when its window is closed.
+      vostek::RecordedGame run;
+      {
+        vostek::SdlHost host;
+        run = vostek::RecordGame(host, findFolder, wait);
+      }
+      std::string error;
+      if (!o.record.empty() && !vostek::WriteRecording(o.record, run.recording, error))
+        std::fprintf(stderr, "vostek: %s: %s\n", o.record.c_str(), error.c_str());
+      vostek::ShareRun(o.hall, vostek::EncodeRecording(run.recording));
+      return run.exitCode;
+    }
     vostek::SdlHost host;
     if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &host});
     if (!o.record.empty()) return vostek::PlayRecorded(host, findFolder, o.record, wait);

@@ -19,6 +19,8 @@ constexpr OptionRow kGameOptions[] = {
      [](Options& o, std::string_view) { o.watch = true; }},
     {"--write-scores", "", "with --replay: keep the score file the replay ends with",
      [](Options& o, std::string_view) { o.writeScores = true; }},
+    {"--hall", "URL", "play, and send the run's recording to the hall at URL when the run ends",
+     [](Options& o, std::string_view url) { o.hall = url; }},
 };
 
 // --help and --version are answered before any game option is looked at.
@@ -72,6 +74,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
   }
   const Options& o = command.options;
   if (!o.record.empty() && !o.replay.empty()) return Wrong("--record and --replay do not go together");
+  if (!o.hall.empty() && !o.replay.empty()) return Wrong("--hall and --replay do not go together");
   if ((o.watch || o.writeScores) && o.replay.empty()) return Wrong("--watch and --write-scores go with --replay");
   return command;
 }

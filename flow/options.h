@@ -16,6 +16,7 @@ struct Options {
   std::string replay;        // replay the run recorded in this file instead of playing
   bool watch = false;        // show the replay in the window at the recorded pace
   bool writeScores = false;  // keep the score file the replay ends with
+  std::string hall;          // send the run to the hall at this address when it ends
 };
 
 // One row of the option table. An option with an `argument` takes a value, as

@@ -9,6 +9,7 @@
 //        hall_runs many DATA_DIR OUT_DIR COUNT      COUNT runs, run-N.vrec
 //        hall_runs forge IN_FILE OUT_FILE           the start score file replaced
 //        hall_runs show DATA_DIR SCORE_FILE         the game's table screen, row by row
+//        hall_runs share URL FILE                   the recording sent as the game sends it
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include "backends/recording/recording_host.h"
 #include "backends/scripted/scripted_host.h"
+#include "flow/hall_share.h"
 #include "flow/recorded_run.h"
 #include "results/score_table.h"
 #include "tests/support/scripted_player.h"
@@ -141,6 +143,12 @@ int main(int argc, char** argv) {
   }
   if (what == "forge" && argc == 4) return vostek::Forge(argv[2], argv[3]);
   if (what == "show" && argc == 4) return vostek::Show(argv[2], argv[3]);
+  if (what == "share" && argc == 4) {
+    std::ifstream in(argv[3], std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    vostek::ShareRun(argv[2], bytes);
+    return 0;
+  }
   std::fprintf(stderr, "usage: see the first comment of hall_runs.cpp\n");
   return 2;
 }

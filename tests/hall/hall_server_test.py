@@ -216,6 +216,28 @@ def main():
         check(all(any(name.encode("cp865") in r for r in rows) for _, name in runs),
               "the game shows the hall's names in its table")
 
+        # --- The game's own client: the places on standard output. ---
+        rec = os.path.join(a.work, "shared.vrec")
+        subprocess.run([a.runs, "record", a.data, rec, "Deler", "40"], check=True)
+        shared = subprocess.run([a.runs, "share", hall.url + "/", rec], capture_output=True, text=True)
+        lines.append(game_line(a.game, a.data, rec, "Deler", a.work))
+        place = fold(lines).index(lines[-1]) + 1
+        check(shared.stdout == f"Hallen: plads {place} af alle\n" and shared.stderr == "",
+              f"the game says its place: {shared.stdout!r} {shared.stderr!r}")
+        runs.append((rec, "Deler"))
+        table = hall.table()
+        with socket.socket() as silent:
+            # A hall that takes the connection and never answers, and one that is away.
+            silent.bind(("127.0.0.1", 0))
+            silent.listen()
+            for what, url in [("slow", f"http://127.0.0.1:{silent.getsockname()[1]}"),
+                              ("away", f"http://127.0.0.1:{free_port()}")]:
+                started = time.time()
+                shared = subprocess.run([a.runs, "share", url, rec], capture_output=True, text=True)
+                took = time.time() - started
+                check(shared.stdout == "" and shared.stderr.count("\n") == 1 and took < 8,
+                      f"a hall {what}: one line on standard error after {took:.1f} s: {shared.stderr!r}")
+
         # --- Refused. ---
         cli = subprocess.run([a.game, "--replay", "/dev/stdin"], input=catch[:-7], capture_output=True,
                              cwd=a.data).stderr.decode()
