@@ -38,6 +38,7 @@ HallAnswer SendToHall(const std::string& url, std::span<const std::uint8_t> reco
     return answer;
   }
   httplib::Client client(origin);
+  client.set_tcp_nodelay(true);
   client.set_connection_timeout(limit / 2);
   client.set_read_timeout(limit / 2);
   client.set_write_timeout(limit / 2);

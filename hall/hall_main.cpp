@@ -2,10 +2,12 @@
 // itself. "vostek-hall [OPTIONS]" serves; "vostek-hall hide ID --db URL" hides a
 // run's places, working on the database directly.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "hall/hall_server.h"
 #include "hall/hall_store.h"
@@ -20,7 +22,8 @@ constexpr const char* kUsage =
     "  --db URL             sqlite:PATH (sqlite:vostek-hall.db) or postgresql://...\n"
     "  --data DIR           the game's data files (.)\n"
     "  --site DIR           also serve the web game's site from DIR\n"
-    "  --threads N          requests served at once (4)\n"
+    "  --threads N          requests served at once (32)\n"
+    "  --replays N          replays at once (the number of processors)\n"
     "  --rate N             submissions a second per client address, 0 for no limit (1)\n"
     "  --burst N            submissions an address may make at once (30)\n"
     "  --timeout SECONDS    for each read of a request (5)\n"
@@ -42,6 +45,7 @@ int Wrong(const std::string& why) {
 
 int main(int argc, char** argv) {
   vostek::hall::HallSettings s;
+  s.replays = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
   std::string hide;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -75,6 +79,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--threads") {
       if (!Number(value, n) || n < 1 || n > 256) return Wrong("--threads takes 1 to 256");
       s.threads = static_cast<int>(n);
+    } else if (arg == "--replays") {
+      if (!Number(value, n) || n < 1 || n > 256) return Wrong("--replays takes 1 to 256");
+      s.replays = static_cast<int>(n);
     } else if (arg == "--rate") {
       if (!Number(value, n)) return Wrong("--rate takes a number");
       s.ratePerSecond = n;

@@ -97,7 +97,7 @@ std::string TablePage(const std::vector<HallPlace>& table, bool withGame) {
       "body{font-family:monospace;background:#000;color:#aaa;margin:2em}"
       "table{border-collapse:collapse}td,th{padding:.2em .8em;text-align:left}"
       "td.n{text-align:right}a{color:#5ff}</style></head><body>\n<h1>Hallen</h1>\n";
-  if (withGame) out += "<p><a href=\"/\">Spil Vostek</a></p>\n";
+  if (withGame) out += "<p><a href=\"/index.html\">Spil Vostek</a></p>\n";
   out += "<table>\n<tr><th>Plads</th><th>Navn</th><th>Dato</th><th>Træf</th><th>Point</th><th></th></tr>\n";
   for (const HallPlace& place : table) {
     const LineParts p = SplitLine(place.result.line);

@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -104,7 +106,8 @@ class Hall {
         data_(std::move(data)),
         scratch_(scratch),
         stores_(s.db),
-        submissions_(s.ratePerSecond, s.rateBurst) {}
+        submissions_(s.ratePerSecond, s.rateBurst),
+        replays_(s.replays) {}
 
   void Submit(const httplib::Request& req, httplib::Response& res) {
     if (!submissions_.Take(req.remote_addr)) {
@@ -116,7 +119,7 @@ class Hall {
     const std::string id = RunId(bytes);
     try {
       if (stores_.Take()->HasRun(id)) return Known(res, id);
-      const ConfinedReplay replay = ReplayConfined(bytes, data_, scratch_, settings_.limits);
+      const ConfinedReplay replay = Replay(bytes);
       if (replay.kind == ConfinedReplay::Kind::Refused) return Error(res, 422, replay.message);
       if (replay.kind == ConfinedReplay::Kind::Failed) {
         std::fprintf(stderr, "vostek-hall: %s\n", replay.message.c_str());
@@ -179,6 +182,16 @@ class Hall {
     }
   }
 
+  // At most settings_.replays at once; the other requests wait their turn.
+  ConfinedReplay Replay(std::span<const std::uint8_t> bytes) {
+    replays_.acquire();
+    struct Release {
+      std::counting_semaphore<>& s;
+      ~Release() { s.release(); }
+    } release{replays_};
+    return ReplayConfined(bytes, data_, scratch_, settings_.limits);
+  }
+
   // Opens the store once, so a wrong database stops the start.
   void Check() { stores_.Take(); }
 
@@ -201,6 +214,7 @@ class Hall {
   fs::path scratch_;
   StorePool stores_;
   RateLimit submissions_;
+  std::counting_semaphore<> replays_;
 };
 
 }  // namespace
@@ -237,10 +251,11 @@ int Serve(const HallSettings& s) {
   httplib::Server server;
   const int threads = s.threads;
   server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  server.set_tcp_nodelay(true);
   server.set_payload_max_length(s.largestRecording);
   server.set_read_timeout(s.readTimeoutSeconds, 0);
   server.set_write_timeout(s.readTimeoutSeconds, 0);
-  server.set_keep_alive_timeout(s.readTimeoutSeconds);
+  server.set_keep_alive_timeout(std::min(s.readTimeoutSeconds, 2));
   server.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
   server.Post("/api/runs", [&](const httplib::Request& req, httplib::Response& res) { hall.Submit(req, res); });
   server.Get("/api/table", [&](const httplib::Request&, httplib::Response& res) { hall.Table(res); });

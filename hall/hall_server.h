@@ -17,7 +17,8 @@ struct HallSettings {
   std::filesystem::path data = ".";  // the game's data files, read at the start
   std::filesystem::path site;        // the web game's site; none when empty
   std::filesystem::path scratch;     // where replays get their folders; a new temporary one when empty
-  int threads = 4;                   // requests served at once, so replays at once
+  int threads = 32;                  // requests served at once
+  int replays = 4;                   // replays at once, each a process on a core of its own
   double ratePerSecond = 1;          // submissions per client address; 0: no limit
   double rateBurst = 30;
   // A recording of one whole round is about 4 KiB; this holds about sixty.
