@@ -5,13 +5,10 @@
 
 #include <filesystem>
 
-#include "backends/scripted/scripted_host.h"
-#include "platform/display.h"
-#include "platform/machine.h"
-#include "platform/platform.h"
 #include "round/play_round.h"
 #include "round/round_clock.h"
 #include "tests/round/synthetic_round.h"
+#include "tests/support/rig.h"
 #include "tests/support/scripted_player.h"
 
 namespace vostek {
@@ -23,18 +20,14 @@ void PlayWholeRound(benchmark::State& bench, const std::filesystem::path& folder
   SpriteStore store{};
   std::int64_t frames = 0;
   for (auto _ : bench) {
-    ScriptedHost host(CivilDate{1997, 3, 5}, 12, 0, 0);
-    host.SetTimeLimit(400LL * 1000000);
-    Display display;
-    Machine machine(host, display);
-    Platform platform{machine, display, folder};
+    test::Rig rig(test::kRoundStart.WithTimeLimit(400 * test::kSecond), folder);
     RoundState state{};
-    ScriptedPlayer player(host, state);
-    display.SetScreenMode(DisplayMode::GraphicsMode256);
-    PlayRound(platform, store, gun, state);
+    ScriptedPlayer player(rig.host, state);
+    rig.display.SetScreenMode(DisplayMode::GraphicsMode256);
+    PlayRound(rig.platform, store, gun, state);
     if (state.remainingSeconds != kTimeUp) bench.SkipWithError("the round did not run its full time");
     benchmark::DoNotOptimize(state.score);
-    frames += (host.Now() + 54924) / 54925;
+    frames += (rig.Now() + test::kTickMicros - 1) / test::kTickMicros;  // ticks, rounded up
     bench.counters["score"] = state.score;
     bench.counters["shots"] = state.shots;
     bench.counters["hits"] = state.hits;

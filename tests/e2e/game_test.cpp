@@ -13,8 +13,10 @@
 
 #include "backends/pixels/png_writer.h"
 #include "flow/game_cycle.h"
-#include "tests/results/stage_fixture.h"
+#include "platform/game_folder.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_player.h"
+#include "tests/support/ticks.h"
 
 namespace vostek {
 namespace {
@@ -23,8 +25,6 @@ using test::kSecond;
 
 const std::filesystem::path kDataDir = VOSTEK_GAME_DATA_DIR;
 const std::filesystem::path kScreensDir = VOSTEK_SCREENS_DIR;
-constexpr const char* kDataFiles[] = {"VUTTRO0.PIC", "VUTTRO1.PIC", "VUTTRO2.PIC", "VUTTRO3.PIC",
-                                      "VUTTRO4.PIC", "VUTS20.PIC",  "VUTS2.PIC"};
 
 // What the results of one round should be, worked out here from the round's end.
 struct RoundEnd {
@@ -65,10 +65,10 @@ std::vector<std::uint8_t> FileOf(const std::vector<std::string>& lines) {
 bool Shows(const Display& d, int row, std::string_view text) { return d.RowText(row).find(text) != std::string::npos; }
 
 TEST(WholeGame, TwoRoundsWithBonusNameEntryAndFarewell) {
-  for (const char* name : kDataFiles)
+  for (const char* name : kDataFileNames)
     if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
   test::TempFolder folder;
-  for (const char* name : kDataFiles) std::filesystem::copy_file(kDataDir / name, folder.Path() / name);
+  test::CopyDataFiles(kDataDir, folder.Path());
   std::filesystem::create_directories(kScreensDir);
 
   ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);
@@ -228,10 +228,10 @@ class WatchingHost : public ScriptedHost {
 // flash through the new colours for about a second each, before the title and
 // before the scene; a Space pressed while the round loads fires in its first frame.
 TEST(WholeGame, LoadingScreensAreShownForAboutASecond) {
-  for (const char* name : kDataFiles)
+  for (const char* name : kDataFileNames)
     if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
   test::TempFolder folder;
-  for (const char* name : kDataFiles) std::filesystem::copy_file(kDataDir / name, folder.Path() / name);
+  test::CopyDataFiles(kDataDir, folder.Path());
 
   WatchingHost host;
   host.SetTimeLimit(60 * kSecond);

@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "flow/recorded_run.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {
@@ -20,9 +18,7 @@ const std::filesystem::path kDataDir = VOSTEK_GAME_DATA_DIR;
 const std::filesystem::path kStored = VOSTEK_REPLAYS_DIR "/catch.vrec";
 
 Recording Stored() {
-  std::ifstream in(kStored, std::ios::binary);
-  const RecordBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  DecodedRecording d = DecodeRecording(bytes);
+  DecodedRecording d = DecodeRecording(test::ReadBytes(kStored));
   if (!d.recording) throw std::runtime_error(kStored.string() + ": " + d.error);
   return *d.recording;
 }
@@ -47,7 +43,7 @@ class ReplayRefusal : public ::testing::Test {
   void SetUp() override {
     for (const char* name : kDataFileNames)
       if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
-    for (const char* name : kDataFileNames) std::filesystem::copy_file(kDataDir / name, folder_.Path() / name);
+    test::CopyDataFiles(kDataDir, folder_.Path());
   }
   // Replays `r`; gives the exit code and what was said on standard error.
   int Play(const Recording& r, std::string& said) {

@@ -12,7 +12,7 @@
 
 #include "backends/scripted/scripted_host.h"
 #include "flow/game_cycle.h"
-#include "tests/results/stage_fixture.h"
+#include "tests/support/rig.h"
 
 namespace vostek {
 namespace {
@@ -77,9 +77,7 @@ TEST(RunEnd, FarewellHeldAndCloseKeepsTheNewName) {
     SCOPED_TRACE(c.what);
     if (!std::filesystem::exists(kDataDir / "VUTS2.PIC")) GTEST_SKIP() << "no game data in " << kDataDir;
     test::TempFolder folder;
-    for (const auto& entry : std::filesystem::directory_iterator(kDataDir))
-      if (entry.path().extension() == ".PIC")
-        std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
+    test::CopyDataFiles(kDataDir, folder.Path());
     const std::filesystem::path file = folder.Path() / kScoreFileName;
     const std::vector<std::uint8_t> seeded = SeededFile();
     test::WriteBytes(file, seeded);

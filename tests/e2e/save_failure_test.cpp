@@ -16,7 +16,8 @@
 #include "backends/scripted/scripted_host.h"
 #include "flow/game_cycle.h"
 #include "platform/fatal_error.h"
-#include "tests/results/stage_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/ticks.h"
 #include "tests/support/write_protection.h"
 
 namespace vostek {
@@ -54,8 +55,7 @@ TEST(SaveFailure, ReportAndExitCode255) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempFolder folder;
-    for (const auto& entry : std::filesystem::directory_iterator(kDataDir))
-      std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
+    test::CopyDataFiles(kDataDir, folder.Path());
     const std::filesystem::path file = folder.Path() / kScoreFileName;
     std::optional<test::WriteProtection> protection;
     if (std::string_view(c.what) == "full disk") {
@@ -89,8 +89,7 @@ TEST(SaveFailure, ReportAndExitCode255) {
 // file stays byte for byte.
 TEST(SaveFailure, FileSizeLimitReportsDiskFullAndKeepsTheOldFile) {
   test::TempFolder folder;
-  for (const auto& entry : std::filesystem::directory_iterator(kDataDir))
-    std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
+  test::CopyDataFiles(kDataDir, folder.Path());
   const std::filesystem::path file = folder.Path() / kScoreFileName;
   // Values of 65.4 load as code 65 and would be saved as 65.0: a save that got
   // through would change the bytes. A tail after the table, too.

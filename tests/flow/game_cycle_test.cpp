@@ -1,20 +1,30 @@
+// The game's start-up (the key-repeat code, the order of the first stages, the
+// empty tables, the gun table) and its failures: any exception ends with the
+// numbered report, an abandoned script does not.
 #include "flow/game_cycle.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <new>
 #include <regex>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "backends/scripted/scripted_host.h"
 #include "platform/key_repeat_routine.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {
+
+// A title palette file of 233 zeros: every entry black.
+void WriteBlackTitlePalette(const std::filesystem::path& folder) {
+  std::string zeros;
+  for (int i = 0; i < 233; ++i) zeros += "0\r\n";
+  test::WriteText(folder / "VUTTRO0.PIC", zeros);
+}
 
 TEST(StartUp, KeyRepeatCodeConvertedExactly) {
   std::array<std::uint8_t, 22> buffer{};
@@ -108,10 +118,7 @@ TEST(Failure, AnyExceptionEndsWithTheReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempFolder folder;
-    {
-      std::ofstream palette(folder.Path() / "VUTTRO0.PIC");
-      for (int i = 0; i < 233; ++i) palette << "0\r\n";
-    }
+    WriteBlackTitlePalette(folder.Path());
     ThrowingHost host(c.thrower);
     Game game(host, folder.Path());
     EXPECT_EQ(game.Run(), 255);
@@ -125,10 +132,7 @@ TEST(Failure, AnyExceptionEndsWithTheReport) {
 // The scripted host's own way of abandoning a run is no failure of the game.
 TEST(Failure, AnAbandonedScriptIsNotReported) {
   test::TempFolder folder;
-  {
-    std::ofstream palette(folder.Path() / "VUTTRO0.PIC");
-    for (int i = 0; i < 233; ++i) palette << "0\r\n";
-  }
+  WriteBlackTitlePalette(folder.Path());
   ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);
   host.SetTimeLimit(100000);
   Game game(host, folder.Path());

@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "platform/fatal_error.h"
-#include "tests/results/stage_fixture.h"
+#include "tests/support/rig.h"
 
 namespace vostek {
 namespace {
@@ -34,7 +34,7 @@ std::uint8_t StripPixel(int n, int x, int y) { return static_cast<std::uint8_t>(
 
 class TitleTest : public ::testing::Test {
  protected:
-  test::Stage stage;
+  test::Rig stage;
   std::unique_ptr<PictureBuffer> picture = std::make_unique<PictureBuffer>();
 
   void SetUp() override {
@@ -101,7 +101,7 @@ TEST_F(TitleTest, PassesPaintTheTextsInEachNewColour) {
   };
   // The pass after the file's last value stops with error 62.
   for (const Case c : {Case{1, 0}, Case{2, 1}, Case{232, 231}}) {
-    test::Stage s;
+    test::Rig s;
     s.host.SetTimeLimit(10 * kSecond);
     std::string text;
     for (int i = 0; i < c.values; ++i) text += std::to_string(ColourOf(i)) + "\r\n";
@@ -250,7 +250,7 @@ TEST_F(TitleTest, OnlyEnterEndsTheWait) {
       {"Esc", HostKey::Escape, 0, false},        {"M", HostKey::Character, U'M', false},
   };
   for (const Case& c : cases) {
-    test::Stage s;
+    test::Rig s;
     s.host.SetTimeLimit(5 * kSecond);
     for (const char* name : {"VUTTRO0.PIC", "VUTTRO1.PIC", "VUTTRO2.PIC", "VUTTRO3.PIC", "VUTTRO4.PIC"})
       std::filesystem::copy_file(stage.platform.File(name), s.platform.File(name));

@@ -16,7 +16,8 @@
 #include "platform/display.h"
 #include "platform/fatal_error.h"
 #include "results/score_table.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/ticks.h"
 
 namespace vostek::fuzz {
 namespace {
@@ -27,16 +28,6 @@ void Require(bool holds) {
 }
 
 Bytes Text(std::string_view s) { return {s.begin(), s.end()}; }
-
-Bytes ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 Bytes Image(const Bytes& data, int length = -1) {
   const int n = length < 0 ? static_cast<int>(data.size()) : length;
@@ -91,7 +82,7 @@ Outcome ScoreFileTarget(std::span<const std::uint8_t> data) {
   static const test::TempFolder folder;
   const std::filesystem::path file = folder.Path() / kScoreFileName;
   const Bytes before(data.begin(), data.end());
-  WriteFile(file, before);
+  test::WriteBytes(file, before);
 
   Outcome outcome;
   try {
@@ -106,7 +97,7 @@ Outcome ScoreFileTarget(std::span<const std::uint8_t> data) {
     table[place] = line;
     SaveScoreTable(file, table);
 
-    const Bytes after = ReadFile(file);
+    const Bytes after = test::ReadBytes(file);
     Require(after.size() == std::max<std::size_t>(1720, before.size()));
     if (before.size() > 1720) Require(std::equal(before.begin() + 1720, before.end(), after.begin() + 1720));
     HighScoreTable reloaded{};
@@ -249,7 +240,7 @@ std::vector<Bytes> RecordingSeeds() {
     }
     if (i == 20) log.Event(true, HostEvent{HostEvent::Type::KeyUp, HostKey::Left, 8, true, 0});
     log.Event(false, {});
-    now += i % 3 == 0 ? 54925 : 12;
+    now += i % 3 == 0 ? test::kTickMicros : 12;
   }
   log.Interactive(true);
   log.ConsoleKey(false);

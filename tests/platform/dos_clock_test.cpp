@@ -1,9 +1,15 @@
+// The DOS clock model: time-of-day values and texts, the timer's ticks, and
+// setting the time without touching the computer's own clock.
 #include "platform/dos_clock.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ticks.h"
+
 namespace vostek {
 namespace {
+
+using test::kTickMicros;
 
 TEST(TimeOfDayValue, HundredthsToNearestSingle) {
   EXPECT_EQ(TimeOfDayValue({0, 0, 1, 50}), 1.5f);
@@ -47,10 +53,10 @@ TEST(DateText, MonthDayYear) {
 TEST(DosClock, TicksAtTheTimerRate) {
   DosClock clock(LocalTime{{1997, 3, 5}, 0, 0});
   EXPECT_EQ(clock.Ticks(0), 0u);
-  // One tick is 65536 / 1193182 s = 54925.4 us.
-  EXPECT_EQ(clock.Ticks(54925), 0u);
-  EXPECT_EQ(clock.Ticks(54926), 1u);
-  EXPECT_EQ(clock.NextTickMicros(0), 54926);
+  // One tick is 65536 / 1193182 s, 0.4 us longer than kTickMicros.
+  EXPECT_EQ(clock.Ticks(kTickMicros), 0u);
+  EXPECT_EQ(clock.Ticks(kTickMicros + 1), 1u);
+  EXPECT_EQ(clock.NextTickMicros(0), kTickMicros + 1);
   EXPECT_EQ(clock.Ticks(3600LL * 1000000), 65543u);  // 18.2065 per second
   // A time of day maps onto the tick day: 10:00:00 is tick 655433.
   DosClock ten(LocalTime{{1997, 3, 5}, 36000LL * 1000000, 0});
@@ -59,10 +65,10 @@ TEST(DosClock, TicksAtTheTimerRate) {
 
 TEST(DosClock, HundredthsStepWithTheTicks) {
   DosClock clock(LocalTime{{1997, 3, 5}, 0, 0});
-  const ClockReading r = clock.Reading(54926);
+  const ClockReading r = clock.Reading(kTickMicros + 1);
   EXPECT_EQ(r.seconds, 0);
   EXPECT_EQ(r.hundredths, 5);  // a tick is about 5.5 hundredths
-  const ClockReading r2 = clock.Reading(2 * 54926);
+  const ClockReading r2 = clock.Reading(2 * (kTickMicros + 1));
   EXPECT_EQ(r2.hundredths, 10);
 }
 

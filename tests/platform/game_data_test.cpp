@@ -10,16 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "backends/scripted/scripted_host.h"
 #include "flow/game_cycle.h"
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
-#include "platform/machine.h"
-#include "platform/platform.h"
 #include "round/gun.h"
 #include "round/round_state.h"
 #include "round/targets.h"
+#include "tests/support/rig.h"
 
 namespace vostek {
 namespace {
@@ -91,10 +89,9 @@ class GameData : public testing::Test {
   int Width(int index) const { return (*store_)[static_cast<std::size_t>(index)] / 8; }
   int Height(int index) const { return (*store_)[static_cast<std::size_t>(index) + 1]; }
 
-  ScriptedHost host_{CivilDate{}, 12, 0, 0};
-  Display display_;
-  Machine machine_{host_, display_};
-  Platform platform_{machine_, display_, VOSTEK_GAME_DATA_DIR};
+  test::Rig rig_{test::RigStart{}, VOSTEK_GAME_DATA_DIR};  // 1 January 1997 at noon, on the data folder
+  Display& display_ = rig_.display;
+  Platform& platform_ = rig_.platform;
   std::unique_ptr<SpriteStore> store_ = std::make_unique<SpriteStore>();
 };
 

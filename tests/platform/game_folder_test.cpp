@@ -16,22 +16,15 @@
 #include <optional>
 
 #include "tests/support/fatal_error_of.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Write(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using test::ReadText;
+using test::WriteText;
 
 void SetAge(const fs::path& file, int secondsAgo) {
   fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
@@ -50,7 +43,7 @@ struct Installation {
     fs::create_directories(installed);
     fs::create_directories(working);
     for (const char* name : kDataFileNames) {
-      Write(installed / name, std::string("installed ") + name);
+      WriteText(installed / name, std::string("installed ") + name);
       SetAge(installed / name, 3600);
     }
   }
@@ -59,7 +52,7 @@ struct Installation {
 
 TEST(GameFolder, WorkingFolderWithTheDataFilesIsUsedAsItIs) {
   Installation in;
-  for (const char* name : kDataFileNames) Write(in.working / name, "own");
+  for (const char* name : kDataFileNames) WriteText(in.working / name, "own");
   EXPECT_EQ(ChooseGameFolder(in.Surroundings()), in.working);
   EXPECT_FALSE(fs::exists(in.dataHome));
 }
@@ -75,21 +68,21 @@ TEST(GameFolder, ProgramNotInstalledRunsInTheWorkingFolder) {
 TEST(GameFolder, FilledFromTheInstalledDataScoreFileUntouched) {
   Installation in;
   // Six of the seven in the working folder do not make it a game folder.
-  for (std::size_t i = 0; i + 1 < kDataFileNames.size(); ++i) Write(in.working / kDataFileNames[i], "own");
+  for (std::size_t i = 0; i + 1 < kDataFileNames.size(); ++i) WriteText(in.working / kDataFileNames[i], "own");
   fs::create_directories(in.gameFolder);
-  Write(in.gameFolder / "vut.HIG", "scores");
+  WriteText(in.gameFolder / "vut.HIG", "scores");
   SetAge(in.gameFolder / "vut.HIG", 7200);
   const auto scoreTime = fs::last_write_time(in.gameFolder / "vut.HIG");
 
   EXPECT_EQ(ChooseGameFolder(in.Surroundings()), in.gameFolder);
   for (const char* name : kDataFileNames) {
-    EXPECT_EQ(Read(in.gameFolder / name), Read(in.installed / name)) << name;
+    EXPECT_EQ(ReadText(in.gameFolder / name), ReadText(in.installed / name)) << name;
     EXPECT_EQ(fs::last_write_time(in.gameFolder / name), fs::last_write_time(in.installed / name)) << name;
     EXPECT_FALSE(fs::exists(in.gameFolder / (std::string(name) + ".new"))) << name;
   }
-  EXPECT_EQ(Read(in.gameFolder / "vut.HIG"), "scores");
+  EXPECT_EQ(ReadText(in.gameFolder / "vut.HIG"), "scores");
   EXPECT_EQ(fs::last_write_time(in.gameFolder / "vut.HIG"), scoreTime);
-  EXPECT_EQ(Read(in.working / kDataFileNames[0]), "own");
+  EXPECT_EQ(ReadText(in.working / kDataFileNames[0]), "own");
 }
 
 TEST(GameFolder, NewFoldersAreTheUsersOwn) {
@@ -114,7 +107,7 @@ TEST(GameFolder, CopiesOnlyWhatIsMissingOrOlder) {
     Installation in;
     ChooseGameFolder(in.Surroundings());
     const fs::path copy = in.gameFolder / "VUTS2.PIC";
-    Write(copy, "changed");
+    WriteText(copy, "changed");
     if (std::string_view(c.what) == "same time") {
       fs::last_write_time(copy, fs::last_write_time(in.installed / "VUTS2.PIC"));
     } else {
@@ -122,8 +115,8 @@ TEST(GameFolder, CopiesOnlyWhatIsMissingOrOlder) {
     }
     fs::remove(in.gameFolder / "VUTTRO3.PIC");
     ChooseGameFolder(in.Surroundings());
-    EXPECT_EQ(Read(copy), c.replaced ? "installed VUTS2.PIC" : "changed");
-    EXPECT_EQ(Read(in.gameFolder / "VUTTRO3.PIC"), "installed VUTTRO3.PIC");
+    EXPECT_EQ(ReadText(copy), c.replaced ? "installed VUTS2.PIC" : "changed");
+    EXPECT_EQ(ReadText(in.gameFolder / "VUTTRO3.PIC"), "installed VUTTRO3.PIC");
   }
 }
 
@@ -132,23 +125,23 @@ TEST(GameFolder, InstalledIntoTheGameFolderItself) {
   Installation in;
   GameSurroundings s = in.Surroundings();
   s.xdgDataHome = in.installed.parent_path().string();
-  Write(in.installed / "vut.HIG", "scores");
+  WriteText(in.installed / "vut.HIG", "scores");
   EXPECT_EQ(ChooseGameFolder(s), in.installed);
-  for (const char* name : kDataFileNames) EXPECT_EQ(Read(in.installed / name), std::string("installed ") + name);
-  EXPECT_EQ(Read(in.installed / "vut.HIG"), "scores");
+  for (const char* name : kDataFileNames) EXPECT_EQ(ReadText(in.installed / name), std::string("installed ") + name);
+  EXPECT_EQ(ReadText(in.installed / "vut.HIG"), "scores");
 }
 
 TEST(GameFolder, LinkAtADataFileNameIsReplacedNeverFollowed) {
   Installation in;
   fs::create_directories(in.gameFolder);
   const fs::path outside = in.root.Path() / "precious";
-  Write(outside, "keep me");
+  WriteText(outside, "keep me");
   SetAge(outside, 7200);
   fs::create_symlink(outside, in.gameFolder / "VUTS20.PIC");
   ChooseGameFolder(in.Surroundings());
-  EXPECT_EQ(Read(outside), "keep me");
+  EXPECT_EQ(ReadText(outside), "keep me");
   EXPECT_FALSE(fs::is_symlink(in.gameFolder / "VUTS20.PIC"));
-  EXPECT_EQ(Read(in.gameFolder / "VUTS20.PIC"), "installed VUTS20.PIC");
+  EXPECT_EQ(ReadText(in.gameFolder / "VUTS20.PIC"), "installed VUTS20.PIC");
 }
 
 TEST(GameFolder, PathFromTheEnvironment) {
@@ -201,10 +194,10 @@ TEST(GameFolder, FailuresStopWithTheirFileError) {
       fs::create_directory(in.installed / "VUTTRO2.PIC");
     } else if (what == "a file in the game folder's path") {
       fs::create_directories(in.dataHome.parent_path());
-      Write(in.dataHome, "not a folder");
+      WriteText(in.dataHome, "not a folder");
     } else if (what == "the game folder is a file") {
       fs::create_directories(in.dataHome);
-      Write(in.gameFolder, "not a folder");
+      WriteText(in.gameFolder, "not a folder");
     } else if (what == "a folder at a data file's name") {
       fs::create_directories(in.gameFolder / "VUTS2.PIC" / "inside");
     } else if (what == "a name too long") {

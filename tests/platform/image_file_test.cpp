@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,7 +15,7 @@
 #include "platform/assets.h"
 #include "platform/fatal_error.h"
 #include "tests/support/fatal_error_of.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {
@@ -136,8 +135,7 @@ class ImageFileOnDisk : public ::testing::Test {
   ImageFileOnDisk() { folder_ = temp_.Path(); }
   std::filesystem::path Write(const std::vector<std::uint8_t>& bytes) {
     const auto path = folder_ / "IMAGE.PIC";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    test::WriteBytes(path, bytes);
     return path;
   }
   vostek::test::TempFolder temp_;

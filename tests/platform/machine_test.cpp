@@ -1,23 +1,22 @@
+// The machine services on the scripted host: keys and ticks as the script gives
+// them, the idle jump from tick to tick, the one-tick wait, the time of day.
 #include "platform/machine.h"
 
 #include <gtest/gtest.h>
 
-#include "backends/scripted/scripted_host.h"
-#include "platform/display.h"
 #include "platform/fatal_error.h"
+#include "tests/support/rig.h"
 
 namespace vostek {
 namespace {
 
-struct Rig {
-  explicit Rig(int h = 10, int m = 0, int s = 0, int c = 0) : host({1997, 3, 5}, h, m, s, c), machine(host, display) {}
-  ScriptedHost host;
-  Display display;
-  Machine machine;
-};
+using test::Rig;
+
+// 5 March 1997, at 10:00:00 unless a test says another time.
+constexpr test::RigStart At(int h = 10, int m = 0, int s = 0, int c = 0) { return test::kRoundStart.At(h, m, s, c); }
 
 TEST(Machine, KeysAndTicksFollowTheScript) {
-  Rig rig;
+  Rig rig(At());
   rig.host.Press(500000, HostKey::Left);
   rig.host.Press(1000000, HostKey::Character, U' ');
   std::vector<std::pair<std::int64_t, KeyText>> got;
@@ -35,7 +34,7 @@ TEST(Machine, KeysAndTicksFollowTheScript) {
 }
 
 TEST(Machine, IdleSpinJumpsFromTickToTick) {
-  Rig rig;
+  Rig rig(At());
   const std::uint16_t start = rig.machine.ReadTickCount();
   std::vector<std::int64_t> changes;
   std::uint16_t last = start;
@@ -52,13 +51,13 @@ TEST(Machine, IdleSpinJumpsFromTickToTick) {
   // A spinning loop costs a few calls per tick, not thousands.
   EXPECT_LE(calls, 20);
   for (std::size_t i = 1; i < changes.size(); ++i) {
-    EXPECT_NEAR(static_cast<double>(changes[i] - changes[i - 1]), 54925.4, 1.0);
+    EXPECT_NEAR(static_cast<double>(changes[i] - changes[i - 1]), test::kTickMicros + 0.4, 1.0);
   }
 }
 
 TEST(Machine, OneTickWaitAcrossTheWrap) {
   // 00:59:59.55 is tick 65535, the last before the low word wraps.
-  Rig rig(0, 59, 59, 55);
+  Rig rig(At(0, 59, 59, 55));
   EXPECT_EQ(rig.machine.Clock().Ticks(0), 65535u);
   rig.machine.WaitOneTick();
   EXPECT_EQ(rig.machine.Clock().Ticks(rig.host.Now()), 65536u);
@@ -66,7 +65,7 @@ TEST(Machine, OneTickWaitAcrossTheWrap) {
 }
 
 TEST(Machine, TimeOfDayAndSetting) {
-  Rig rig(0, 0, 1, 50);
+  Rig rig(At(0, 0, 1, 50));
   EXPECT_NEAR(rig.machine.TimeOfDay(), 1.5f, 0.06f);
   rig.machine.SetTimeOfDay("00:00:00");
   EXPECT_EQ(rig.machine.TimeOfDay(), 0.0f);
@@ -85,7 +84,7 @@ TEST(Machine, TimeOfDayAndSetting) {
 }
 
 TEST(Machine, FastRepeatFromTheStoredRoutine) {
-  Rig rig;
+  Rig rig(At());
   const std::uint8_t code[20] = {0x55, 0x16, 0x1E, 0x06, 0xB8, 0x05, 0x03, 0xB3, 0x00, 0xB7,
                                  0x00, 0xCD, 0x16, 0x07, 0x1F, 0x17, 0x5D, 0xCA, 0x00, 0x00};
   rig.machine.SetFastKeyRepeat(code);
@@ -103,14 +102,14 @@ TEST(Machine, FastRepeatFromTheStoredRoutine) {
 }
 
 TEST(Machine, ClosingTheWindowEndsTheProgram) {
-  Rig rig;
+  Rig rig(At());
   rig.host.Quit(300000);
   EXPECT_THROW(for (;;) rig.machine.PollKey(), ProgramEnd);
   EXPECT_EQ(rig.host.Now(), 300000);
 }
 
 TEST(Machine, PresentsOnlyChangedFrames) {
-  Rig rig;
+  Rig rig(At());
   for (int i = 0; i < 50; ++i) rig.machine.PollKey();
   const int before = rig.host.Presents();
   EXPECT_LE(before, 1);
@@ -121,7 +120,7 @@ TEST(Machine, PresentsOnlyChangedFrames) {
 
 TEST(Machine, SameScriptSameRun) {
   auto run = [] {
-    Rig rig;
+    Rig rig(At());
     rig.host.Type(100000, "abc\r");
     std::string trace;
     while (rig.host.Now() < 1000000) {

@@ -11,21 +11,18 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "backends/scripted/scripted_host.h"
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
-#include "platform/machine.h"
-#include "platform/platform.h"
 #include "tests/support/fatal_error_of.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/rig.h"
 
 namespace vostek {
 namespace {
@@ -100,7 +97,7 @@ TEST(PaletteStream, FileGivesTheSameItemsAsMemory) {
   }
   test::TempFolder folder;
   const std::filesystem::path file = folder.Path() / "P.PIC";
-  std::ofstream(file, std::ios::binary) << text;
+  test::WriteText(file, text);
   PaletteReader fromFile(file), fromMemory(Bytes(text));
   for (int i = 0; i < 3000; ++i) ASSERT_EQ(fromFile.ReadPaletteValue(), fromMemory.ReadPaletteValue()) << i;
   EXPECT_EQ(ErrorOf([&] { fromFile.ReadPaletteValue(); }), error::kInputPastEnd);
@@ -232,13 +229,10 @@ INSTANTIATE_TEST_SUITE_P(Items, PaletteValueConversion, ::testing::ValuesIn(kVal
 // The loading display on a scripted machine, with palette files in a temporary folder.
 class PaletteLoading : public ::testing::Test {
  protected:
-  PaletteLoading() {
-    folder_ = temp_.Path();
-    display_.SetScreenMode(DisplayMode::GraphicsMode256);
-  }
+  PaletteLoading() { display_.SetScreenMode(DisplayMode::GraphicsMode256); }
 
   std::filesystem::path Write(const char* name, std::string_view text) {
-    std::ofstream(folder_ / name, std::ios::binary) << text;
+    test::WriteText(folder_ / name, text);
     return folder_ / name;
   }
   // Entry i gets red i mod 64 and green i / 64, one value per line as PRINT# wrote them.
@@ -249,12 +243,10 @@ class PaletteLoading : public ::testing::Test {
     return text;
   }
 
-  ScriptedHost host_{CivilDate{}, 12, 0, 0};
-  Display display_;
-  Machine machine_{host_, display_};
-  Platform platform_{machine_, display_};
-  vostek::test::TempFolder temp_;
-  std::filesystem::path folder_;
+  test::Rig rig_{test::RigStart{}};  // 1 January 1997 at noon, on a folder of its own
+  Display& display_ = rig_.display;
+  Platform& platform_ = rig_.platform;
+  const std::filesystem::path folder_ = rig_.Folder();
   static constexpr LoadingLine kLines[] = {{12, 13, "Loading Vostek"}, {14, 7, "Special Quillvane Edition"}};
 };
 

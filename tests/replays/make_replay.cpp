@@ -7,26 +7,28 @@
 //   bonus  one full round shot well enough for the bonus; no score file at start,
 //          the name entry, N
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "backends/recording/recording_host.h"
 #include "backends/scripted/scripted_host.h"
 #include "flow/recorded_run.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_player.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/ticks.h"
 
 namespace vostek {
 namespace {
 
-constexpr std::int64_t kSecond = 1000000;
+using test::kSecond;
 
 // A table of ten lines scoring -9001 to -9010, as the game writes them.
 void WriteSeededTable(const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes;
   for (int k = 1; k <= 10; ++k) {
     char line[64];
     std::snprintf(line, sizeof line, "%-14s01-01-1990    50.0%% %9d", ("Seed " + std::to_string(k)).c_str(), -9000 - k);
@@ -34,9 +36,10 @@ void WriteSeededTable(const std::filesystem::path& file) {
       const float v = static_cast<unsigned char>(line[i]);
       std::uint32_t bits;
       std::memcpy(&bits, &v, 4);
-      for (int b = 0; b < 4; ++b) out.put(static_cast<char>(bits >> (8 * b)));
+      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
     }
   }
+  test::WriteBytes(file, bytes);
 }
 
 bool Shows(const Display& d, std::string_view text) {
@@ -54,7 +57,7 @@ int Make(const std::string& scenario, const std::filesystem::path& data, const s
     return 2;
   }
   test::TempFolder folder;
-  for (const char* name : kDataFileNames) std::filesystem::copy_file(data / name, folder.Path() / name);
+  test::CopyDataFiles(data, folder.Path());
   if (scenario == "catch") WriteSeededTable(folder.Path() / kScoreFileName);
 
   ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fatal_error.h"
-#include "tests/results/stage_fixture.h"
+#include "tests/support/rig.h"
 
 namespace vostek {
 namespace {
@@ -25,7 +25,7 @@ const char* const kFarewell[10] = {
 };
 
 TEST(Farewell, SavesShowsTheTextAndEndsWithCode0) {
-  test::Stage stage;
+  test::Rig stage;
   HighScoreTable table{};
   table.fill(std::string(kLineLength, '\0'));
   table[1] = "Bo            24-12-1997    87.5%      1234";
@@ -72,7 +72,7 @@ TEST(Farewell, SavesShowsTheTextAndEndsWithCode0) {
 }
 
 TEST(Farewell, FailedSaveShowsNoFarewell) {
-  test::Stage stage;
+  test::Rig stage;
   std::filesystem::create_directory(stage.platform.File(kScoreFileName));
   stage.display.LocateCursor(19, 19);
   stage.display.PrintText("Du fik", false);

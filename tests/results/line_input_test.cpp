@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/results/stage_fixture.h"
+#include "tests/support/rig.h"
 
 namespace vostek {
 namespace {
@@ -44,7 +44,7 @@ constexpr std::string_view kPrompt = "Indtast navn (maks. 12 karakterer) : ";
 
 class LineInputTest : public ::testing::Test {
  protected:
-  test::Stage stage;
+  test::Rig stage;
   Display& display = stage.display;
 
   std::string Input(int row, int column) {
@@ -92,7 +92,7 @@ TEST_F(LineInputTest, BackspaceAndEscEditTheLine) {
       {"\tBo\r", "Bo"},  // a leading tab is skipped
   };
   for (const Case& c : cases) {
-    test::Stage fresh;
+    test::Rig fresh;
     fresh.host.Type(kSecond, c.keys);
     fresh.display.LocateCursor(19, 18);
     EXPECT_EQ(InputText(fresh.platform, kPrompt), c.text) << c.keys;

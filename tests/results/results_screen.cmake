@@ -1,2 +1,3 @@
 vostek_add_test(results_screen_test results_screen_test.cpp LIBS vostek_results)
+vostek_add_test(results_entry_test results_entry_test.cpp LIBS vostek_results)
 vostek_add_test(farewell_test farewell_test.cpp LIBS vostek_results)

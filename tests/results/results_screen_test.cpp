@@ -1,39 +1,26 @@
-// The results stage: hit rate and bonus, the table and where a score goes, the
-// name entry, the closing sentence and the play-again question, with keys typed
-// ahead.
-
+// The results stage's figures and first screen: hit rate and bonus, the score
+// line and where a score goes, the table and the question, the bonus counted
+// up tick by tick, and a score past the 16-bit range.
 #include "results/results_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/fatal_error.h"
-#include "tests/results/stage_fixture.h"
+#include "tests/results/results_fixture.h"
 
 namespace vostek {
 namespace {
 
 using test::kSecond;
-using test::Stage;
-
-constexpr std::int64_t kTickMicros = 54925;  // 65536 / 1193182 s
-
-std::string Padded(std::string text, std::size_t width = 80) {
-  text.resize(width, ' ');
-  return text;
-}
-
-// Lines 1 to 10 holding the given scores (the rest empty, as a short file gives).
-HighScoreTable TableOf(std::vector<int> scores) {
-  HighScoreTable table{};
-  for (int line = 1; line <= 10; ++line) table[line] = std::string(kLineLength, '\0');
-  for (std::size_t i = 0; i < scores.size(); ++i)
-    table[i + 1] =
-        BuildScoreLine("Line" + std::to_string(i + 1), "01-02-1996", 500, static_cast<std::int16_t>(scores[i]));
-  return table;
-}
+using test::kTickMicros;
+using test::Padded;
+using test::ResultsTest;
+using test::Rig;
+using test::TableOf;
 
 TEST(HitRate, RoundsHalfToEvenAndFormsBothTexts) {
   struct Case {
@@ -109,30 +96,6 @@ TEST(TablePlace, FirstRowBelowTheScoreEqualScoresGoBelow) {
     EXPECT_EQ(FindTablePlace(TableOf(c.scores), static_cast<std::int16_t>(c.score)), c.place) << c.name;
 }
 
-// One results stage: the round's outcome, the table, and the keys of the script.
-class ResultsTest : public ::testing::Test {
- protected:
-  Stage stage;
-  RoundState state{};
-  HighScoreTable table = TableOf({});
-
-  // The screen the round leaves behind: the 320x200 mode, text in colour 120.
-  void FromRound() {
-    stage.display.SetScreenMode(DisplayMode::GraphicsMode256);
-    stage.display.SetForeground(120);
-  }
-  // Runs the stage; gives the exit code when it ended the program.
-  std::optional<int> Run() {
-    try {
-      ShowResults(stage.platform, state, table);
-    } catch (const ProgramEnd& end) {
-      return end.code;
-    }
-    return std::nullopt;
-  }
-  std::string Row(int row) const { return stage.display.RowText(row); }
-};
-
 TEST_F(ResultsTest, ShowsTableEntryAndQuestion) {
   state.score = 123;
   state.hits = 7;
@@ -202,7 +165,7 @@ TEST_F(ResultsTest, BonusFollowsTheHitRateLimits) {
       {"no shot", -1, 0, 0, 0, 2, 0, ""},
   };
   for (const Case& c : cases) {
-    Stage s;
+    Rig s;
     RoundState round{};
     round.score = 1000;
     round.remainingSeconds = static_cast<std::int16_t>(c.remaining);
@@ -288,153 +251,6 @@ TEST_F(ResultsTest, ScoreAboveThe16BitRangeIsAnOverflow) {
     EXPECT_EQ(e.number, error::kOverflow);
   }
   EXPECT_EQ(state.score, 32767);
-}
-
-TEST_F(ResultsTest, NewResultInRow10PushesTheOldRow10ToLine11) {
-  table = TableOf({1000, 900, 800, 700, 600, 500, 400, 300, 200, 100});
-  const std::string oldRow10 = table[10];
-  state.score = 150;
-  stage.host.Type(kSecond, "Bo\r");
-  stage.host.Type(3 * kSecond, "j");
-  EXPECT_EQ(Run(), std::nullopt);
-  EXPECT_EQ(table[11], oldRow10);
-  EXPECT_EQ(LineScore(table[10]), 150);
-  EXPECT_EQ(Row(16).substr(13, 4), " 10 ");
-  EXPECT_EQ(Row(16).substr(17, 43), table[10]);
-  for (int column = 14; column <= 60; ++column) EXPECT_EQ(stage.display.Cell(16, column).attr, 15) << column;
-  EXPECT_EQ(stage.display.Cell(15, 20).attr, 7);
-}
-
-TEST_F(ResultsTest, InsertionMovesTheLowerRowsDown) {
-  table = TableOf({1000, 900, 800, 700, 600, 500, 400, 300, 200, 100});
-  const HighScoreTable before = table;
-  state.score = 900;  // equal to row 2: goes to row 3
-  stage.host.Type(kSecond, "Bo\r");
-  stage.host.Type(3 * kSecond, "j");
-  Run();
-  EXPECT_EQ(table[1], before[1]);
-  EXPECT_EQ(table[2], before[2]);
-  EXPECT_EQ(LineScore(table[3]), 900);
-  EXPECT_EQ(table[3].substr(0, 14), "Bo            ");
-  for (int line = 4; line <= 11; ++line) EXPECT_EQ(table[line], before[line - 1]) << line;
-}
-
-TEST_F(ResultsTest, ScoreWithoutAPlaceAsksNoName) {
-  struct Case {
-    std::string_view name;
-    std::vector<int> scores;
-    int score;
-  };
-  const Case cases[] = {
-      {"0 points in an empty table", {}, 0},
-      {"negative score in an empty table", {}, -12},
-      {"equal to row 10", {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}, 100},
-  };
-  for (const Case& c : cases) {
-    Stage s;
-    RoundState round{};
-    round.score = static_cast<std::int16_t>(c.score);
-    HighScoreTable t = TableOf(c.scores);
-    const HighScoreTable before = t;
-    s.host.Type(kSecond, "j");  // answers the question at once
-    ShowResults(s.platform, round, t);
-    EXPECT_EQ(t, before) << c.name;
-    EXPECT_EQ(s.display.RowText(19).find("Indtast"), std::string::npos) << c.name;
-    EXPECT_NE(s.display.RowText(19).find("Du fik "), std::string::npos) << c.name;
-  }
-}
-
-TEST_F(ResultsTest, NameEntryKeepsTwelveCharactersAndRefusesTwoItems) {
-  struct Case {
-    std::string_view typed;
-    std::string_view field;  // the line's first 14 characters
-  };
-  const Case cases[] = {
-      {"Abcdefghijklmnopqrst\r", "Abcdefghijkl  "},
-      {"Bo, Anne\r\"Bo, Anne\"\r", "Bo, Anne      "},
-      {"\r", "              "},
-      {"   Bo  \r", "Bo            "},
-      {"\x86se\r", "\x86se           "},
-  };
-  for (const Case& c : cases) {
-    Stage s;
-    RoundState round{};
-    round.score = 10;
-    HighScoreTable t = TableOf({});
-    test::TypeCodePage(s.host, kSecond, c.typed);
-    s.host.Type(10 * kSecond, "j");
-    ShowResults(s.platform, round, t);
-    EXPECT_EQ(t[1].substr(0, 14), c.field) << c.typed;
-    EXPECT_EQ(t[1].size(), 43u);
-  }
-}
-
-TEST_F(ResultsTest, PutsTheClockBack) {
-  stage.machine.SetTimeOfDay("00:00:00");  // as the round left it
-  state.savedClock = 36000;                // 10:00:00
-  stage.host.Type(5 * kSecond, "j");
-  Run();
-  const float now = stage.machine.TimeOfDay();
-  EXPECT_GE(now, 36004.0f);
-  EXPECT_LE(now, 36006.0f);
-}
-
-TEST_F(ResultsTest, OnlyNEndsTheProgram) {
-  struct Case {
-    std::string_view name;
-    HostKey key;
-    char32_t character;
-    bool ends;
-  };
-  const Case cases[] = {
-      {"N", HostKey::Character, U'N', true},     {"n", HostKey::Character, U'n', true},
-      {"J", HostKey::Character, U'J', false},    {"Enter", HostKey::Enter, 0, false},
-      {"right arrow", HostKey::Right, 0, false}, {"Esc", HostKey::Escape, 0, false},
-  };
-  for (const Case& c : cases) {
-    Stage s;
-    RoundState round{};
-    HighScoreTable t = TableOf({300});
-    s.host.Press(kSecond, c.key, c.character);
-    std::optional<int> code;
-    try {
-      ShowResults(s.platform, round, t);
-    } catch (const ProgramEnd& end) {
-      code = end.code;
-    }
-    EXPECT_EQ(code.has_value(), c.ends) << c.name;
-    EXPECT_EQ(std::filesystem::exists(s.platform.File(kScoreFileName)), c.ends) << c.name;
-    if (c.ends) {
-      EXPECT_EQ(*code, 0) << c.name;
-    }
-  }
-}
-
-TEST_F(ResultsTest, KeysTypedAheadGoToTheNextInput) {
-  FromRound();
-  state.score = 50;
-  state.remainingSeconds = -1;
-  state.hits = 19;
-  state.shots = 20;  // 95.0%: 200 points, about 11 seconds of count-up
-  // All typed during the count-up: the wait for Enter drops "xy" up to the first
-  // Enter, the name entry takes "Bo", and "n" answers the question.
-  stage.host.Type(kSecond, "xy\rBo\rn");
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(table[1], "Bo            24-12-1997    95.0%       250");
-  HighScoreTable saved{};
-  LoadScoreTable(stage.platform.File(kScoreFileName), saved);
-  EXPECT_EQ(saved[1], table[1]);
-}
-
-TEST_F(ResultsTest, KeyTypedAheadWithoutANameAnswersTheQuestion) {
-  FromRound();
-  state.score = 0;
-  state.remainingSeconds = -1;
-  state.hits = 1;
-  state.shots = 2;  // no bonus: straight to the table
-  stage.host.Type(0, "N");
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(stage.host.Now(), 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/round/round_rig.h"
+#include "tests/round/round_fixture.h"
 
 namespace vostek::test {
 namespace {
@@ -16,11 +16,11 @@ const std::string kLeft("\0K", 2);   // 0, 75
 const std::string kRight("\0M", 2);  // 0, 77
 const std::string kSpace(" ");
 
-class GunTest : public RoundRig {
+class GunTest : public RoundFixture {
  protected:
   GunTest() {
     EnterGraphics();
-    host.SetTimeLimit(60LL * 1000000);
+    host.SetTimeLimit(60 * kSecond);
     state.gunPosition = 4;
     DrawGun(4);
   }

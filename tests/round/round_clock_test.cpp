@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/dos_clock.h"
-#include "tests/round/round_rig.h"
+#include "tests/round/round_fixture.h"
 
 namespace vostek::test {
 namespace {
@@ -34,10 +34,10 @@ TEST(RoundClockTextTest, SaveAndRestoreRoundAsTheExamplesSay) {
   EXPECT_EQ(RestoredSecond(86400, 0.0f), 86399) << "a save at 23:59:59.5 rounds up to 86400";
 }
 
-class RoundClockTest : public RoundRig {
+class RoundClockTest : public RoundFixture {
  protected:
   RoundClockTest() {
-    host.SetTimeLimit(3600LL * 1000000);
+    host.SetTimeLimit(3600 * kSecond);
     EnterGraphics();
     display.SetForeground(120);
   }
@@ -67,13 +67,11 @@ TEST(SaveClockTest, RoundsTheTimeOfDayToTheNearestSecond) {
                {10, 0, 0, 80, 36001}, {10, 0, 59, 70, 36060}, {0, 0, 0, 20, 0},      {23, 59, 59, 80, 86400}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.h << ":" << c.m << ":" << c.s << "." << c.hundredths);
-    ScriptedHost host(CivilDate{1997, 3, 5}, c.h, c.m, c.s, c.hundredths);
-    Display display;
-    Machine machine(host, display);
+    Rig rig(kRoundStart.At(c.h, c.m, c.s, c.hundredths), ".");
     RoundState state;
-    SaveClock(machine, state);
+    SaveClock(rig.machine, state);
     EXPECT_EQ(state.savedClock, c.saved);
-    EXPECT_LT(machine.TimeOfDay(), 0.1f) << "and the clock is at midnight";
+    EXPECT_LT(rig.machine.TimeOfDay(), 0.1f) << "and the clock is at midnight";
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/round/round_rig.h"
+#include "tests/round/round_fixture.h"
 
 namespace vostek {
 namespace {

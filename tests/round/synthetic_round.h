@@ -15,7 +15,7 @@
 #include "platform/assets.h"
 #include "platform/display.h"
 #include "round/round_state.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek::test {
 

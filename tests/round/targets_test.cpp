@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "round/play_round.h"
-#include "tests/round/round_rig.h"
+#include "tests/round/round_fixture.h"
 
 namespace vostek::test {
 namespace {
 
-class TargetTest : public RoundRig {
+class TargetTest : public RoundFixture {
  protected:
   TargetTest() {
     EnterGraphics();
-    host.SetTimeLimit(60LL * 1000000);
+    host.SetTimeLimit(60 * kSecond);
   }
 
   // Puts a walking target into slot 1 with the frame of its x on screen.

@@ -5,12 +5,13 @@
 #include "round/gun.h"
 #include "round/round_clock.h"
 #include "round/targets.h"
+#include "tests/support/ticks.h"
 
 namespace vostek {
 
 namespace {
 
-constexpr std::int64_t kTickMicros = 54925;  // one timer tick, rounded
+using test::kTickMicros;
 // The game is waiting for Enter when no new frame has started for this long.
 constexpr std::int64_t kStallMicros = 3 * kTickMicros;
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,7 +18,7 @@
 #include "backends/pixels/png_writer.h"
 #include "platform/display.h"
 #include "platform/font.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {
@@ -305,7 +304,7 @@ TEST_F(PngTest, PythonReadsTheChunks) {
       "r=zlib.decompress(z); s=1+w\n"
       "assert len(r)==s*h and r[0]==0 and r[-1]==2\n";
   const auto scriptFile = dir_.Path() / "check.py";
-  std::ofstream(scriptFile) << script;
+  test::WriteText(scriptFile, script);
   const std::string command = "python3 '" + scriptFile.string() + "' '" + file.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0);
 }

@@ -13,6 +13,7 @@
 #include "backends/recording/recording_host.h"
 #include "backends/recording/replay_host.h"
 #include "backends/scripted/scripted_host.h"
+#include "tests/support/ticks.h"
 
 namespace vostek {
 namespace {
@@ -34,7 +35,7 @@ Answers Drive(Host& host) {
     HostEvent e;
     while (host.NextEvent(e)) a.events.push_back(e);
     ++a.noEvents;
-    host.IdleUntil(a.now.back() + 54925);
+    host.IdleUntil(a.now.back() + test::kTickMicros);
   }
   a.interactive = host.ConsoleInteractive();
   a.consoleKey = host.TakeConsoleKey();

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 #include "tests/support/write_protection.h"
 
 namespace vostek {
@@ -83,7 +83,7 @@ TEST(Screenshot, AFolderThatCannotBeWrittenCostsOnlyThePicture) {
   test::TempFolder temp;
   const GameScreen screen;
   const auto notAFolder = temp.Path() / "file";
-  std::ofstream(notAFolder) << "x";
+  test::WriteText(notAFolder, "x");
   EXPECT_EQ(SaveScreenshot(screen.view, notAFolder, Moment()),
             "Screenshot not saved: " + notAFolder.string() + " cannot be written\n");
   EXPECT_EQ(SaveScreenshot(screen.view, {}, Moment()),

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backends/sdl/sdl_host.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {

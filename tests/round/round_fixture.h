@@ -1,27 +1,19 @@
 #pragma once
-// A whole machine for round tests: a scripted host at a fixed date and time, the
-// display and machine services, the GunTable and a SpriteStore of synthetic
-// sprites.
+// The round tests' fixture: the test rig at the round's start (5 March 1997 at
+// noon), the GunTable and a SpriteStore of synthetic sprites, and the four
+// target kinds as the rules give them.
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <filesystem>
-#include <string>
-#include <vector>
 
-#include "backends/scripted/scripted_host.h"
 #include "platform/assets.h"
 #include "platform/display.h"
-#include "platform/machine.h"
-#include "platform/platform.h"
 #include "round/round_state.h"
 #include "tests/round/synthetic_round.h"
+#include "tests/support/rig.h"
 
 namespace vostek::test {
-
-constexpr std::int64_t kTickMicros = 54925;  // about one timer tick
 
 // The four target kinds as the game's rules give them, written out here rather
 // than read from the game's own table, so that a wrong number there shows.
@@ -38,21 +30,16 @@ inline constexpr KindRow kKindRows[5] = {
 };
 inline const KindRow& KindOf(int kind) { return kKindRows[kind]; }
 
-class RoundRig : public ::testing::Test {
+class RoundFixture : public ::testing::Test, protected Rig {
  protected:
-  RoundRig() {
+  RoundFixture() : Rig(kRoundStart, ".") {
     BuildSprites(sprites);
     FillGun(gun);
   }
   // The 320x200 screen, blank, as the round uses it.
   void EnterGraphics() { display.SetScreenMode(DisplayMode::GraphicsMode256); }
-  std::int64_t Now() const { return host.Now(); }
   void PressAt(std::int64_t micros, HostKey key, char32_t ch = 0) { host.Press(micros, key, ch); }
 
-  ScriptedHost host{CivilDate{1997, 3, 5}, 12, 0, 0};
-  Display display;
-  Machine machine{host, display};
-  Platform platform{machine, display, std::filesystem::path(".")};
   SpriteStore sprites{};
   GunTable gun{};
   RoundState state{};
