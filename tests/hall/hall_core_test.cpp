@@ -23,7 +23,7 @@
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
 #include "results/results_screen.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek::hall {
 namespace {

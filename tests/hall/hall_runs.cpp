@@ -24,7 +24,7 @@
 #include "flow/recorded_run.h"
 #include "results/score_table.h"
 #include "tests/support/scripted_player.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/files.h"
 
 namespace vostek {
 namespace {
