@@ -239,6 +239,8 @@ int Serve(const HallSettings& s) {
   sigaddset(&stops, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  // A file size limit makes a write fail (the database answers 503), not the hall end.
+  ::signal(SIGXFSZ, SIG_IGN);
 
   Hall hall(s, std::move(data), scratch.Path());
   try {
