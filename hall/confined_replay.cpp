@@ -2,6 +2,7 @@
 #include "hall/confined_replay.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <poll.h>
 #include <sched.h>
@@ -44,6 +45,8 @@ constexpr bool kAddressSanitizer = false;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
+
+constexpr uid_t kNobody = 65534;
 
 enum Answer : std::uint8_t { kReplayed = 0, kRefused = 1, kFailed = 2 };
 
@@ -218,6 +221,21 @@ class ReplayFolder {
   fs::path path_;
 };
 
+// Without a user namespace of its own (a container's filter may refuse them), a
+// child of root gets its folder as root all the same and becomes nobody, which
+// may read the data files and write only in tmp/.
+bool HandToNobody(const fs::path& jail) {
+  std::error_code ec;
+  fs::create_directories(jail / "tmp", ec);
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(jail, ec)) {
+    const bool folder = e.is_directory(ec);
+    fs::permissions(e.path(), folder ? fs::perms(0755) : fs::perms(0644), ec);
+    if (ec) return false;
+  }
+  fs::permissions(jail, fs::perms(0755), ec);
+  return !ec && ::chown((jail / "tmp").c_str(), kNobody, kNobody) == 0;
+}
+
 }  // namespace
 
 bool Confine(const fs::path& jail, const ReplayLimits& limits, std::string& why) {
@@ -227,12 +245,22 @@ bool Confine(const fs::path& jail, const ReplayLimits& limits, std::string& why)
     why = std::move(text);
     return false;
   };
-  if (::unshare(CLONE_NEWUSER) != 0) return fail(SystemError("cannot make a user namespace for the replay"));
-  if (!WriteMap("/proc/self/setgroups", "deny") || !WriteMap("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-      !WriteMap("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-    return fail(SystemError("cannot map the replay's user"));
+  const bool ownNamespace = limits.userNamespace && ::unshare(CLONE_NEWUSER) == 0;
+  if (ownNamespace) {
+    if (!WriteMap("/proc/self/setgroups", "deny") ||
+        !WriteMap("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !WriteMap("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return fail(SystemError("cannot map the replay's user"));
+  } else if (uid != 0) {
+    return fail(SystemError("cannot make a user namespace for the replay"));
+  } else if (!HandToNobody(jail)) {
+    return fail(SystemError("cannot hand the replay's folder to nobody"));
+  }
   if (::chroot(jail.c_str()) != 0 || ::chdir("/") != 0)
     return fail(SystemError("cannot shut the replay into its folder"));
+  if (!ownNamespace && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                        ::setresuid(kNobody, kNobody, kNobody) != 0))
+    return fail(SystemError("cannot become nobody for the replay"));
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct none[2] = {};
   if (::syscall(SYS_capset, &header, none) != 0) return fail(SystemError("cannot drop capabilities"));

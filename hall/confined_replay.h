@@ -24,6 +24,9 @@ struct ReplayLimits {
   int cpuSeconds = 10;                       // processor time of the child
   std::uint64_t memoryBytes = 512ull << 20;  // its address space
   int wallSeconds = 20;                      // then it is killed
+  // A user namespace of its own; false (for tests) takes the way a child of
+  // root takes where namespaces are refused: chroot, then the user nobody.
+  bool userNamespace = true;
 };
 
 struct ConfinedRound {

@@ -122,6 +122,7 @@ TEST(SqliteStore, KeepsEachRunOnceAndItsResultsAsBytes) {
 // answer (a byte) comes back.
 int InConfinedChild(char (*probe)(), ReplayLimits limits = {}) {
   test::TempFolder jail;
+  std::filesystem::create_directory(jail.Path() / "tmp");
   int ends[2];
   EXPECT_EQ(::pipe(ends), 0);
   const pid_t pid = ::fork();
@@ -142,26 +143,40 @@ int InConfinedChild(char (*probe)(), ReplayLimits limits = {}) {
   return answer;
 }
 
+// Both ways of confinement: a user namespace, and (for root, where namespaces
+// are refused) chroot and the user nobody.
+std::vector<ReplayLimits> Ways() {
+  std::vector<ReplayLimits> ways(1);
+  if (::geteuid() == 0) ways.push_back(ReplayLimits{.userNamespace = false});
+  return ways;
+}
+
 TEST(Confinement, TheChildReachesNothingOutsideItsFolder) {
-  EXPECT_EQ(InConfinedChild(
-                [] { return ::open(VOSTEK_GAME_DATA_DIR "/VUTS2.PIC", O_RDONLY) < 0 && errno == ENOENT ? 'y' : 'n'; }),
-            'y')
-      << "the hall's files are not there";
-  EXPECT_EQ(InConfinedChild([] { return ::open("/etc/passwd", O_RDONLY) < 0 ? 'y' : 'n'; }), 'y');
-  EXPECT_EQ(InConfinedChild([] { return ::socket(AF_INET, SOCK_STREAM, 0) < 0 && errno == EPERM ? 'y' : 'n'; }), 'y');
-  EXPECT_EQ(InConfinedChild([] { return ::fork() < 0 && errno == EPERM ? 'y' : 'n'; }), 'y');
-  EXPECT_EQ(InConfinedChild([] { return ::kill(::getppid(), SIGTERM) < 0 && errno == EPERM ? 'y' : 'n'; }), 'y');
-  EXPECT_EQ(InConfinedChild([] { return ::chroot("/") < 0 ? 'y' : 'n'; }), 'y') << "no way back out";
-  EXPECT_EQ(InConfinedChild([] {
-              ::signal(SIGXFSZ, SIG_IGN);
-              const int fd = ::open("/big", O_WRONLY | O_CREAT, 0600);
-              static char block[1 << 16];
-              ssize_t n = 0;
-              for (int i = 0; i < 64 && n >= 0; ++i) n = ::write(fd, block, sizeof block);
-              return n < 0 && errno == EFBIG ? 'y' : 'n';
-            }),
-            'y')
-      << "files stay small";
+  const struct {
+    const char* what;
+    char (*probe)();
+  } probes[] = {
+      {"the hall's files are not there",
+       [] { return ::open(VOSTEK_GAME_DATA_DIR "/VUTS2.PIC", O_RDONLY) < 0 && errno == ENOENT ? 'y' : 'n'; }},
+      {"nor the system's", [] { return ::open("/etc/passwd", O_RDONLY) < 0 ? 'y' : 'n'; }},
+      {"no sockets", [] { return ::socket(AF_INET, SOCK_STREAM, 0) < 0 && errno == EPERM ? 'y' : 'n'; }},
+      {"no processes", [] { return ::fork() < 0 && errno == EPERM ? 'y' : 'n'; }},
+      {"no signals to others", [] { return ::kill(::getppid(), SIGTERM) < 0 && errno == EPERM ? 'y' : 'n'; }},
+      {"no way back out", [] { return ::chroot("/") < 0 ? 'y' : 'n'; }},
+      {"files stay small",
+       [] {
+         ::signal(SIGXFSZ, SIG_IGN);
+         const int fd = ::open("/tmp/big", O_WRONLY | O_CREAT, 0600);
+         static char block[1 << 16];
+         ssize_t n = fd < 0 ? 0 : 1;
+         for (int i = 0; i < 64 && n > 0; ++i) n = ::write(fd, block, sizeof block);
+         return fd >= 0 && n < 0 && errno == EFBIG ? 'y' : 'n';
+       }},
+  };
+  for (const ReplayLimits& way : Ways()) {
+    for (const auto& p : probes)
+      EXPECT_EQ(InConfinedChild(p.probe, way), 'y') << p.what << (way.userNamespace ? "" : " (as nobody)");
+  }
 }
 
 TEST(Confinement, ProcessorTimeIsLimited) {
@@ -186,13 +201,15 @@ TEST(ConfinedReplay, GivesWhatTheReplayInThisProcessGives) {
     const std::vector<std::uint8_t> bytes = Read(kReplays / (std::string(name) + ".vrec"));
     const ReplayOutcome here = ReplayRecording(bytes, [] { return kDataDir; });
     ASSERT_EQ(here.refusal, "");
-    const ConfinedReplay there = ReplayConfined(bytes, data, scratch.Path(), {});
-    ASSERT_EQ(there.kind, ConfinedReplay::Kind::Replayed) << there.message;
-    ASSERT_EQ(there.rounds.size(), here.rounds.size());
-    for (std::size_t i = 0; i < here.rounds.size(); ++i) {
-      EXPECT_EQ(there.rounds[i].score, here.rounds[i].score);
-      EXPECT_EQ(there.rounds[i].tableLine, here.rounds[i].tableLine);
-      EXPECT_EQ(there.rounds[i].tableLine.size(), 43u) << name << ": its name was entered";
+    for (const ReplayLimits& way : Ways()) {
+      const ConfinedReplay there = ReplayConfined(bytes, data, scratch.Path(), way);
+      ASSERT_EQ(there.kind, ConfinedReplay::Kind::Replayed) << there.message;
+      ASSERT_EQ(there.rounds.size(), here.rounds.size());
+      for (std::size_t i = 0; i < here.rounds.size(); ++i) {
+        EXPECT_EQ(there.rounds[i].score, here.rounds[i].score);
+        EXPECT_EQ(there.rounds[i].tableLine, here.rounds[i].tableLine);
+        EXPECT_EQ(there.rounds[i].tableLine.size(), 43u) << name << ": its name was entered";
+      }
     }
   }
   EXPECT_TRUE(fs::is_empty(scratch.Path())) << "the replays' folders are removed";
