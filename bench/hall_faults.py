@@ -102,7 +102,7 @@ def kill_run(work):
 
 
 def pg_run(work):
-    pg = Postgres(os.path.join(work, "pg"))
+    pg = Postgres()
     hall = None
     try:
         hall = Hall(hall_bin, pg.url(), data, work, "pg")
@@ -126,7 +126,7 @@ def pg_run(work):
     finally:
         if hall:
             hall.stop()
-        pg.stop()
+        pg.remove()
 
 
 def full_run(work):
@@ -180,6 +180,6 @@ with tempfile.TemporaryDirectory() as work:
     os.chmod(work, 0o755)
     for name in which:
         print(f"--- {name}", flush=True)
-        {"kill": kill_run, "pg": pg_run, "full": full_run}[name](os.path.join(work, name) if name == "pg" else work)
+        {"kill": kill_run, "pg": pg_run, "full": full_run}[name](work)
 print(f"{len(problems)} problems" if problems else "all fault runs as they should be")
 sys.exit(1 if problems else 0)

@@ -21,6 +21,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import urllib.error
 import urllib.request
@@ -117,14 +118,15 @@ def fold(lines):
 class Postgres:
     """A cluster in `root`, owned by a user that is not root."""
 
-    def __init__(self, root):
+    def __init__(self):
         bins = sorted(glob.glob("/usr/lib/postgresql/*/bin/initdb"))
         if not bins:
             print("skipped: no PostgreSQL (/usr/lib/postgresql/*/bin/initdb)")
             sys.exit(77)
         self.bin = os.path.dirname(bins[-1])
-        self.root = root
-        os.makedirs(root)
+        # Under the temporary folder, which every user may pass through (a build
+        # folder in a home may not be).
+        root = self.root = tempfile.mkdtemp(prefix="vostek-pg-")
         self.data = os.path.join(root, "pgdata")
         self.port = free_port()
         self.run_as = []
@@ -147,6 +149,10 @@ class Postgres:
         subprocess.run(self.run_as + [os.path.join(self.bin, "pg_ctl"), "-D", self.data, "-m", "fast", "stop"],
                        capture_output=True, cwd=self.root)
 
+    def remove(self):
+        self.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
     def url(self):
         return f"postgresql://hall@127.0.0.1:{self.port}/postgres"
 
@@ -158,7 +164,7 @@ def main():
     a = p.parse_args()
     shutil.rmtree(a.work, ignore_errors=True)
     os.makedirs(a.work)
-    pg = Postgres(os.path.join(a.work, "pg")) if a.db == "postgresql" else None
+    pg = Postgres() if a.db == "postgresql" else None
     db = pg.url() if pg else "sqlite:" + os.path.join(a.work, "hall.db")
     halls = []
     try:
@@ -347,7 +353,7 @@ def main():
         for h in halls:
             h.stop()
         if pg:
-            pg.stop()
+            pg.remove()
     if failures:
         print(f"{len(failures)} failed")
         return 1
