@@ -80,6 +80,8 @@ class AnswerReader {
   std::size_t pos_ = 0;
 };
 
+}  // namespace
+
 void WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -90,8 +92,9 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
-[[noreturn]] void SendAnswer(int fd, Answer kind, const std::string& message,
-                             const std::vector<ConfinedRound>& rounds = {}) {
+namespace {
+
+std::string AnswerBytes(Answer kind, const std::string& message, const std::vector<ConfinedRound>& rounds) {
   std::string out(1, static_cast<char>(kind));
   PutText(out, message);
   PutU32(out, static_cast<std::uint32_t>(rounds.size()));
@@ -99,7 +102,12 @@ void WriteAll(int fd, const std::string& bytes) {
     PutU32(out, static_cast<std::uint32_t>(r.score));
     PutText(out, r.tableLine);
   }
-  WriteAll(fd, out);
+  return out;
+}
+
+[[noreturn]] void SendAnswer(int fd, Answer kind, const std::string& message,
+                             const std::vector<ConfinedRound>& rounds = {}) {
+  WriteAll(fd, AnswerBytes(kind, message, rounds));
   ::_exit(0);
 }
 
@@ -332,6 +340,22 @@ ConfinedReplay ReplayConfined(std::span<const std::uint8_t> recording, const Dat
       result.message = "the replay stopped with signal " + std::to_string(WTERMSIG(status));
     else
       result.message = "the replay ended without an answer";
+    return result;
+  }
+  return DecodeAnswer(std::move(bytes));
+}
+
+std::string EncodeAnswer(const ConfinedReplay& replay) {
+  const Answer kind = replay.kind == ConfinedReplay::Kind::Replayed  ? kReplayed
+                      : replay.kind == ConfinedReplay::Kind::Refused ? kRefused
+                                                                     : kFailed;
+  return AnswerBytes(kind, replay.message, replay.rounds);
+}
+
+ConfinedReplay DecodeAnswer(std::string bytes) {
+  ConfinedReplay result;
+  if (bytes.empty()) {
+    result.message = "the replay's answer is damaged";
     return result;
   }
   const auto kind = static_cast<std::uint8_t>(bytes[0]);

@@ -53,4 +53,10 @@ bool Confine(const std::filesystem::path& jail, const ReplayLimits& limits, std:
 ConfinedReplay ReplayConfined(std::span<const std::uint8_t> recording, const DataFiles& data,
                               const std::filesystem::path& scratchRoot, const ReplayLimits& limits);
 
+// The answer as bytes, for passing it on between processes, and back.
+std::string EncodeAnswer(const ConfinedReplay& replay);
+ConfinedReplay DecodeAnswer(std::string bytes);
+// Writes all of `bytes`, retrying when interrupted; stops at an error.
+void WriteAll(int fd, const std::string& bytes);
+
 }  // namespace vostek::hall

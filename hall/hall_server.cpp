@@ -17,6 +17,7 @@
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
 #include "hall/rate_limit.h"
+#include "hall/replay_zygote.h"
 
 namespace vostek::hall {
 
@@ -101,10 +102,9 @@ std::vector<HallPlace> CurrentTable(StorePool& stores) {
 
 class Hall {
  public:
-  Hall(const HallSettings& s, DataFiles data, const fs::path& scratch)
+  Hall(const HallSettings& s, ReplayZygote& zygote)
       : settings_(s),
-        data_(std::move(data)),
-        scratch_(scratch),
+        zygote_(zygote),
         stores_(s.db),
         submissions_(s.ratePerSecond, s.rateBurst),
         replays_(s.replays) {}
@@ -189,7 +189,7 @@ class Hall {
       std::counting_semaphore<>& s;
       ~Release() { s.release(); }
     } release{replays_};
-    return ReplayConfined(bytes, data_, scratch_, settings_.limits);
+    return zygote_.Replay(bytes);
   }
 
   // Opens the store once, so a wrong database stops the start.
@@ -210,8 +210,7 @@ class Hall {
   }
 
   const HallSettings& settings_;
-  DataFiles data_;
-  fs::path scratch_;
+  ReplayZygote& zygote_;
   StorePool stores_;
   RateLimit submissions_;
   std::counting_semaphore<> replays_;
@@ -242,7 +241,14 @@ int Serve(const HallSettings& s) {
   // A file size limit makes a write fail (the database answers 503), not the hall end.
   ::signal(SIGXFSZ, SIG_IGN);
 
-  Hall hall(s, std::move(data), scratch.Path());
+  // The replays' process is forked now, while this one has a single thread.
+  std::unique_ptr<ReplayZygote> zygote = ReplayZygote::Start(data, scratch.Path(), s.limits, s.largestRecording, error);
+  if (!zygote) {
+    std::fprintf(stderr, "vostek-hall: %s\n", error.c_str());
+    return 1;
+  }
+  data.clear();
+  Hall hall(s, *zygote);
   try {
     hall.Check();
   } catch (const std::exception& e) {

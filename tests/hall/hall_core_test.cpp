@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flow/recorded_run.h"
@@ -22,6 +23,7 @@
 #include "hall/hall_pages.h"
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
+#include "hall/replay_zygote.h"
 #include "results/results_screen.h"
 #include "tests/support/files.h"
 
@@ -224,6 +226,29 @@ TEST(ConfinedReplay, GivesWhatTheReplayInThisProcessGives) {
     const ConfinedReplay replay = ReplayConfined(r.bytes, data, scratch.Path(), {});
     EXPECT_EQ(replay.kind, ConfinedReplay::Kind::Refused) << r.what;
     EXPECT_NE(replay.message, "") << r.what;
+  }
+}
+
+TEST(ReplayZygote, ReplaysForManyThreadsAtOnce) {
+  std::string error;
+  const DataFiles data = ReadDataFiles(kDataDir, error);
+  test::TempFolder scratch;
+  const auto zygote = ReplayZygote::Start(data, scratch.Path(), {}, 1 << 18, error);
+  ASSERT_TRUE(zygote) << error;
+  const std::vector<std::uint8_t> good = Read(kReplays / "catch.vrec");
+  std::vector<std::thread> threads;
+  std::vector<ConfinedReplay> answers(16);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    threads.emplace_back(
+        [&, i] { answers[i] = zygote->Replay(i % 4 == 3 ? std::vector<std::uint8_t>(100, 7) : good); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    EXPECT_EQ(answers[i].kind, i % 4 == 3 ? ConfinedReplay::Kind::Refused : ConfinedReplay::Kind::Replayed)
+        << answers[i].message;
+    if (i % 4 != 3) {
+      EXPECT_EQ(answers[i].rounds.at(0).tableLine.substr(0, 6), "Fanget");
+    }
   }
 }
 

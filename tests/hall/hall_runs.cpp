@@ -23,8 +23,8 @@
 #include "flow/hall_share.h"
 #include "flow/recorded_run.h"
 #include "results/score_table.h"
-#include "tests/support/scripted_player.h"
 #include "tests/support/files.h"
+#include "tests/support/scripted_player.h"
 
 namespace vostek {
 namespace {

@@ -299,7 +299,8 @@ def main():
             with concurrent.futures.ThreadPoolExecutor(8) as pool:
                 answers = list(pool.map(lambda i: (halls[i % 2].submit(bodies[i // 2])), range(48)))
             statuses = sorted(s for s, _ in answers)
-            check(statuses == [200] * 24 + [201] * 24, f"each run once new, once known: {statuses}")
+            odd = [b for s, b in answers if s not in (200, 201)]
+            check(statuses == [200] * 24 + [201] * 24, f"each run once new, once known: {statuses} {odd}")
             check(hall.table() == other.table(), "both halls give the same table")
             check(request(hall.url + "/api/table.hig")[1] == request(other.url + "/api/table.hig")[1],
                   "and the same score file")
