@@ -13,6 +13,7 @@
 #include <new>
 
 #include "platform/assets.h"
+#include "platform/data_files.h"
 #include "platform/display.h"
 
 namespace {
@@ -43,7 +44,7 @@ constexpr int kDuckFrame = 4045;
 struct Scene {
   Scene() {
     display.SetScreenMode(vostek::DisplayMode::GraphicsMode256);
-    vostek::LoadImageFile(std::string(VOSTEK_GAME_DATA_DIR) + "/VUTS2.PIC", *store, 1);
+    vostek::LoadImageFile(std::filesystem::path(VOSTEK_GAME_DATA_DIR) / vostek::kRoundSpriteFile, *store, 1);
   }
   int Pixels(int index) const { return (*store)[index] / 8 * (*store)[index + 1]; }
   const std::uint8_t* Bytes(int index) const {

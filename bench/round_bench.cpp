@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/data_files.h"
 #include "round/play_round.h"
 #include "round/round_clock.h"
 #include "tests/round/synthetic_round.h"
@@ -50,7 +51,7 @@ BENCHMARK(BM_WholeRoundSynthetic)->Unit(benchmark::kMillisecond);
 #ifdef VOSTEK_GAME_DATA_DIR
 void BM_WholeRoundGameData(benchmark::State& bench) {
   const std::filesystem::path folder(VOSTEK_GAME_DATA_DIR);
-  if (!std::filesystem::exists(folder / "VUTS2.PIC") || !std::filesystem::exists(folder / "VUTS20.PIC")) {
+  if (!std::filesystem::exists(folder / kRoundSpriteFile) || !std::filesystem::exists(folder / kRoundPaletteFile)) {
     bench.SkipWithError("the game data has not been built");
     return;
   }

@@ -8,6 +8,7 @@
 #include "platform/fatal_error.h"
 #include "results/results_screen.h"
 #include "round/play_round.h"
+#include "round/sprites.h"
 
 namespace vostek {
 
@@ -28,11 +29,10 @@ void InstallKeyRepeatCode(std::string_view code, std::array<std::uint8_t, 22>& b
 void FillGunTable(GunTable& gun) {
   constexpr std::int16_t x[8] = {0, 137, 143, 150, 150, 150, 150, 148};
   constexpr std::int16_t y[8] = {0, 171, 162, 162, 163, 162, 162, 171};
-  constexpr std::int16_t sprite[8] = {0, 1505, 1933, 2383, 71, 321, 627, 1077};
   for (std::size_t p = 1; p <= 7; ++p) {
     gun.x[p] = x[p];
     gun.y[p] = y[p];
-    gun.sprite[p] = sprite[p];
+    gun.sprite[p] = sprite::kGun[p];
   }
 }
 

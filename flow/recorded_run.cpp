@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backends/recording/replay_host.h"
+#include "platform/data_files.h"
 #include "platform/fatal_error.h"
 #include "results/score_table.h"
 

@@ -1,13 +1,14 @@
 #include "flow/title_sequence.h"
 
 #include <array>
-#include <string>
+
+#include "platform/data_files.h"
 
 namespace vostek {
 namespace {
 
 constexpr int kTitleColours = 233;  // palette entries 0 to 232; 233 to 255 keep the default
-constexpr int kStrips = 4;
+constexpr int kStrips = static_cast<int>(kTitleStripFiles.size());
 constexpr int kStripHeight = 50;
 
 constexpr std::array<LoadingLine, 2> kLoadingLines = {{
@@ -22,14 +23,13 @@ void RunTitleSequence(Platform& platform, PictureBuffer& picture) {
   Machine& machine = platform.machine;
 
   display.SetScreenMode(DisplayMode::GraphicsMode256);
-  ShowPaletteLoading(platform, platform.File("VUTTRO0.PIC"), kTitleColours, kLoadingLines);
+  ShowPaletteLoading(platform, platform.File(kTitlePaletteFile), kTitleColours, kLoadingLines);
   display.ClearScreen();
 
-  // Strips "VUTTRO1.PIC" to "VUTTRO4.PIC"; XOR onto the cleared screen shows each
-  // strip's pixels as stored.
+  // The four strips; XOR onto the cleared screen shows each strip's pixels as
+  // stored.
   for (int n = 1; n <= kStrips; ++n) {
-    const std::string name = "VUTTRO" + std::to_string(n) + ".PIC";
-    LoadImageFile(platform.File(name.c_str()), picture, 1);
+    LoadImageFile(platform.File(kTitleStripFiles[static_cast<std::size_t>(n - 1)]), picture, 1);
     DrawSprite(display, 0, kStripHeight * (n - 1), picture, 1, DrawAction::Xor);
   }
 

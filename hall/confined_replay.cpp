@@ -23,7 +23,7 @@
 
 #include "flow/recorded_run.h"
 #include "hall/syscall_filter.h"
-#include "platform/game_folder.h"
+#include "platform/data_files.h"
 
 namespace vostek::hall {
 

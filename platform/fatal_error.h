@@ -14,23 +14,50 @@ class Display;
 class Machine;
 
 namespace error {
-inline constexpr int kIllegalFunctionCall = 5;
-inline constexpr int kOverflow = 6;
-inline constexpr int kOutOfMemory = 7;
-inline constexpr int kBadFileNameOrNumber = 52;
-inline constexpr int kFileNotFound = 53;
-inline constexpr int kBadFileMode = 54;
-inline constexpr int kFileAlreadyOpen = 55;
-inline constexpr int kDeviceIoError = 57;
-inline constexpr int kDiskFull = 61;
-inline constexpr int kInputPastEnd = 62;
-inline constexpr int kBadFileName = 64;
-inline constexpr int kTooManyFiles = 67;
-inline constexpr int kPermissionDenied = 70;
-inline constexpr int kDiskNotReady = 71;
-inline constexpr int kDiskMediaError = 72;
-inline constexpr int kPathFileAccessError = 75;
-inline constexpr int kPathNotFound = 76;
+
+struct ErrorRow {
+  int number;
+  std::string_view message;
+};
+
+// BASIC's error numbers that the game can report, with their messages, in the
+// order of their numbers. A number not listed is reported as "Unprintable error".
+inline constexpr ErrorRow kErrorTable[] = {
+    {5, "Illegal function call"},    {6, "Overflow"},          {7, "Out of memory"},
+    {52, "Bad file name or number"}, {53, "File not found"},   {54, "Bad file mode"},
+    {55, "File already open"},       {57, "Device I/O error"}, {61, "Disk full"},
+    {62, "Input past end of file"},  {64, "Bad file name"},    {67, "Too many files"},
+    {70, "Permission denied"},       {71, "Disk not ready"},   {72, "Disk-media error"},
+    {75, "Path/File access error"},  {76, "Path not found"},
+};
+
+// The number of the row with `message`; a message not in the table does not compile.
+consteval int NumberOf(std::string_view message) {
+  for (const ErrorRow& row : kErrorTable) {
+    if (row.message == message) return row.number;
+  }
+  throw "no error with this message";
+}
+
+// The numbers by name, as the code raises them.
+inline constexpr int kIllegalFunctionCall = NumberOf("Illegal function call");
+inline constexpr int kOverflow = NumberOf("Overflow");
+inline constexpr int kOutOfMemory = NumberOf("Out of memory");
+inline constexpr int kBadFileNameOrNumber = NumberOf("Bad file name or number");
+inline constexpr int kFileNotFound = NumberOf("File not found");
+inline constexpr int kBadFileMode = NumberOf("Bad file mode");
+inline constexpr int kFileAlreadyOpen = NumberOf("File already open");
+inline constexpr int kDeviceIoError = NumberOf("Device I/O error");
+inline constexpr int kDiskFull = NumberOf("Disk full");
+inline constexpr int kInputPastEnd = NumberOf("Input past end of file");
+inline constexpr int kBadFileName = NumberOf("Bad file name");
+inline constexpr int kTooManyFiles = NumberOf("Too many files");
+inline constexpr int kPermissionDenied = NumberOf("Permission denied");
+inline constexpr int kDiskNotReady = NumberOf("Disk not ready");
+inline constexpr int kDiskMediaError = NumberOf("Disk-media error");
+inline constexpr int kPathFileAccessError = NumberOf("Path/File access error");
+inline constexpr int kPathNotFound = NumberOf("Path not found");
+
 }  // namespace error
 
 struct FatalError {

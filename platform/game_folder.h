@@ -5,15 +5,12 @@
 // first fills with the installed data files; the score file there is never
 // touched by this.
 
-#include <array>
 #include <filesystem>
 #include <string>
 
-namespace vostek {
+#include "platform/data_files.h"
 
-// The seven data files, as the title and the round open them.
-inline constexpr std::array<const char*, 7> kDataFileNames = {
-    "VUTTRO0.PIC", "VUTTRO1.PIC", "VUTTRO2.PIC", "VUTTRO3.PIC", "VUTTRO4.PIC", "VUTS20.PIC", "VUTS2.PIC"};
+namespace vostek {
 
 // What the choice depends on. Only $XDG_DATA_HOME and $HOME come from the
 // environment; the installed data are found from the program's own place.

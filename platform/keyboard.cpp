@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/codepage.h"
+#include "platform/key_codes.h"
 
 namespace vostek {
 
@@ -14,71 +15,15 @@ std::int64_t Typematic::PeriodMicros() const {
   return (8 + a) * (1LL << b) * 1000000 / 240;
 }
 
-int ScanCodeOf(HostKey key) {
-  switch (key) {
-    case HostKey::Up:
-      return 72;
-    case HostKey::Down:
-      return 80;
-    case HostKey::Left:
-      return 75;
-    case HostKey::Right:
-      return 77;
-    case HostKey::Home:
-      return 71;
-    case HostKey::End:
-      return 79;
-    case HostKey::PageUp:
-      return 73;
-    case HostKey::PageDown:
-      return 81;
-    case HostKey::Insert:
-      return 82;
-    case HostKey::Delete:
-      return 83;
-    case HostKey::Keypad5:
-      return 76;
-    case HostKey::F1:
-    case HostKey::F2:
-    case HostKey::F3:
-    case HostKey::F4:
-    case HostKey::F5:
-    case HostKey::F6:
-    case HostKey::F7:
-    case HostKey::F8:
-    case HostKey::F9:
-    case HostKey::F10:
-      return 59 + (static_cast<int>(key) - static_cast<int>(HostKey::F1));
-    case HostKey::F11:
-      return 133;
-    case HostKey::F12:
-      return 134;
-    default:
-      return 0;
-  }
-}
-
 namespace {
 
 // The KeyText of a key that is not typed as text; empty for keys the BIOS does not report.
 KeyText KeyTextOf(HostKey key) {
-  switch (key) {
-    case HostKey::Enter:
-    case HostKey::KeypadEnter:
-      return KeyText(1, '\r');
-    case HostKey::Backspace:
-      return KeyText(1, '\b');
-    case HostKey::Escape:
-      return KeyText(1, '\x1b');
-    case HostKey::Tab:
-      return KeyText(1, '\t');
-    default:
-      break;
-  }
-  const int scan = ScanCodeOf(key);
-  if (scan == 0) return {};
+  const key::HostKeyCode* code = key::FindHostKeyCode(key);
+  if (!code) return {};
+  if (code->character != 0) return KeyText(1, code->character);
   KeyText t(2, '\0');
-  t[1] = static_cast<char>(scan);
+  t[1] = static_cast<char>(code->scan);
   return t;
 }
 

@@ -21,9 +21,6 @@ struct Typematic {
   std::int64_t PeriodMicros() const;
 };
 
-// The BIOS scan code of a key that has no character, or 0.
-int ScanCodeOf(HostKey key);
-
 class Keyboard {
  public:
   static constexpr std::size_t kBufferKeys = 15;

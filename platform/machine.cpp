@@ -4,6 +4,7 @@
 
 #include "platform/display.h"
 #include "platform/fatal_error.h"
+#include "platform/key_codes.h"
 #include "platform/key_repeat_routine.h"
 
 namespace vostek {
@@ -123,7 +124,7 @@ void Machine::SetTimeOfDay(std::string_view text) {
 std::string Machine::DateText() { return DateTextOf(clock_.Date(host_.NowMicros())); }
 
 void WaitForEnter(Machine& machine) {
-  while (machine.PollKey() != "\r") {
+  while (machine.PollKey() != key::kEnterText) {
   }
 }
 

@@ -1,12 +1,9 @@
 #include "results/line_input.h"
 
+#include "platform/key_codes.h"
+
 namespace vostek {
 namespace {
-
-constexpr char kEnter = 13;
-constexpr char kBackspace = 8;
-constexpr char kEscape = 27;
-constexpr char kTab = 9;
 
 // Where a typed line's characters stand: one cell each, in reading order from the
 // cell after the prompt, wrapping at the right edge like any printed text.
@@ -21,7 +18,7 @@ class EchoedLine {
     text_.push_back(ch);
     // A tab is kept in the line but echoed as one blank, so that every typed
     // character takes exactly one cell and Backspace can find it again.
-    display_.PrintText(std::string_view(ch == kTab ? " " : &ch, 1), false);
+    display_.PrintText(std::string_view(ch == key::kTab ? " " : &ch, 1), false);
     // Printing may have scrolled the window: follow the line up.
     const int offset = Offset(text_.size() - 1);
     startRow_ = display_.CursorRow() - offset / display_.Columns();
@@ -81,12 +78,12 @@ std::string ReadTypedLine(Platform& platform) {
     const KeyText key = platform.machine.PollKey();
     if (key.size() != 1) continue;  // no key, or a key without a character
     const char ch = key[0];
-    if (ch == kEnter) break;
-    if (ch == kBackspace) {
+    if (ch == key::kEnter) break;
+    if (ch == key::kBackspace) {
       line.RemoveLast();
-    } else if (ch == kEscape) {
+    } else if (ch == key::kEscape) {
       line.RemoveAll();
-    } else if (ch == kTab || static_cast<unsigned char>(ch) >= 32) {
+    } else if (ch == key::kTab || static_cast<unsigned char>(ch) >= key::kSpace) {
       if (line.Text().size() < kMaxTypedLine) line.Add(ch);
     }
     // Other control characters, and characters beyond the longest line, are not typed.

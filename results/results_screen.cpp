@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/fatal_error.h"
+#include "platform/key_codes.h"
+#include "platform/one_based.h"
 #include "results/farewell.h"
 #include "results/line_input.h"
 #include "round/round_clock.h"
@@ -71,7 +73,7 @@ void DrawTable(Display& display, const HighScoreTable& table, int highlight) {
     // Row 10 starts one column further left, so that every line starts in column 18.
     display.LocateCursor(6 + row, row < kLastRow ? 15 : 14);
     display.PrintInteger(static_cast<std::int16_t>(row), false);
-    display.PrintText(table[static_cast<std::size_t>(row)], true);
+    display.PrintText(Row(table, row), true);
     if (row == highlight) display.SetTextColours(7, 0);
   }
 }
@@ -79,10 +81,10 @@ void DrawTable(Display& display, const HighScoreTable& table, int highlight) {
 void AskPlayAgain(Platform& platform, const HighScoreTable& table) {
   platform.display.LocateCursor(21, 27);
   platform.display.PrintText("Vil du spille igen ?", false);
-  KeyText key;
-  while ((key = platform.machine.PollKey()).empty()) {
+  KeyText answer;
+  while ((answer = platform.machine.PollKey()).empty()) {
   }
-  if (UpperCase(key) == "N") ShowFarewell(platform, table);
+  if (UpperCase(answer) == key::kNoText) ShowFarewell(platform, table);
 }
 
 }  // namespace
@@ -107,15 +109,14 @@ std::string SentenceRateText(int tenths) { return ' ' + RateNumber(tenths) + '%'
 
 int FindTablePlace(const HighScoreTable& table, std::int16_t score) {
   for (int row = 1; row <= kLastRow; ++row)
-    if (LineScore(table[static_cast<std::size_t>(row)]) < score) return row;
+    if (LineScore(Row(table, row)) < score) return row;
   return 0;
 }
 
 void InsertTableLine(HighScoreTable& table, int place, std::string line) {
   if (place < 1 || place > kLastRow) return;
-  for (int k = kPushedOutLine; k > place; --k)
-    table[static_cast<std::size_t>(k)] = table[static_cast<std::size_t>(k - 1)];
-  table[static_cast<std::size_t>(place)] = std::move(line);
+  for (int k = kPushedOutLine; k > place; --k) Row(table, k) = Row(table, k - 1);
+  Row(table, place) = std::move(line);
 }
 
 std::string BuildScoreLine(std::string_view name, std::string_view dateText, int rateTenths, std::int16_t score) {

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "platform/fatal_error.h"
+#include "platform/one_based.h"
 #include "platform/unique_fd.h"
 
 namespace vostek {
@@ -263,7 +264,7 @@ ScoreFileBytes EncodeScoreTable(const HighScoreTable& table) {
   FileBytes bytes{};
   std::size_t index = 0;
   for (int line = 1; line <= kTableLines; ++line) {
-    const std::string& text = table[static_cast<std::size_t>(line)];
+    const std::string& text = Row(table, line);
     for (std::size_t column = 0; column < kColumns; ++column, ++index) {
       // Lines hold 43 characters; a shorter one (never loaded) is filled with code 0.
       const std::uint8_t code = column < text.size() ? static_cast<std::uint8_t>(text[column]) : 0;
@@ -278,7 +279,7 @@ void DecodeScoreTable(std::span<const std::uint8_t> given, HighScoreTable& table
   std::copy_n(given.begin(), std::min(given.size(), bytes.size()), bytes.begin());
   std::size_t index = 0;
   for (int line = 1; line <= kTableLines; ++line) {
-    std::string& text = table[static_cast<std::size_t>(line)];
+    std::string& text = Row(table, line);
     text.assign(kColumns, '\0');
     for (std::size_t column = 0; column < kColumns; ++column, ++index)
       text[column] = static_cast<char>(CodeOfValue(ValueAt(bytes, index)));

@@ -2,18 +2,15 @@
 
 #include <cassert>
 
+#include "platform/key_codes.h"
+#include "platform/one_based.h"
+
 namespace vostek {
 
 namespace {
 
-// Key texts of a key without a character: byte 0, then the BIOS scan code.
-constexpr std::string_view kLeftArrow("\0\x4B", 2);   // 0, 75
-constexpr std::string_view kRightArrow("\0\x4D", 2);  // 0, 77
-constexpr std::string_view kSpaceBar(" ");
-
 void DrawGun(Display& display, const SpriteStore& sprites, const GunTable& gun, int position, DrawAction action) {
-  const auto p = static_cast<std::size_t>(position);
-  DrawSprite(display, gun.x[p], gun.y[p], sprites, gun.sprite[p], action);
+  DrawSprite(display, Row(gun.x, position), Row(gun.y, position), sprites, Row(gun.sprite, position), action);
 }
 
 void Turn(Platform& platform, const SpriteStore& sprites, const GunTable& gun, RoundState& state, int direction) {
@@ -26,15 +23,15 @@ void Turn(Platform& platform, const SpriteStore& sprites, const GunTable& gun, R
 
 std::int16_t PointsFor(int gunPosition, std::int16_t kind) {
   if (gunPosition == 1 || gunPosition == 7) return kGroundHitPoints;
-  const ShotRow& row = kShotTable[static_cast<std::size_t>(gunPosition)];
-  return kind == 1 ? row.pointsKind1 : row.pointsKind2;
+  const ShotRow& row = Row(kShotTable, gunPosition);
+  return kind == NumberOf(TargetKind::TopRow) ? row.pointsKind1 : row.pointsKind2;
 }
 
 void Fire(Platform& platform, const SpriteStore& sprites, RoundState& state) {
   state.score = static_cast<std::int16_t>(state.score - kShotCost);
   ++state.shots;
 
-  const ShotRow& row = kShotTable[static_cast<std::size_t>(state.gunPosition)];
+  const ShotRow& row = Row(kShotTable, state.gunPosition);
   DrawSprite(platform.display, row.flashX, row.flashY, sprites, row.flashSprite, DrawAction::Copy);
   // One tick with the flash on screen, polling nothing; this also ends the frame.
   platform.machine.WaitOneTick();
@@ -42,7 +39,7 @@ void Fire(Platform& platform, const SpriteStore& sprites, RoundState& state) {
 
   const int hit = ShotTarget(state, state.gunPosition);
   if (hit == 0) return;
-  TargetSlot& slot = state.slots[static_cast<std::size_t>(hit)];
+  TargetSlot& slot = Row(state.slots, hit);
   slot.hitState = 1;
   state.score = static_cast<std::int16_t>(state.score + PointsFor(state.gunPosition, slot.kind));
   ++state.hits;
@@ -56,32 +53,33 @@ int ShotTarget(const RoundState& state, int gunPosition) {
   if (gunPosition == 1 || gunPosition == 7) {
     // The ground target nearest the gun on that side: greatest x from the left,
     // smallest x from the right; strict comparisons keep the lower slot on ties.
-    const std::int16_t kind = gunPosition == 1 ? 3 : 4;
+    const TargetKind kind = gunPosition == 1 ? TargetKind::GroundFromLeft : TargetKind::GroundFromRight;
     for (int i = 1; i <= 10; ++i) {
-      const TargetSlot& s = state.slots[static_cast<std::size_t>(i)];
-      if (s.kind != kind || s.hitState != 0) continue;
-      const TargetSlot* best = found ? &state.slots[static_cast<std::size_t>(found)] : nullptr;
-      if (!best || (kind == 3 ? s.x > best->x : s.x < best->x)) found = i;
+      const TargetSlot& s = Row(state.slots, i);
+      if (s.kind != NumberOf(kind) || s.hitState != 0) continue;
+      const TargetSlot* best = found ? &Row(state.slots, found) : nullptr;
+      if (!best || (kind == TargetKind::GroundFromLeft ? s.x > best->x : s.x < best->x)) found = i;
     }
     return found;
   }
-  const ShotRow& row = kShotTable[static_cast<std::size_t>(gunPosition)];
+  const ShotRow& row = Row(kShotTable, gunPosition);
   for (int i = 1; i <= 10; ++i) {
-    const TargetSlot& s = state.slots[static_cast<std::size_t>(i)];
-    if ((s.kind == 1 || s.kind == 2) && s.hitState == 0 && s.x >= row.windowLeft &&
+    const TargetSlot& s = Row(state.slots, i);
+    const auto kind = KindOf(s.kind);
+    if (kind && InfoOf(*kind).upper && s.hitState == 0 && s.x >= row.windowLeft &&
         s.x <= row.windowLeft + kShotWindowWidth)
       return i;
   }
   return 0;
 }
 
-void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun, std::string_view key,
+void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun, std::string_view keyText,
                   RoundState& state) {
-  if (key == kLeftArrow) {
+  if (keyText == key::kLeftArrowText) {
     Turn(platform, sprites, gun, state, -1);
-  } else if (key == kRightArrow) {
+  } else if (keyText == key::kRightArrowText) {
     Turn(platform, sprites, gun, state, +1);
-  } else if (key == kSpaceBar) {
+  } else if (keyText == key::kSpaceText) {
     Fire(platform, sprites, state);
   }
   // Every other key is read and has no effect.

@@ -10,6 +10,7 @@
 #include "platform/assets.h"
 #include "platform/platform.h"
 #include "round/round_state.h"
+#include "round/sprites.h"
 
 namespace vostek {
 
@@ -27,13 +28,13 @@ struct ShotRow {
 };
 inline constexpr std::array<ShotRow, 8> kShotTable = {{
     {0, 0, 0, 0, 0, 0},
-    {132, 173, 41, 0, 0, 0},
-    {139, 158, 49, -14, 9, 2},
-    {148, 158, 61, 49, 7, 4},
-    {155, 158, 1, 113, 5, 5},
-    {167, 158, 11, 177, 4, 7},
-    {177, 158, 21, 241, 2, 9},
-    {186, 173, 33, 0, 0, 0},
+    {132, 173, sprite::kFlash[1], 0, 0, 0},
+    {139, 158, sprite::kFlash[2], -14, 9, 2},
+    {148, 158, sprite::kFlash[3], 49, 7, 4},
+    {155, 158, sprite::kFlash[4], 113, 5, 5},
+    {167, 158, sprite::kFlash[5], 177, 4, 7},
+    {177, 158, sprite::kFlash[6], 241, 2, 9},
+    {186, 173, sprite::kFlash[7], 0, 0, 0},
 }};
 inline constexpr std::int16_t kShotWindowWidth = 64;
 inline constexpr std::int16_t kShotCost = 2;         // points, every shot
@@ -43,9 +44,10 @@ inline constexpr std::int16_t kGroundHitPoints = 5;  // positions 1 and 7
 // Only walking targets (hitState 0) qualify; ties go to the lower-numbered slot.
 int ShotTarget(const RoundState& state, int gunPosition);
 
-// Handles one key text read during a frame: left arrow (0, 75), right arrow
-// (0, 77) or space (32); every other key is ignored.
-void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun, std::string_view key,
+// Handles one key text read during a frame: the left arrow, the right arrow or
+// the space bar (their KeyTexts are in platform/key_codes.h); every other key is
+// ignored.
+void HandleGunKey(Platform& platform, const SpriteStore& sprites, const GunTable& gun, std::string_view keyText,
                   RoundState& state);
 
 }  // namespace vostek

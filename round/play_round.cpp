@@ -2,30 +2,27 @@
 
 #include <array>
 
+#include "platform/data_files.h"
+#include "platform/one_based.h"
 #include "round/gun.h"
 #include "round/round_clock.h"
+#include "round/sprites.h"
 #include "round/targets.h"
 
 namespace vostek {
 
 namespace {
 
-constexpr const char* kRoundPaletteFile = "VUTS20.PIC";
-constexpr const char* kRoundSpriteFile = "VUTS2.PIC";
 constexpr int kRoundPaletteEntries = 256;
 constexpr int kRoundTextColour = 120;
-constexpr std::int16_t kSceneryPiece = 5991;
-constexpr std::int16_t kGroundStrip = 4869;
-constexpr std::int16_t kDecorationPlus = 4689;
-constexpr std::int16_t kDecorationMinus = 4779;
 constexpr std::int16_t kDecorationFrames = 10;
 
 void DrawScene(Display& display, const SpriteStore& sprites, const GunTable& gun, const RoundState& state) {
-  DrawSprite(display, 44, 58, sprites, kSceneryPiece, DrawAction::Copy);
-  DrawSprite(display, 189, 58, sprites, kSceneryPiece, DrawAction::Copy);
-  DrawSprite(display, 0, 193, sprites, kGroundStrip, DrawAction::Copy);
-  const auto p = static_cast<std::size_t>(state.gunPosition);
-  DrawSprite(display, gun.x[p], gun.y[p], sprites, gun.sprite[p], DrawAction::Copy);
+  DrawSprite(display, 44, 58, sprites, sprite::kSceneryPiece, DrawAction::Copy);
+  DrawSprite(display, 189, 58, sprites, sprite::kSceneryPiece, DrawAction::Copy);
+  DrawSprite(display, 0, 193, sprites, sprite::kGroundStrip, DrawAction::Copy);
+  const int p = state.gunPosition;
+  DrawSprite(display, Row(gun.x, p), Row(gun.y, p), sprites, Row(gun.sprite, p), DrawAction::Copy);
 }
 
 // The spawn draw of one lane: w = r * 1000 rounded half to even, 0 to 1000. The
@@ -47,8 +44,7 @@ bool PlayFrame(Platform& platform, const SpriteStore& sprites, const GunTable& g
 
   for (std::size_t i = 1; i <= 10; ++i) {
     TargetSlot& slot = state.slots[i];
-    if (slot.kind >= 1 && slot.kind <= 4)
-      UpdateTarget(platform, sprites, slot, kTargetKinds[static_cast<std::size_t>(slot.kind)], state);
+    if (const auto kind = KindOf(slot.kind)) UpdateTarget(platform, sprites, slot, InfoOf(*kind), state);
   }
   // Looked at only after the whole pass, so every other target still moves.
   if (state.caught == 1) return false;
@@ -73,10 +69,10 @@ void LetOneTargetEnter(Platform& platform, const SpriteStore& sprites, RoundStat
   std::size_t freeSlot = 0;
   for (std::size_t i = 1; i <= 10; ++i) {
     const TargetSlot& slot = state.slots[i];
-    if (slot.kind >= 1 && slot.kind <= 4) {
-      const TargetKindInfo& info = kTargetKinds[static_cast<std::size_t>(slot.kind)];
-      // Also while its hit animation runs.
-      if (slot.x >= info.laneLow && slot.x <= info.laneHigh) state.laneBusy[static_cast<std::size_t>(slot.kind)] = 1;
+    if (const auto kind = KindOf(slot.kind)) {
+      const TargetKindInfo& info = InfoOf(*kind);
+      // Also while its hit animation runs; lane k is kind k's.
+      if (slot.x >= info.laneLow && slot.x <= info.laneHigh) Row(state.laneBusy, slot.kind) = 1;
     } else if (slot.kind == 0) {
       ++freeSlots;
       freeSlot = i;  // the last one found: the highest-numbered free slot
@@ -90,7 +86,7 @@ void LetOneTargetEnter(Platform& platform, const SpriteStore& sprites, RoundStat
     const std::int16_t threshold = info.upper ? state.topSpawnThreshold : state.groundSpawnThreshold;
     if (SpawnDraw(platform.machine) < threshold) {
       TargetSlot& slot = state.slots[freeSlot];
-      slot.kind = info.kind;
+      slot.kind = NumberOf(info.kind);
       slot.x = info.startX;
       DrawSprite(platform.display, info.startX, info.rowY, sprites, info.spawnSprite, DrawAction::Copy);
       return;  // at most one per frame; later lanes get no draw
@@ -99,9 +95,9 @@ void LetOneTargetEnter(Platform& platform, const SpriteStore& sprites, RoundStat
 }
 
 void AnimateDecoration(Display& display, const SpriteStore& sprites, RoundState& state) {
-  const std::int16_t sprite = state.decorationPhase == 1 ? kDecorationPlus : kDecorationMinus;
-  DrawSprite(display, 82, 87, sprites, sprite, DrawAction::Copy);
-  DrawSprite(display, 227, 87, sprites, sprite, DrawAction::Copy);
+  const std::int16_t frame = state.decorationPhase == 1 ? sprite::kDecorationPlus : sprite::kDecorationMinus;
+  DrawSprite(display, 82, 87, sprites, frame, DrawAction::Copy);
+  DrawSprite(display, 227, 87, sprites, frame, DrawAction::Copy);
   if (++state.decorationCounter == kDecorationFrames) {
     state.decorationPhase = static_cast<std::int16_t>(-state.decorationPhase);
     state.decorationCounter = 0;

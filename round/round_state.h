@@ -5,17 +5,35 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+
+#include "platform/one_based.h"
+#include "round/sprites.h"
 
 namespace vostek {
 
+// The four kinds of target, by the numbers the rules give them: the upper kinds
+// walk the top row to the right and the second row to the left; the ground kinds
+// enter from the left and from the right.
+enum class TargetKind : std::int16_t { TopRow = 1, SecondRow = 2, GroundFromLeft = 3, GroundFromRight = 4 };
+
+constexpr std::int16_t NumberOf(TargetKind kind) { return static_cast<std::int16_t>(kind); }
+
+// The kind that a TargetSlot's number stands for; none for 0 (a free slot) and
+// for any number outside 1 to 4.
+constexpr std::optional<TargetKind> KindOf(std::int16_t number) {
+  if (number < 1 || number > 4) return std::nullopt;
+  return static_cast<TargetKind>(number);
+}
+
 struct TargetSlot {
   std::int16_t x = 0;
-  std::int16_t kind = 0;      // 0 free, 1-4 TargetKind
+  std::int16_t kind = 0;      // 0 free, 1-4 the number of its TargetKind
   std::int16_t hitState = 0;  // 0 walking, 1-5 hit animation
 };
 
 struct TargetKindInfo {
-  std::int16_t kind;
+  TargetKind kind;
   std::int16_t rowY;
   std::int16_t startX;
   std::int16_t step;
@@ -30,12 +48,19 @@ struct TargetKindInfo {
 
 // Rows 1 to 4; row 0 is unused.
 inline constexpr std::array<TargetKindInfo, 5> kTargetKinds = {{
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false},
-    {1, 10, 1, 3, 4045, 4377, 4377, 2978, 1, 39, true},
-    {2, 33, 286, -3, 3371, 3703, 3371, 2978, 248, 320, true},
-    {3, 169, 1, 3, 2924, 2870, 2870, 2689, 1, 24, false},
-    {4, 169, 305, -3, 2816, 2766, 2766, 2689, 281, 320, false},
+    {{}, 0, 0, 0, 0, 0, 0, 0, 0, 0, false},
+    {TargetKind::TopRow, 10, 1, 3, sprite::kDuckEven, sprite::kDuckOdd, sprite::kDuckOdd, sprite::kUpperHit, 1, 39,
+     true},
+    {TargetKind::SecondRow, 33, 286, -3, sprite::kRabbitEven, sprite::kRabbitOdd, sprite::kRabbitEven,
+     sprite::kUpperHit, 248, 320, true},
+    {TargetKind::GroundFromLeft, 169, 1, 3, sprite::kRatRightEven, sprite::kRatRightOdd, sprite::kRatRightOdd,
+     sprite::kGroundHit, 1, 24, false},
+    {TargetKind::GroundFromRight, 169, 305, -3, sprite::kRatLeftEven, sprite::kRatLeftOdd, sprite::kRatLeftOdd,
+     sprite::kGroundHit, 281, 320, false},
 }};
+
+// The row of `kind` in kTargetKinds.
+constexpr const TargetKindInfo& InfoOf(TargetKind kind) { return Row(kTargetKinds, NumberOf(kind)); }
 
 enum RunRating : std::int16_t { kClean = 0, kPassedMiddle = 1, kEscaped = 2 };
 

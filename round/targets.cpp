@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "platform/one_based.h"
+
 namespace vostek {
 
 namespace {
@@ -14,15 +16,15 @@ std::int16_t WalkingFrame(const TargetKindInfo& info, std::int16_t x) {
 }
 
 bool ReachedGun(const TargetKindInfo& info, std::int16_t x, std::int16_t gunPosition) {
-  const CatchLimit& limit = kCatchLimits[static_cast<std::size_t>(gunPosition)];
-  if (info.kind == 3) return x > limit.kind3Above;
-  if (info.kind == 4) return x < limit.kind4Below;
+  const CatchLimit& limit = Row(kCatchLimits, gunPosition);
+  if (info.kind == TargetKind::GroundFromLeft) return x > limit.kind3Above;
+  if (info.kind == TargetKind::GroundFromRight) return x < limit.kind4Below;
   return false;
 }
 
 bool PassedMiddle(const TargetKindInfo& info, std::int16_t x) {
-  if (info.kind == 1) return x > kTopRowMiddle;
-  if (info.kind == 2) return x < kSecondRowMiddle;
+  if (info.kind == TargetKind::TopRow) return x > kTopRowMiddle;
+  if (info.kind == TargetKind::SecondRow) return x < kSecondRowMiddle;
   return false;
 }
 
@@ -30,7 +32,7 @@ bool PassedMiddle(const TargetKindInfo& info, std::int16_t x) {
 
 void UpdateTarget(Platform& platform, const SpriteStore& sprites, TargetSlot& slot, const TargetKindInfo& info,
                   RoundState& state) {
-  assert(slot.kind == info.kind && slot.kind >= 1 && slot.kind <= 4);
+  assert(KindOf(slot.kind) == info.kind);
   assert(state.gunPosition >= 1 && state.gunPosition <= 7);
   Display& display = platform.display;
 

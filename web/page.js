@@ -4,8 +4,8 @@
 'use strict';
 
 (function () {
-  const DATA_FILES = ['VUTTRO0.PIC', 'VUTTRO1.PIC', 'VUTTRO2.PIC', 'VUTTRO3.PIC', 'VUTTRO4.PIC',
-                      'VUTS20.PIC', 'VUTS2.PIC'];
+  // The build fills in the data files' names from the game's own list.
+  const DATA_FILES = '@VOSTEK_GAME_FILES@'.split(';');
   const GAME_DIR = '/game';
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');

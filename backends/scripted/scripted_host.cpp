@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/key_codes.h"
+
 namespace vostek {
 
 ScriptedHost::ScriptedHost(CivilDate date, int hours, int minutes, int seconds, int hundredths)
@@ -31,23 +33,8 @@ void ScriptedHost::Press(std::int64_t micros, HostKey key, char32_t character, s
 
 std::int64_t ScriptedHost::Type(std::int64_t micros, std::string_view text, std::int64_t spacing) {
   for (unsigned char c : text) {
-    switch (c) {
-      case 13:
-        Press(micros, HostKey::Enter);
-        break;
-      case 8:
-        Press(micros, HostKey::Backspace);
-        break;
-      case 27:
-        Press(micros, HostKey::Escape);
-        break;
-      case 9:
-        Press(micros, HostKey::Tab);
-        break;
-      default:
-        Press(micros, HostKey::Character, c);
-        break;
-    }
+    const HostKey key = key::HostKeyTyping(static_cast<char>(c));
+    Press(micros, key, key == HostKey::Character ? c : 0);
     micros += spacing;
   }
   return micros;

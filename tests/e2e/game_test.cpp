@@ -13,7 +13,7 @@
 
 #include "backends/pixels/png_writer.h"
 #include "flow/game_cycle.h"
-#include "platform/game_folder.h"
+#include "platform/data_files.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_player.h"
 #include "tests/support/ticks.h"

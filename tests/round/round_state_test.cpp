@@ -54,7 +54,7 @@ TEST(RoundStateTest, TheKindTableIsTheOneOfTheRules) {
     SCOPED_TRACE(k);
     const TargetKindInfo& info = kTargetKinds[static_cast<std::size_t>(k)];
     const test::KindRow& rule = test::KindOf(k);
-    EXPECT_EQ(info.kind, rule.kind);
+    EXPECT_EQ(NumberOf(info.kind), rule.kind);
     EXPECT_EQ(info.rowY, rule.rowY);
     EXPECT_EQ(info.startX, rule.startX);
     EXPECT_EQ(info.step, rule.step);

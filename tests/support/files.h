@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/game_folder.h"
+#include "platform/data_files.h"
 
 namespace vostek::test {
 

@@ -17,9 +17,10 @@ struct Aim {
 };
 // Aims 1 to 7.
 constexpr Aim kAims[] = {
-    {1505, 137, 171, 41, 132, 173}, {1933, 143, 162, 49, 139, 158}, {2383, 150, 162, 61, 148, 158},
-    {71, 150, 163, 1, 155, 158},    {321, 150, 162, 11, 167, 158},  {627, 150, 162, 21, 177, 158},
-    {1077, 148, 171, 33, 186, 173},
+    {sprite::kGun[1], 137, 171, sprite::kFlash[1], 132, 173}, {sprite::kGun[2], 143, 162, sprite::kFlash[2], 139, 158},
+    {sprite::kGun[3], 150, 162, sprite::kFlash[3], 148, 158}, {sprite::kGun[4], 150, 163, sprite::kFlash[4], 155, 158},
+    {sprite::kGun[5], 150, 162, sprite::kFlash[5], 167, 158}, {sprite::kGun[6], 150, 162, sprite::kFlash[6], 177, 158},
+    {sprite::kGun[7], 148, 171, sprite::kFlash[7], 186, 173},
 };
 
 // A target's walk: it enters at startX and moves `step` pixels per frame; it is
@@ -30,17 +31,23 @@ struct Walk {
   int frameA, frameB, hit;  // frame A at even x, frame B at odd x
 };
 constexpr Walk kWalks[] = {
-    {10, 1, 3, 283, 4045, 4377, 2978},      // kind 1, escapes on the step to 286
-    {33, 286, -3, 4, 3371, 3703, 2978},     // kind 2, escapes on the step to 1
-    {169, 1, 3, 148, 2924, 2870, 2689},     // kind 3, first x past 145 (aim 7)
-    {169, 305, -3, 161, 2816, 2766, 2689},  // kind 4, first x below 163 (aim 1)
+    // kind 1, escapes on the step to 286
+    {10, 1, 3, 283, sprite::kDuckEven, sprite::kDuckOdd, sprite::kUpperHit},
+    // kind 2, escapes on the step to 1
+    {33, 286, -3, 4, sprite::kRabbitEven, sprite::kRabbitOdd, sprite::kUpperHit},
+    // kind 3, first x past 145 (aim 7)
+    {169, 1, 3, 148, sprite::kRatRightEven, sprite::kRatRightOdd, sprite::kGroundHit},
+    // kind 4, first x below 163 (aim 1)
+    {169, 305, -3, 161, sprite::kRatLeftEven, sprite::kRatLeftOdd, sprite::kGroundHit},
 };
 
 struct Scenery {
   int index, x, y;
 };
 constexpr Scenery kScene[] = {
-    {5991, 44, 58}, {5991, 189, 58}, {4869, 0, 193}, {4689, 82, 87}, {4689, 227, 87}, {4779, 82, 87}, {4779, 227, 87},
+    {sprite::kSceneryPiece, 44, 58},     {sprite::kSceneryPiece, 189, 58},   {sprite::kGroundStrip, 0, 193},
+    {sprite::kDecorationPlus, 82, 87},   {sprite::kDecorationPlus, 227, 87}, {sprite::kDecorationMinus, 82, 87},
+    {sprite::kDecorationMinus, 227, 87},
 };
 
 struct Rect {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "round/sprites.h"
 #include "tools/make_data/palette_table.h"
 #include "tools/make_data/text_art.h"
 
@@ -22,34 +23,34 @@ struct StoreSlot {
 
 // Ascending; the store's words 1 to 9687 are loaded from the sprite file.
 inline constexpr StoreSlot kStoreSlots[] = {
-    {1, 10, "flash_aim4", "muzzle flash, aim 4"},
-    {11, 10, "flash_aim5", "muzzle flash, aim 5"},
-    {21, 12, "flash_aim6", "muzzle flash, aim 6"},
-    {33, 8, "flash_aim7", "muzzle flash, aim 7"},
-    {41, 8, "flash_aim1", "muzzle flash, aim 1"},
-    {49, 12, "flash_aim2", "muzzle flash, aim 2"},
-    {61, 10, "flash_aim3", "muzzle flash, aim 3"},
-    {71, 250, "gun_aim4", "gun, aim 4"},
-    {321, 306, "gun_aim5", "gun, aim 5"},
-    {627, 450, "gun_aim6", "gun, aim 6"},
-    {1077, 428, "gun_aim7", "gun, aim 7"},
-    {1505, 428, "gun_aim1", "gun, aim 1"},
-    {1933, 450, "gun_aim2", "gun, aim 2"},
-    {2383, 306, "gun_aim3", "gun, aim 3"},
-    {2689, 77, "ground_hit", "hit sprite of the ground targets"},
-    {2766, 50, "rat_left_b", "kind 4, frame at odd x (entry at 305)"},
-    {2816, 54, "rat_left_a", "kind 4, frame at even x"},
-    {2870, 54, "rat_right_b", "kind 3, frame at odd x (entry at 1)"},
-    {2924, 54, "rat_right_a", "kind 3, frame at even x"},
-    {2978, 393, "upper_hit", "hit sprite of the upper targets"},
-    {3371, 332, "rabbit_a", "kind 2, frame at even x (entry at 286)"},
-    {3703, 342, "rabbit_b", "kind 2, frame at odd x"},
-    {4045, 332, "duck_a", "kind 1, frame at even x"},
-    {4377, 312, "duck_b", "kind 1, frame at odd x (entry at 1)"},
-    {4689, 90, "lights_plus", "decoration, phase +1"},
-    {4779, 90, "lights_minus", "decoration, phase -1"},
-    {4869, 1122, "counter", "ground strip"},
-    {5991, 3697, "booth", "scenery piece"},
+    {sprite::kFlash[4], 10, "flash_aim4", "muzzle flash, aim 4"},
+    {sprite::kFlash[5], 10, "flash_aim5", "muzzle flash, aim 5"},
+    {sprite::kFlash[6], 12, "flash_aim6", "muzzle flash, aim 6"},
+    {sprite::kFlash[7], 8, "flash_aim7", "muzzle flash, aim 7"},
+    {sprite::kFlash[1], 8, "flash_aim1", "muzzle flash, aim 1"},
+    {sprite::kFlash[2], 12, "flash_aim2", "muzzle flash, aim 2"},
+    {sprite::kFlash[3], 10, "flash_aim3", "muzzle flash, aim 3"},
+    {sprite::kGun[4], 250, "gun_aim4", "gun, aim 4"},
+    {sprite::kGun[5], 306, "gun_aim5", "gun, aim 5"},
+    {sprite::kGun[6], 450, "gun_aim6", "gun, aim 6"},
+    {sprite::kGun[7], 428, "gun_aim7", "gun, aim 7"},
+    {sprite::kGun[1], 428, "gun_aim1", "gun, aim 1"},
+    {sprite::kGun[2], 450, "gun_aim2", "gun, aim 2"},
+    {sprite::kGun[3], 306, "gun_aim3", "gun, aim 3"},
+    {sprite::kGroundHit, 77, "ground_hit", "hit sprite of the ground targets"},
+    {sprite::kRatLeftOdd, 50, "rat_left_b", "kind 4, frame at odd x (entry at 305)"},
+    {sprite::kRatLeftEven, 54, "rat_left_a", "kind 4, frame at even x"},
+    {sprite::kRatRightOdd, 54, "rat_right_b", "kind 3, frame at odd x (entry at 1)"},
+    {sprite::kRatRightEven, 54, "rat_right_a", "kind 3, frame at even x"},
+    {sprite::kUpperHit, 393, "upper_hit", "hit sprite of the upper targets"},
+    {sprite::kRabbitEven, 332, "rabbit_a", "kind 2, frame at even x (entry at 286)"},
+    {sprite::kRabbitOdd, 342, "rabbit_b", "kind 2, frame at odd x"},
+    {sprite::kDuckEven, 332, "duck_a", "kind 1, frame at even x"},
+    {sprite::kDuckOdd, 312, "duck_b", "kind 1, frame at odd x (entry at 1)"},
+    {sprite::kDecorationPlus, 90, "lights_plus", "decoration, phase +1"},
+    {sprite::kDecorationMinus, 90, "lights_minus", "decoration, phase -1"},
+    {sprite::kGroundStrip, 1122, "counter", "ground strip"},
+    {sprite::kSceneryPiece, 3697, "booth", "scenery piece"},
 };
 
 inline constexpr int kStoreWords = 9687;  // elements 1 to 9687

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data_files.h"
 #include "tools/make_data/data_files.h"
 #include "tools/make_data/gun_art.h"
 #include "tools/make_data/hit_art.h"
@@ -73,16 +74,16 @@ int Run(const std::filesystem::path& art, const std::filesystem::path& out) {
   }
 
   std::filesystem::create_directories(out);
-  WritePaletteFile(out / "VUTTRO0.PIC", title.palette);
-  for (int n = 1; n <= 4; ++n) {
+  WritePaletteFile(out / kTitlePaletteFile, title.palette);
+  for (int n = 1; n <= static_cast<int>(kTitleStripFiles.size()); ++n) {
     Sprite strip(320, kStripHeight);
     for (int y = 0; y < kStripHeight; ++y) {
       for (int x = 0; x < 320; ++x) strip.At(x, y) = title.picture.At(x, kStripHeight * (n - 1) + y);
     }
-    WriteImageFile(out / ("VUTTRO" + std::to_string(n) + ".PIC"), SpriteRecordBytes(strip));
+    WriteImageFile(out / kTitleStripFiles[static_cast<std::size_t>(n - 1)], SpriteRecordBytes(strip));
   }
-  WritePaletteFile(out / "VUTS20.PIC", palette.Colours());
-  WriteImageFile(out / "VUTS2.PIC", SpriteStoreImage(sprites));
+  WritePaletteFile(out / kRoundPaletteFile, palette.Colours());
+  WriteImageFile(out / kRoundSpriteFile, SpriteStoreImage(sprites));
   return 0;
 }
 

@@ -11,8 +11,10 @@
 
 #include "backends/pixels/png_writer.h"
 #include "platform/assets.h"
+#include "platform/data_files.h"
 #include "platform/display.h"
 #include "platform/fatal_error.h"
+#include "round/sprites.h"
 
 namespace {
 
@@ -28,11 +30,11 @@ void LoadPalette(vostek::Display& display, const char* name, int count) {
 
 void Title(vostek::Display& display) {
   display.SetScreenMode(vostek::DisplayMode::GraphicsMode256);
-  LoadPalette(display, "VUTTRO0.PIC", 233);
+  LoadPalette(display, vostek::kTitlePaletteFile, 233);
   display.ClearScreen();
   auto picture = std::make_unique<vostek::PictureBuffer>();
-  for (int n = 1; n <= 4; ++n) {
-    vostek::LoadImageFile(kData / ("VUTTRO" + std::to_string(n) + ".PIC"), *picture, 1);
+  for (int n = 1; n <= static_cast<int>(vostek::kTitleStripFiles.size()); ++n) {
+    vostek::LoadImageFile(kData / vostek::kTitleStripFiles[static_cast<std::size_t>(n - 1)], *picture, 1);
     DrawSprite(display, 0, 50 * (n - 1), *picture, 1, DrawAction::Xor);
   }
 }
@@ -40,30 +42,28 @@ void Title(vostek::Display& display) {
 void Round(vostek::Display& display, int gunAim, bool lightsPlus) {
   display.SetScreenMode(vostek::DisplayMode::TextMode);
   display.SetScreenMode(vostek::DisplayMode::GraphicsMode256);
-  LoadPalette(display, "VUTS20.PIC", 256);
+  LoadPalette(display, vostek::kRoundPaletteFile, 256);
   display.SetForeground(120);
   auto store = std::make_unique<vostek::SpriteStore>();
-  vostek::LoadImageFile(kData / "VUTS2.PIC", *store, 1);
+  vostek::LoadImageFile(kData / vostek::kRoundSpriteFile, *store, 1);
   display.ClearScreen();
   auto draw = [&](int index, int x, int y) { DrawSprite(display, x, y, *store, index, DrawAction::Copy); };
-  draw(5991, 44, 58);
-  draw(5991, 189, 58);
-  draw(4869, 0, 193);
+  draw(vostek::sprite::kSceneryPiece, 44, 58);
+  draw(vostek::sprite::kSceneryPiece, 189, 58);
+  draw(vostek::sprite::kGroundStrip, 0, 193);
   const int gunX[] = {0, 137, 143, 150, 150, 150, 150, 148};
   const int gunY[] = {0, 171, 162, 162, 163, 162, 162, 171};
-  const int gunSprite[] = {0, 1505, 1933, 2383, 71, 321, 627, 1077};
   const int flashX[] = {0, 132, 139, 148, 155, 167, 177, 186};
   const int flashY[] = {0, 173, 158, 158, 158, 158, 158, 173};
-  const int flashSprite[] = {0, 41, 49, 61, 1, 11, 21, 33};
-  draw(gunSprite[gunAim], gunX[gunAim], gunY[gunAim]);
-  draw(flashSprite[gunAim], flashX[gunAim], flashY[gunAim]);
-  for (int x : {28, 91, 217}) draw(x % 2 == 0 ? 4045 : 4377, x, 10);
-  draw(2978, 154, 10);
-  for (int x : {58, 127, 244}) draw(x % 2 == 0 ? 3371 : 3703, x, 33);
-  for (int x : {22, 73}) draw(x % 2 == 0 ? 2924 : 2870, x, 169);
-  for (int x : {254, 293}) draw(x % 2 == 0 ? 2816 : 2766, x, 169);
-  draw(2689, 205, 169);
-  for (int x : {82, 227}) draw(lightsPlus ? 4689 : 4779, x, 87);
+  draw(vostek::sprite::kGun[static_cast<std::size_t>(gunAim)], gunX[gunAim], gunY[gunAim]);
+  draw(vostek::sprite::kFlash[static_cast<std::size_t>(gunAim)], flashX[gunAim], flashY[gunAim]);
+  for (int x : {28, 91, 217}) draw(x % 2 == 0 ? vostek::sprite::kDuckEven : vostek::sprite::kDuckOdd, x, 10);
+  draw(vostek::sprite::kUpperHit, 154, 10);
+  for (int x : {58, 127, 244}) draw(x % 2 == 0 ? vostek::sprite::kRabbitEven : vostek::sprite::kRabbitOdd, x, 33);
+  for (int x : {22, 73}) draw(x % 2 == 0 ? vostek::sprite::kRatRightEven : vostek::sprite::kRatRightOdd, x, 169);
+  for (int x : {254, 293}) draw(x % 2 == 0 ? vostek::sprite::kRatLeftEven : vostek::sprite::kRatLeftOdd, x, 169);
+  draw(vostek::sprite::kGroundHit, 205, 169);
+  for (int x : {82, 227}) draw(lightsPlus ? vostek::sprite::kDecorationPlus : vostek::sprite::kDecorationMinus, x, 87);
   display.LocateCursor(1, 6);
   display.PrintText("Point : ", false);
   display.PrintInteger(23, true);
