@@ -86,6 +86,16 @@ class ScratchRoot {
   fs::path path_;
 };
 
+// The database's address as it may be shown: a password in it becomes "***".
+std::string Shown(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  const std::size_t at = url.find('@');
+  if (scheme == std::string::npos || at == std::string::npos) return url;
+  const std::size_t colon = url.find(':', scheme + 3);
+  if (colon == std::string::npos || colon > at) return url;
+  return url.substr(0, colon + 1) + "***" + url.substr(at);
+}
+
 void Json(httplib::Response& res, int status, const std::string& body) {
   res.status = status;
   res.set_content(body, "application/json");
@@ -103,11 +113,7 @@ std::vector<HallPlace> CurrentTable(StorePool& stores) {
 class Hall {
  public:
   Hall(const HallSettings& s, ReplayZygote& zygote)
-      : settings_(s),
-        zygote_(zygote),
-        stores_(s.db),
-        submissions_(s.ratePerSecond, s.rateBurst),
-        replays_(s.replays) {}
+      : settings_(s), zygote_(zygote), stores_(s.db), submissions_(s.ratePerSecond, s.rateBurst), replays_(s.replays) {}
 
   void Submit(const httplib::Request& req, httplib::Response& res) {
     if (!submissions_.Take(req.remote_addr)) {
@@ -305,7 +311,7 @@ int Serve(const HallSettings& s) {
     sigwait(&stops, &signal);
     server.stop();
   });
-  std::fprintf(stderr, "vostek-hall: serving on http://%s:%d/ with %s\n", s.host.c_str(), port, s.db.c_str());
+  std::fprintf(stderr, "vostek-hall: serving on http://%s:%d/ with %s\n", s.host.c_str(), port, Shown(s.db).c_str());
   std::fflush(stderr);
   server.listen_after_bind();
   // Stopped otherwise than by a signal: the signal thread is woken to end too.

@@ -25,7 +25,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick python3
   zlib1g-dev desktop-file-utils appstream man-db dpkg-dev lintian
-  libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev postgresql sqlite3 curl wrk
+  libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev postgresql sqlite3 wrk
 )
 # Installed without their recommendations: Chromium's desktop extras are not
 # needed headless.

@@ -290,8 +290,11 @@ def main():
 
         if pg:
             # --- Two halls on one database, taking submissions at once. ---
-            other = Hall(a.hall, db, a.data, a.work, "hall2")
+            # (Its address holds a password, which the trusting cluster ignores: never shown.)
+            other = Hall(a.hall, db.replace("hall@", "hall:sekret@"), a.data, a.work, "hall2")
             halls.append(other)
+            other.log.seek(0)
+            check("sekret" not in other.log.read(), "the database's password is not shown")
             many = os.path.join(a.work, "many")
             os.makedirs(many)
             subprocess.run([a.runs, "many", a.data, many, "24"], check=True)
