@@ -3,9 +3,10 @@
 // with a given name; copies of a run with a forged score file; and the table a
 // score file shows in the game.
 //
-// Usage: hall_runs record DATA_DIR OUT_FILE NAME [DAY]
+// Usage: hall_runs record DATA_DIR OUT_FILE NAME [DAY [ROUNDS]]
 //          NAME as UTF-8, typed in at the name entry; DAY (from 0) moves the
-//          run's date, so each day gives another recording
+//          run's date, so each day gives another recording; ROUNDS (1) rounds
+//          played, the later ones entered as "Igen"
 //        hall_runs many DATA_DIR OUT_DIR COUNT      COUNT runs, run-N.vrec
 //        hall_runs forge IN_FILE OUT_FILE           the start score file replaced
 //        hall_runs show DATA_DIR SCORE_FILE         the game's table screen, row by row
@@ -41,7 +42,8 @@ bool Shows(const Display& d, std::string_view text) {
 CivilDate DayDate(int day) { return CivilDate{1990 + day / 336, 1 + (day / 28) % 12, 1 + day % 28}; }
 
 // Plays the round in `folder`; `shown` gets the text screen of the table.
-int Play(const fs::path& folder, const std::string& name, int day, Recording* recording, std::string* shown) {
+int Play(const fs::path& folder, const std::string& name, int day, Recording* recording, std::string* shown,
+         int rounds = 1) {
   ScriptedHost host(DayDate(day), 12, 0, 0);
   host.SetTimeLimit(20 * 60 * kSecond);
   RecordingHost recorder(host);
@@ -52,20 +54,25 @@ int Play(const fs::path& folder, const std::string& name, int day, Recording* re
   options.shootGround = false;
   ScriptedPlayer player(host, seen, options);
   bool named = false, answered = false;
+  int played = 0;
   host.SetAgent([&](std::int64_t now) {
     seen = game.Tables().round;
     player.Act(now);
     const Display& d = game.GetDisplay();
-    if (d.Mode() != DisplayMode::TextMode) return;
+    if (d.Mode() != DisplayMode::TextMode) {
+      named = answered = false;  // the next round
+      return;
+    }
     if (!named && Shows(d, "Indtast navn")) {
       named = true;
-      host.Type(now + kSecond, name + "\r");
+      host.Type(now + kSecond, (played == 0 ? name : std::string("Igen")) + "\r");
     }
     if (!answered && Shows(d, "Vil du spille igen ?")) {
       answered = true;
       if (shown)
         for (int row = 1; row <= 25; ++row) *shown += d.RowText(row) + "\n";
-      host.Press(now + kSecond, HostKey::Character, U'N');
+      ++played;
+      host.Press(now + kSecond, HostKey::Character, played < rounds ? U'J' : U'N');
     }
   });
   host.Press(2 * kSecond, HostKey::Enter);  // ends the title
@@ -82,11 +89,11 @@ bool CopyData(const fs::path& data, const fs::path& folder) {
   return !ec;
 }
 
-int Record(const fs::path& data, const fs::path& out, const std::string& name, int day) {
+int Record(const fs::path& data, const fs::path& out, const std::string& name, int day, int rounds = 1) {
   test::TempFolder folder;
   if (!CopyData(data, folder.Path())) return 1;
   Recording recording;
-  Play(folder.Path(), name, day, &recording, nullptr);
+  Play(folder.Path(), name, day, &recording, nullptr, rounds);
   std::string error;
   if (!WriteRecording(out, recording, error)) {
     std::fprintf(stderr, "hall_runs: %s: %s\n", out.c_str(), error.c_str());
@@ -131,8 +138,9 @@ int Show(const fs::path& data, const fs::path& scores) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what == "record" && (argc == 5 || argc == 6))
-    return vostek::Record(argv[2], argv[3], argv[4], argc == 6 ? std::atoi(argv[5]) : 0);
+  if (what == "record" && argc >= 5 && argc <= 7)
+    return vostek::Record(argv[2], argv[3], argv[4], argc >= 6 ? std::atoi(argv[5]) : 0,
+                          argc == 7 ? std::atoi(argv[6]) : 1);
   if (what == "many" && argc == 5) {
     const int count = std::atoi(argv[4]);
     for (int i = 0; i < count; ++i) {

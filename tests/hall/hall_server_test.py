@@ -193,6 +193,17 @@ def main():
         want = [(i + 1, l[:12].rstrip(b" "), int(l[-5:])) for i, l in enumerate(fold(lines))]
         check(shown == want, f"the table holds the game's lines in the game's order: {shown}")
 
+        # A run of two rounds, each entered: two places.
+        rec = os.path.join(a.work, "two-rounds.vrec")
+        subprocess.run([a.runs, "record", a.data, rec, "To runder", "41", "2"], check=True)
+        lines += [game_line(a.game, a.data, rec, "To runder", a.work), game_line(a.game, a.data, rec, "Igen", a.work)]
+        status, answer = hall.submit(open(rec, "rb").read())
+        expected = fold(lines)
+        places = [{"round": r, "place": expected.index(lines[r - 3]) + 1} for r in (1, 2)]
+        check(status == 201 and answer["places"] == places, f"a run of two rounds takes two places: {answer}")
+        runs += [(rec, "To runder"), (rec, "Igen")]
+        table = hall.table()
+
         with open(runs[1][0], "rb") as f:
             catch = f.read()
         status, answer = hall.submit(catch)
