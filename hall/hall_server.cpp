@@ -7,7 +7,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <semaphore>
 #include <thread>
@@ -115,13 +117,35 @@ class Hall {
   Hall(const HallSettings& s, ReplayZygote& zygote)
       : settings_(s), zygote_(zygote), stores_(s.db), submissions_(s.ratePerSecond, s.rateBurst), replays_(s.replays) {}
 
-  void Submit(const httplib::Request& req, httplib::Response& res) {
+  // The rate limit is taken before the body is read, and the body has a time
+  // limit as a whole (each read has its own, shorter one): a client that sends
+  // a byte now and then cannot hold a worker.
+  void Submit(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
     if (!submissions_.Take(req.remote_addr)) {
       res.set_header("Retry-After", "5");
+      res.set_header("Connection", "close");
       return Error(res, 429, "too many submissions from this address; try again in a few seconds");
     }
-    if (req.body.empty()) return Error(res, 400, "the body must be one recording (vostek --record)");
-    const std::vector<std::uint8_t> bytes(req.body.begin(), req.body.end());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * settings_.readTimeoutSeconds);
+    const std::string tooLarge = "a recording is at most " + std::to_string(settings_.largestRecording) + " bytes";
+    if (std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > settings_.largestRecording) {
+      res.set_header("Connection", "close");
+      return Error(res, 413, tooLarge);
+    }
+    std::vector<std::uint8_t> bytes;
+    bool late = false, large = false;
+    const bool whole = read([&](const char* data, std::size_t size) {
+      late = std::chrono::steady_clock::now() > deadline;
+      large = bytes.size() + size > settings_.largestRecording;
+      if (late || large) return false;
+      bytes.insert(bytes.end(), data, data + size);
+      return true;
+    });
+    if (late || large) res.set_header("Connection", "close");
+    if (late) return Error(res, 408, "the recording took too long to arrive");
+    if (large) return Error(res, 413, tooLarge);
+    if (!whole) return Error(res, 400, "the recording did not arrive whole");
+    if (bytes.empty()) return Error(res, 400, "the body must be one recording (vostek --record)");
     const std::string id = RunId(bytes);
     try {
       if (stores_.Take()->HasRun(id)) return Known(res, id);
@@ -271,7 +295,8 @@ int Serve(const HallSettings& s) {
   server.set_write_timeout(s.readTimeoutSeconds, 0);
   server.set_keep_alive_timeout(std::min(s.readTimeoutSeconds, 2));
   server.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
-  server.Post("/api/runs", [&](const httplib::Request& req, httplib::Response& res) { hall.Submit(req, res); });
+  server.Post("/api/runs", [&](const httplib::Request& req, httplib::Response& res,
+                               const httplib::ContentReader& read) { hall.Submit(req, res, read); });
   server.Get("/api/table", [&](const httplib::Request&, httplib::Response& res) { hall.Table(res); });
   server.Get("/api/table.hig", [&](const httplib::Request&, httplib::Response& res) { hall.ScoreFile(res); });
   server.Get(R"(/api/runs/([^/]+))",

@@ -297,6 +297,26 @@ def main():
                 pass
             check(answer == b"" or re.match(rb"HTTP/1.1 4\d\d ", answer) is not None,
                   f"an endless body is cut at the bound: {answer[:40]}")
+        # A body sent a byte now and then: each read is in time, the whole is not.
+        with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n")
+            started, answer = time.time(), b""
+            try:
+                for _ in range(40):
+                    s.sendall(b"x")
+                    time.sleep(0.4)
+                    s.setblocking(False)
+                    try:
+                        answer = s.recv(4096)
+                    except BlockingIOError:
+                        pass
+                    s.setblocking(True)
+                    if answer:
+                        break
+            except OSError:
+                pass
+            check(answer.startswith(b"HTTP/1.1 408 ") and time.time() - started < 5,
+                  f"a trickling body is cut off as a whole ({time.time() - started:.1f} s): {answer[:30]}")
         check(hall.alive(), "the hall serves on")
 
         if pg:
