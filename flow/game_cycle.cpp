@@ -72,6 +72,7 @@ void Game::Play() {
   host_.FilesChanged();  // the file may have just been created
   FillGunTable(t.gunTable);
   for (;;) {
+    if (roundStart_) roundStart_();
     PlayRound(platform_, t.spriteStore, t.gunTable, t.round);
     if (roundEnd_) roundEnd_(t.round);
     ShowResults(platform_, t.round, t.highScoreTable);

@@ -66,6 +66,8 @@ class Game {
   GameTables& Tables() { return *tables_; }
   // Called after every round's play, before its results (a replay's summary).
   void OnRoundEnd(std::function<void(const RoundState&)> observer) { roundEnd_ = std::move(observer); }
+  // Called before every round's play (where a replay's frames fell).
+  void OnRoundStart(std::function<void()> observer) { roundStart_ = std::move(observer); }
 
  private:
   void Play();
@@ -78,6 +80,7 @@ class Game {
   std::unique_ptr<GameTables> tables_;
   std::function<std::filesystem::path()> findFolder_;
   std::function<void(const RoundState&)> roundEnd_;
+  std::function<void()> roundStart_;
 };
 
 // Game(host, folder, holdLastScreen).Run().

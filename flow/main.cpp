@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   const bool wait = o.wait;
   const auto findFolder = [] { return vostek::ChooseGameFolder(vostek::ThisProcessSurroundings()); };
   try {
-    if (!o.replay.empty() && !o.watch) return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr});
+    if (!o.replay.empty() && !o.watch)
+      return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr}, o.mismatchPictures);
     if (!o.hall.empty()) {
       // The run is recorded in memory and sent when its window is closed.
       vostek::RecordedGame run;
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
       return run.exitCode;
     }
     vostek::SdlHost host;
-    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &host});
+    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &host}, o.mismatchPictures);
     if (!o.record.empty()) return vostek::PlayRecorded(host, findFolder, o.record, wait);
     vostek::Game game(host, findFolder, wait);
     const int code = game.Run();

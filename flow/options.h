@@ -10,13 +10,14 @@ namespace vostek {
 
 // What the options ask of a run.
 struct Options {
-  bool timing = false;       // report on exit how promptly frames followed the timer
-  bool wait = true;          // keep the farewell or an error report in the window until a key
-  std::string record;        // record the run into this file
-  std::string replay;        // replay the run recorded in this file instead of playing
-  bool watch = false;        // show the replay in the window at the recorded pace
-  bool writeScores = false;  // keep the score file the replay ends with
-  std::string hall;          // send the run to the hall at this address when it ends
+  bool timing = false;           // report on exit how promptly frames followed the timer
+  bool wait = true;              // keep the farewell or an error report in the window until a key
+  std::string record;            // record the run into this file
+  std::string replay;            // replay the run recorded in this file instead of playing
+  bool watch = false;            // show the replay in the window at the recorded pace
+  bool writeScores = false;      // keep the score file the replay ends with
+  std::string mismatchPictures;  // where a replay writes the pictures of a frame that differs
+  std::string hall;              // send the run to the hall at this address when it ends
 };
 
 // One row of the option table. An option with an `argument` takes a value, as

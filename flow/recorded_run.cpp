@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "backends/pixels/png_writer.h"
+#include "backends/recording/frame_log.h"
 #include "backends/recording/replay_host.h"
 #include "platform/data_files.h"
 #include "platform/fatal_error.h"
@@ -72,6 +74,48 @@ int Refuse(const fs::path& file, const std::string& why) {
   return 2;
 }
 
+// Where a frame fell: before the first round, in a round, or at a round's results.
+struct FramePlace {
+  int round = 0;
+  bool playing = false;
+  std::uint16_t tick = 0;
+};
+
+std::string PlaceText(const FramePlace& p) {
+  const std::string tick = "tick " + std::to_string(p.tick);
+  if (p.round == 0) return "at the title, " + tick;
+  return (p.playing ? "in round " : "at the results of round ") + std::to_string(p.round) + ", " + tick;
+}
+
+// The message for the first frame that differs, with the pictures written when asked.
+std::string FrameMismatchText(const Recording& r, std::size_t frame, const FramePlace& place, const ScreenCopy& actual,
+                              bool actualShown, const fs::path& pictures) {
+  const std::string number = std::to_string(frame + 1);
+  std::string text = "frame " + number + " (" + PlaceText(place) + ") ";
+  text += frame < r.frameHashes.size()
+              ? "differs from the recorded run's"
+              : "was presented, but the recorded run ended after " + std::to_string(r.frameHashes.size()) + " frames";
+  if (!actualShown)
+    text = "the replay ended after " + std::to_string(frame) + " frames; the recorded run presented " +
+           std::to_string(r.frameHashes.size());
+  if (pictures.empty()) return text;
+  std::error_code ec;
+  fs::create_directories(pictures, ec);
+  const fs::path expectedFile = pictures / ("frame_" + number + "_expected.png");
+  const fs::path actualFile = pictures / ("frame_" + number + "_actual.png");
+  ScreenCopy expected;
+  if (r.frames.empty()) {
+    text += "; the recording keeps no frames, so there is no recorded picture";
+  } else if (!FrameFromLog(r.frames, frame, expected)) {
+    text += "; the recording holds no picture of that frame";
+  } else if (WriteFramePng(expected.View(), expectedFile)) {
+    text += "; recorded picture " + expectedFile.string();
+  }
+  if (actualShown && !actual.Empty() && WriteFramePng(actual.View(), actualFile))
+    text += "; replayed picture " + actualFile.string();
+  return text;
+}
+
 // Writes `bytes` over the file as a file copy does (truncated, or made with the
 // usual mode), giving the system's error.
 std::error_code CopyInto(const fs::path& target, std::span<const std::uint8_t> bytes) {
@@ -123,6 +167,7 @@ void FinishRecording(Recording& r, const RecordingHost& host, int exitCode, cons
   r.screenHash = host.LastFrame().Hash();
   r.scoreHash = ScoreHash(folder / kScoreFileName);
   r.consoleHash = host.ConsoleHash();
+  r.frameHashes = host.FrameHashes();
 }
 
 bool WriteRecording(const fs::path& file, const Recording& recording, std::string& error) {
@@ -164,7 +209,8 @@ int PlayRecorded(Host& host, const FolderFinder& findFolder, const fs::path& fil
   return run.exitCode;
 }
 
-ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderFinder& findFolder, Host* watch) {
+ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderFinder& findFolder, Host* watch,
+                              const fs::path& mismatchPictures) {
   ReplayOutcome out;
   const auto refuse = [&out](std::string why) {
     out.refusal = std::move(why);
@@ -201,17 +247,35 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
   }
 
   ReplayHost host(r.calls, watch);
+  host.CheckFrames(r.frameHashes);
+  FramePlace place;
+  const auto differs = [&](std::size_t frame, bool shown) {
+    return refuse("the replay went another way than the recorded run: " +
+                  FrameMismatchText(r, frame, place, host.LastFrame(), shown, mismatchPictures) +
+                  " (a recording of another version?)");
+  };
   try {
     // The replay ends with the run: the last screen is not held.
     Game game(host, scratch.Path(), false);
     // The table as each round's play ended, before its results: the line a
     // result entered is the first one that differs after them.
     std::vector<HighScoreTable> before;
+    game.OnRoundStart([&place] {
+      ++place.round;
+      place.playing = true;
+    });
     game.OnRoundEnd([&](const RoundState& s) {
       out.rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, {}});
       before.push_back(game.Tables().highScoreTable);
+      place.playing = false;
     });
-    out.exitCode = game.Run();
+    try {
+      out.exitCode = game.Run();
+    } catch (const FrameMismatch& e) {
+      place.tick = game.GetMachine().LastTickRead();
+      return differs(e.frame, true);
+    }
+    place.tick = game.GetMachine().LastTickRead();
     for (std::size_t i = 0; i < before.size(); ++i) {
       const HighScoreTable& after = i + 1 < before.size() ? before[i + 1] : game.Tables().highScoreTable;
       for (std::size_t row = 1; row <= 10; ++row) {
@@ -227,6 +291,7 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
     out.stopped = true;
     return out;
   }
+  if (host.Finished() && host.FramesPresented() != r.frameHashes.size()) return differs(host.FramesPresented(), false);
   out.console = host.Console();
   const char* otherwise = !host.Finished()                               ? "the game ended before the recording"
                           : out.exitCode != r.exitCode                   ? "another exit code"
@@ -248,10 +313,12 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
   return out;
 }
 
-int Replay(const ReplayOptions& options) {
+int Replay(const ReplayOptions& options) { return Replay(options, {}); }
+
+int Replay(const ReplayOptions& options, const fs::path& mismatchPictures) {
   const auto bytes = ReadFile(options.file);
   if (!bytes) return Refuse(options.file, "cannot read the recording");
-  const ReplayOutcome o = ReplayRecording(*bytes, options.findFolder, options.watch);
+  const ReplayOutcome o = ReplayRecording(*bytes, options.findFolder, options.watch, mismatchPictures);
   if (!o.refusal.empty()) return Refuse(options.file, o.refusal);
   if (o.stopped) {
     std::printf("replay stopped: the window was closed\n");

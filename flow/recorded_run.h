@@ -75,9 +75,10 @@ struct ReplayOutcome {
 // Replays the recording's bytes with the data files of the folder `findFolder`
 // gives, in a temporary copy of them with the recorded score file (under the
 // system's temporary directory), and checks that the run ends as the recorded
-// one did. `watch`, when given, shows it at the recorded pace.
+// one did. `watch`, when given, shows it at the recorded pace; the pictures of
+// a frame that differs are written into `mismatchPictures` when it is given.
 ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderFinder& findFolder,
-                              Host* watch = nullptr);
+                              Host* watch = nullptr, const std::filesystem::path& mismatchPictures = {});
 
 struct ReplayOptions {
   std::filesystem::path file;
@@ -92,7 +93,12 @@ struct ReplayOptions {
 // file and the final screen to standard output, and checks that the run ended as
 // the recorded one did. Gives the game's exit code, or 2 when the recording is
 // refused (damaged, cut short, another version, other game data, or a run that
-// went another way); the reason is printed on standard error.
+// went another way); the reason is printed on standard error. A frame presented
+// that differs from the recorded run's is named by its number (1 for the first),
+// the round and the tick it fell in.
 int Replay(const ReplayOptions& options);
+// The same, writing the recorded and the replayed picture of a frame that
+// differs as PNG files into `mismatchPictures`.
+int Replay(const ReplayOptions& options, const std::filesystem::path& mismatchPictures);
 
 }  // namespace vostek

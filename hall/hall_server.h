@@ -21,8 +21,9 @@ struct HallSettings {
   int replays = 4;                   // replays at once, each a process on a core of its own
   double ratePerSecond = 1;          // submissions per client address; 0: no limit
   double rateBurst = 30;
-  // A recording of one whole round is about 4 KiB; this holds about sixty.
-  std::size_t largestRecording = 256 * 1024;
+  // A recording of one whole round is about 40 KiB (its call log and a hash of
+  // each frame): this holds some twenty-five, or one round kept with its frames.
+  std::size_t largestRecording = 1024 * 1024;
   int readTimeoutSeconds = 5;  // for each read of a request's head or body
   ReplayLimits limits{5, 512ull << 20, 10};
 };

@@ -66,7 +66,11 @@ void ReportFatalError(const FatalError& error, Machine& machine, Display& displa
   say("\r\nHit any key to return to system");
   machine.Present();
   // A short pause, so a key still held from play does not end the wait at once;
-  // then every waiting key is dropped and one new key press ends it.
+  // then every waiting key is dropped and one new key press ends it. Taking the
+  // terminal's keys from the start keeps those typed in the pause from being
+  // echoed there.
+  while (host.TakeConsoleKey()) {
+  }
   const std::int64_t pauseEnd = host.NowMicros() + 300000;
   while (host.NowMicros() < pauseEnd) machine.PollKey();
   machine.GetKeyboard().Clear();

@@ -67,6 +67,8 @@ class Machine {
   RandomGenerator& Random() { return random_; }
   DosClock& Clock() { return clock_; }
   const TickTiming& Timing() const { return timing_; }
+  // The tick count the game read last (no yield point).
+  std::uint16_t LastTickRead() const { return lastTick_; }
 
  private:
   void Pump();

@@ -26,7 +26,16 @@ void ScreenCopy::Take(const FrameView& frame) {
   taken_ = true;
 }
 
-FrameView ScreenCopy::View() const { return view_; }
+FrameView ScreenCopy::View() const {
+  // Pointed at this copy's own buffers here, so that a copied ScreenCopy shows
+  // its own frame rather than the one it was copied from.
+  FrameView view = view_;
+  const bool text = view.mode == DisplayMode::TextMode;
+  view.pixels = text ? nullptr : pixels_.data();
+  view.cells = text ? cells_.data() : nullptr;
+  view.palette = palette_.data();
+  return view;
+}
 
 std::uint64_t ScreenCopy::Hash() const {
   if (!taken_) return 0;

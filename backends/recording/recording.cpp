@@ -15,6 +15,9 @@ constexpr std::size_t kChecksumSize = 8;  // FNV-1a of everything before it
 // Bounds that no real run comes near: a day of play, a score file of any size.
 constexpr std::uint32_t kMaxCallLog = 1u << 30;
 constexpr std::uint32_t kMaxScoreFile = 1u << 20;
+constexpr std::uint32_t kMaxFrames = 1u << 24;
+constexpr std::uint32_t kMaxFrameLog = 1u << 30;
+constexpr std::uint16_t kFramesKept = 1;  // the header's flag: a frame log follows the call log
 
 enum Op : std::uint8_t {
   kNow = 1,
@@ -100,10 +103,16 @@ RecordBytes EncodeRecording(const Recording& r) {
   Put32(body, static_cast<std::uint32_t>(r.calls.size()));
   Put32(body, static_cast<std::uint32_t>(packed.size()));
   body.insert(body.end(), packed.begin(), packed.end());
+  Put32(body, static_cast<std::uint32_t>(r.frameHashes.size()));
+  for (const std::uint64_t h : r.frameHashes) Put64(body, h);
+  if (!r.frames.empty()) {
+    Put32(body, static_cast<std::uint32_t>(r.frames.size()));
+    body.insert(body.end(), r.frames.begin(), r.frames.end());
+  }
 
   RecordBytes out(std::begin(kMagic), std::end(kMagic));
   Put16(out, kRecordingVersion);
-  Put16(out, 0);
+  Put16(out, r.frames.empty() ? 0 : kFramesKept);
   Put32(out, static_cast<std::uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
   Put64(out, Fnv1a(out));
@@ -133,7 +142,8 @@ DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
   if (Fnv1a(bytes.first(sumAt)) != Read64(bytes.subspan(sumAt, kChecksumSize))) {
     return Refuse("the recording is damaged (its checksum does not match)");
   }
-  if (bytes[6] != 0 || bytes[7] != 0) return Refuse("the recording is damaged (unknown flags)");
+  const unsigned flags = bytes[6] | (bytes[7] << 8);
+  if ((flags & ~unsigned{kFramesKept}) != 0) return Refuse("the recording is damaged (unknown flags)");
 
   Fields f(bytes.subspan(kHeaderSize, static_cast<std::size_t>(bodySize)));
   Recording r;
@@ -152,6 +162,16 @@ DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
   const auto callsSize = f.Get(4);
   const auto packedSize = f.Get(4);
   const auto packed = f.Take(static_cast<std::size_t>(packedSize));
+  const auto frameCount = f.Get(4);
+  if (frameCount > kMaxFrames || frameCount * 8 > bodySize)
+    return Refuse("the recording is damaged (its frame hashes)");
+  for (std::uint64_t i = 0; i < frameCount && !f.Short(); ++i) r.frameHashes.push_back(f.Get(8));
+  if ((flags & kFramesKept) != 0) {
+    const auto framesSize = f.Get(4);
+    if (framesSize == 0 || framesSize > kMaxFrameLog) return Refuse("the recording is damaged (its frames)");
+    const auto frames = f.Take(static_cast<std::size_t>(framesSize));
+    r.frames.assign(frames.begin(), frames.end());
+  }
   if (f.Short() || !f.AtEnd()) return Refuse("the recording is damaged (its fields)");
   if (callsSize == 0) return Refuse("the recording is damaged (its call log is empty)");
   if (callsSize > kMaxCallLog) return Refuse("the recording is damaged (its call log is too long)");

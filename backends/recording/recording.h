@@ -1,7 +1,8 @@
 #pragma once
 // A recorded run: everything the game received from the host, call by call, plus
 // what the run started from (the score file's bytes, a digest of the data files)
-// and how it ended (the exit code, a hash of the last picture presented). The file
+// and how it ended (the exit code, a hash of the last picture presented), with the
+// running hash after every frame presented and, when kept, the frames. The file
 // layout is described in the README under "Recording and replaying a run".
 
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace vostek {
 
 using RecordBytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint16_t kRecordingVersion = 1;
+inline constexpr std::uint16_t kRecordingVersion = 2;
 
 struct Recording {
   std::optional<RecordBytes> scoreFile;  // vut.HIG as the run found it; none when absent
@@ -27,6 +28,10 @@ struct Recording {
   std::uint64_t scoreHash = 0;             // Fnv1a of the score file at the end; 0 when absent
   std::uint64_t consoleHash = kFnvOffset;  // Fnv1a of all the game wrote to standard output
   RecordBytes calls;                       // the call log (CallLogWriter)
+  // The running hash (ChainFrameHash) after each frame presented, in order.
+  std::vector<std::uint64_t> frameHashes;
+  // The frames themselves (FrameLogWriter); empty when the run did not keep them.
+  RecordBytes frames;
 };
 
 RecordBytes EncodeRecording(const Recording& recording);

@@ -2,6 +2,16 @@
 
 namespace vostek {
 
+RecordingHost::RecordingHost(Host& inner, bool keepFrames) : inner_(inner) {
+  frameHashes_.reserve(1 << 14);
+  if (keepFrames) frames_ = std::make_unique<FrameLogWriter>();
+}
+
+std::vector<std::uint8_t> RecordingHost::TakeFrames() {
+  if (!frames_) return {};
+  return frames_->Finish();
+}
+
 std::int64_t RecordingHost::NowMicros() {
   const std::int64_t now = inner_.NowMicros();
   log_.Now(now);
@@ -23,6 +33,9 @@ bool RecordingHost::NextEvent(HostEvent& event) {
 void RecordingHost::Present(const FrameView& frame) {
   inner_.Present(frame);
   last_.Take(frame);
+  running_ = ChainFrameHash(running_, FrameHash(frame));
+  frameHashes_.push_back(running_);
+  if (frames_) frames_->Add(last_);
 }
 
 void RecordingHost::WriteConsole(std::string_view text) {

@@ -2,9 +2,14 @@
 // A host in front of another that passes every call on and logs every answer the
 // game sees (clock, local time, events, console state). Since the game's only
 // outside inputs are these answers and its folder's files, the log and the score
-// file it started with make the run again exactly.
+// file it started with make the run again exactly. It also hashes every frame
+// presented, and keeps the frames themselves when asked.
+
+#include <memory>
+#include <vector>
 
 #include "backends/pixels/screen_copy.h"
+#include "backends/recording/frame_log.h"
 #include "backends/recording/recording.h"
 #include "platform/host/host.h"
 
@@ -12,7 +17,13 @@ namespace vostek {
 
 class RecordingHost : public Host {
  public:
-  explicit RecordingHost(Host& inner) : inner_(inner) {}
+  // `keepFrames`: keep every frame whole (for the pictures of a replay that differs).
+  explicit RecordingHost(Host& inner, bool keepFrames = false);
+
+  // The running hash after each frame presented.
+  const std::vector<std::uint64_t>& FrameHashes() const { return frameHashes_; }
+  // The kept frames (FrameLogWriter); empty when not kept. Ends the frame log.
+  std::vector<std::uint8_t> TakeFrames();
 
   const CallLogWriter& Log() const { return log_; }
   const ScreenCopy& LastFrame() const { return last_; }
@@ -35,6 +46,9 @@ class RecordingHost : public Host {
   CallLogWriter log_;
   ScreenCopy last_;
   std::uint64_t consoleHash_ = kFnvOffset;
+  std::uint64_t running_ = kFrameChainStart;
+  std::vector<std::uint64_t> frameHashes_;
+  std::unique_ptr<FrameLogWriter> frames_;
 };
 
 }  // namespace vostek

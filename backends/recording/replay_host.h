@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backends/pixels/screen_copy.h"
+#include "backends/recording/frame_log.h"
 #include "backends/recording/recording.h"
 #include "platform/host/host.h"
 
@@ -18,12 +19,25 @@ namespace vostek {
 // Thrown when the watcher closes the window during a replay.
 struct ReplayStopped {};
 
+// Thrown when a frame presented differs from the recorded run's frame of that
+// number (0 for the first), or the game presents a frame the recording lacks.
+struct FrameMismatch {
+  std::size_t frame = 0;
+};
+
 class ReplayHost : public Host {
  public:
   // `calls` must outlive the host. `watch`, when given, shows the replay at the
   // recorded pace; its own input is dropped, except that closing it stops the replay.
   explicit ReplayHost(std::span<const std::uint8_t> calls, Host* watch = nullptr) : log_(calls), watch_(watch) {}
 
+  // From now on every frame presented must follow `runningHashes` (the recorded
+  // run's, see RecordingHost::FrameHashes), which must outlive the host.
+  void CheckFrames(std::span<const std::uint64_t> runningHashes) {
+    expected_ = runningHashes;
+    checking_ = true;
+  }
+  std::size_t FramesPresented() const { return presented_; }
   // Every recorded call was made.
   bool Finished() const { return log_.AtEnd(); }
   const ScreenCopy& LastFrame() const { return last_; }
@@ -50,6 +64,10 @@ class ReplayHost : public Host {
   Host* watch_;
   ScreenCopy last_;
   std::string console_;
+  std::span<const std::uint64_t> expected_;
+  bool checking_ = false;
+  std::size_t presented_ = 0;
+  std::uint64_t running_ = kFrameChainStart;
   bool paced_ = false;
   std::int64_t recordedStart_ = 0, watchStart_ = 0;
 };

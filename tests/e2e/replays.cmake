@@ -15,3 +15,8 @@ set_tests_properties(stored_replays PROPERTIES TIMEOUT 300)
 vostek_add_test(replay_test ${CMAKE_CURRENT_LIST_DIR}/replay_test.cpp LIBS vostek_recorded_run)
 target_compile_definitions(replay_test PRIVATE VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
 vostek_use_game_data(replay_test)
+
+# A replay whose frames differ from the recorded run's: the frame named, its pictures written.
+vostek_add_test(frame_check_test ${CMAKE_CURRENT_LIST_DIR}/frame_check_test.cpp LIBS vostek_recorded_run)
+target_compile_definitions(frame_check_test PRIVATE VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
+vostek_use_game_data(frame_check_test)

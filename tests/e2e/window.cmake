@@ -2,11 +2,17 @@
 # exit code. Skipped (77) when xvfb-run, xdotool, ImageMagick, python3 or script
 # is missing. Screenshots are left in window_smoke*/ of this build folder.
 #
-# Under Xvfb OpenGL is drawn by the CPU, so the host picks SDL's software renderer
+# Under Xvfb OpenGL is drawn by the CPU, so the host draws on the window surface
 # and scales on the CPU; the _gl run forces SDL's OpenGL renderer so that the
-# texture-scaling path a graphics card takes is shown as well.
+# texture-scaling path a graphics card takes is shown as well, the _gles run its
+# OpenGL ES renderer (for which SDL makes the window again), and the _gl_cpu run
+# an OpenGL renderer without target textures, where the CPU scales the picture
+# into a texture (SDL leaves out an extension whose variable is 0).
 vostek_add_window_test(window_smoke window_smoke.sh TIMEOUT 120)
 vostek_add_window_test(window_smoke_gl window_smoke.sh TIMEOUT 120 ENVIRONMENT SDL_RENDER_DRIVER=opengl)
+vostek_add_window_test(window_smoke_gles window_smoke.sh TIMEOUT 120 ENVIRONMENT SDL_RENDER_DRIVER=opengles2)
+vostek_add_window_test(window_smoke_gl_cpu window_smoke.sh TIMEOUT 120
+                       ENVIRONMENT SDL_RENDER_DRIVER=opengl GL_EXT_framebuffer_object=0)
 
 # Without a display: one line, exit code 1, within a second.
 add_test(NAME no_display

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/fatal_error.h"
+#include "tests/support/default_palette.h"
 #include "tests/support/rig.h"
 
 namespace vostek {
@@ -85,7 +86,11 @@ TEST_F(TitleTest, ShowsTheTitlePaletteAndTheFourStrips) {
                         static_cast<std::uint8_t>((v >> 16) & 63)};
     ASSERT_EQ(stage.display.PaletteEntry(i), expected) << i;
   }
-  for (int i = 233; i <= 255; ++i) ASSERT_EQ(stage.display.PaletteEntry(i), DefaultPalette()[i]) << i;
+  for (int i = 233; i <= 255; ++i) {
+    const auto& want = test::kDefaultPalette[static_cast<std::size_t>(i)];
+    const Rgb6 got = stage.display.PaletteEntry(i);
+    ASSERT_EQ((std::array<int, 3>{got.r, got.g, got.b}), want) << i;
+  }
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x)
       ASSERT_EQ(stage.display.Pixel(x, y), StripPixel(1 + y / 50, x, y % 50)) << x << "," << y;

@@ -270,7 +270,11 @@ def main():
         status, answer = hall.submit(catch[:-7])
         check(answer.get("error", "?") in cli, f"the message is the replay's own: {answer} / {cli.strip()}")
         check(hall.submit(b"")[0] == 400, "an empty body is refused")
-        check(hall.submit(os.urandom(300 * 1024))[0] == 413, "an oversized body is refused")
+        # Too large by its length: refused before its body is read.
+        with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n" % (1100 * 1024))
+            s.sendall(os.urandom(64 * 1024))
+            check(s.recv(4096).startswith(b"HTTP/1.1 413 "), "an oversized body is refused")
         check(hall.table() == table and hall.alive(), "the refusals changed nothing and the hall serves on")
 
         # A body that never ends: cut off by the read timeout (1 s here).
@@ -287,7 +291,7 @@ def main():
             s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n")
             answer = b""
             try:
-                for _ in range(1000):
+                for _ in range(4000):
                     s.sendall(b"4000\r\n" + b"z" * 0x4000 + b"\r\n")
             except OSError:
                 pass

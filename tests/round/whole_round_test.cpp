@@ -15,6 +15,7 @@
 #include "round/round_clock.h"
 #include "round/targets.h"
 #include "tests/round/synthetic_round.h"
+#include "tests/support/default_palette.h"
 #include "tests/support/files.h"
 #include "tests/support/rig.h"
 #include "tests/support/scripted_player.h"
@@ -255,8 +256,11 @@ TEST_F(WholeRoundTest, TheFirstRoundKeepsTheTitleColoursThatItsPaletteLeaves) {
     PlayRound(run.platform, run.store, gun, run.state);
     EXPECT_EQ(run.display.Mode(), DisplayMode::GraphicsMode256);
     EXPECT_EQ(run.display.PaletteEntry(5), (Rgb6{5, 35, 1})) << "set from the file";
-    for (int i = 200; i < 256; ++i)
-      EXPECT_EQ(run.display.PaletteEntry(i), firstRound ? title : DefaultPalette()[static_cast<std::size_t>(i)]) << i;
+    for (int i = 200; i < 256; ++i) {
+      const auto& d = test::kDefaultPalette[static_cast<std::size_t>(i)];
+      const Rgb6 want = firstRound ? title : Rgb6{std::uint8_t(d[0]), std::uint8_t(d[1]), std::uint8_t(d[2])};
+      EXPECT_EQ(run.display.PaletteEntry(i), want) << i;
+    }
   }
 }
 
@@ -273,7 +277,7 @@ TEST_F(WholeRoundTest, ALoadingScreenCutShortShowsItsLinesAndTheColoursNotYetSet
     EXPECT_EQ(e.number, error::kInputPastEnd);
   }
   EXPECT_EQ(run.display.RowText(11).substr(15, 7), "Loading");
-  EXPECT_EQ(run.display.RowText(13).substr(1, 37), kCreditsLine);
+  EXPECT_EQ(run.display.RowText(13).substr(1, 37), "Vostek (c) 1997 TZR Products, vent...");
   EXPECT_EQ(run.display.Foreground(), 99) << "the lines were last painted in the last colour set";
   EXPECT_EQ(run.display.PaletteEntry(99), (Rgb6{35, 53, 7}));
   for (int i = 100; i < 256; ++i) EXPECT_EQ(run.display.PaletteEntry(i), (Rgb6{1, 2, 3})) << i;

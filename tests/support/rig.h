@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "backends/scripted/scripted_host.h"
-#include "platform/codepage.h"
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "tests/support/code_page_865.h"
 #include "tests/support/files.h"
 #include "tests/support/ticks.h"
 
@@ -80,7 +80,8 @@ class Rig {
   std::string Row(int row) const { return display.RowText(row); }
 };
 
-// Types code-page text: bytes above 127 as the Unicode characters they show.
+// Types code-page text: bytes above 127 as the Unicode characters they show, by
+// the code page as the rules give it (not by the game's own table).
 // Returns the moment after the last key.
 inline std::int64_t TypeCodePage(ScriptedHost& host, std::int64_t micros, std::string_view text,
                                  std::int64_t spacing = 60000) {
@@ -88,7 +89,7 @@ inline std::int64_t TypeCodePage(ScriptedHost& host, std::int64_t micros, std::s
     if (c < 128) {
       host.Type(micros, std::string_view(reinterpret_cast<const char*>(&c), 1), spacing);
     } else {
-      host.Press(micros, HostKey::Character, CodePageToUnicode()[c]);
+      host.Press(micros, HostKey::Character, CodePageChar(c));
     }
     micros += spacing;
   }

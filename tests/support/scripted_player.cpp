@@ -2,16 +2,22 @@
 
 #include <cstdlib>
 
-#include "round/gun.h"
-#include "round/round_clock.h"
-#include "round/targets.h"
+#include "tests/support/round_rules.h"
 #include "tests/support/ticks.h"
 
 namespace vostek {
 
 namespace {
 
+using rules::kEscapeLeft;
+using rules::kEscapeRight;
+using rules::kGroundHitPoints;
+using rules::kSecondRowMiddle;
+using rules::kTimeUp;
+using rules::kTopRowMiddle;
+using rules::ShotTarget;
 using test::kTickMicros;
+
 // The game is waiting for Enter when no new frame has started for this long.
 constexpr std::int64_t kStallMicros = 3 * kTickMicros;
 
@@ -26,9 +32,9 @@ int FramesLeft(const TargetSlot& s) {
     case 2:
       return s.x >= kSecondRowMiddle ? (s.x - kSecondRowMiddle) / 3 : (s.x - kEscapeLeft - 1) / 3;
     case 3:
-      return (kCatchLimits[1].kind3Above - s.x) / 3;
+      return (rules::kKind3Limit[1] - s.x) / 3;
     case 4:
-      return (s.x - kCatchLimits[7].kind4Below) / 3;
+      return (s.x - rules::kKind4Limit[7]) / 3;
     default:
       return 0;
   }
@@ -36,8 +42,8 @@ int FramesLeft(const TargetSlot& s) {
 
 int Points(int position, std::int16_t kind) {
   if (position == 1 || position == 7) return kGroundHitPoints;
-  const ShotRow& row = kShotTable[static_cast<std::size_t>(position)];
-  return kind == 1 ? row.pointsKind1 : row.pointsKind2;
+  const rules::ShotWindow& w = rules::kShotWindows[static_cast<std::size_t>(position)];
+  return kind == 1 ? w.pointsKind1 : w.pointsKind2;
 }
 
 }  // namespace
@@ -52,12 +58,12 @@ ScriptedPlayer::~ScriptedPlayer() { host_.SetAgent(nullptr); }
 bool ScriptedPlayer::Ended() const { return state_.caught == 1 || state_.remainingSeconds == kTimeUp; }
 
 int ScriptedPlayer::EntersNeededForCatches() const {
-  const CatchLimit& limit = kCatchLimits[static_cast<std::size_t>(state_.gunPosition)];
+  const auto p = static_cast<std::size_t>(state_.gunPosition);
   int needed = 0;
   for (std::size_t i = 1; i <= 10; ++i) {
     const TargetSlot& s = state_.slots[i];
     if (s.hitState != 0) continue;
-    if ((s.kind == 3 && s.x > limit.kind3Above) || (s.kind == 4 && s.x < limit.kind4Below)) ++needed;
+    if ((s.kind == 3 && s.x > rules::kKind3Limit[p]) || (s.kind == 4 && s.x < rules::kKind4Limit[p])) ++needed;
   }
   return needed;
 }

@@ -2,7 +2,9 @@
 // A player for scripted runs: whenever the game idles it looks at the round's
 // targets and, at most once per frame, turns the gun and fires by scheduling key
 // presses on the ScriptedHost; it presses Enter when a round ends. Its choices
-// depend only on the RoundState, so the same start gives the same round.
+// depend only on the RoundState, so the same start gives the same round. It aims
+// by the rules' numbers as tests/support/round_rules.h writes them out, never by
+// the game's own tables.
 
 #include <cstdint>
 #include <functional>

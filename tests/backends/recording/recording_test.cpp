@@ -135,8 +135,10 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
   };
   RecordBytes version = good, flags = good, flipped = good, badOp = Sample().calls;
   version[4] = 7;
-  flags[6] = 1;
+  flags[6] = 2;
   flipped[good.size() / 2] ^= 0x40;
+  RecordBytes keptFlag = good;
+  keptFlag[6] = 1;
   badOp.push_back(99);
   Recording withBadOp = Sample();
   withBadOp.calls = badOp;
@@ -156,9 +158,10 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
          return b;
        }(),
        "bytes after its end"},
-      {"another version", version, "format version 7; this game plays version 1"},
+      {"another version", version, "format version 7; this game plays version 2"},
       {"a changed byte", flipped, "checksum does not match"},
       {"unknown flags", Resealed(flags), "unknown flags"},
+      {"kept frames flagged but missing", Resealed(keptFlag), "its frames"},
       {"an unknown call", EncodeRecording(withBadOp), "an unknown call at call"},
       {"a call cut short", EncodeRecording(cutLog), "the call log ends"},
   };

@@ -2,7 +2,7 @@
 // graphics device, unless the user names it; the window made for OpenGL at once
 // where its renderer will be OpenGL.
 
-#include "backends/sdl/sdl_presenter.h"
+#include "backends/sdl/presentation_choice.h"
 
 #include <gtest/gtest.h>
 

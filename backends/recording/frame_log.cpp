@@ -1,0 +1,199 @@
+#include "backends/recording/frame_log.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/host/fnv1a.h"
+
+namespace vostek {
+
+namespace {
+
+constexpr std::size_t kHead = 9;  // size (4), mode, width or columns (2), height or rows (2)
+constexpr std::size_t kPaletteBytes = 256 * 3;
+// The largest frame: the 640x480 screen and its palette.
+constexpr std::size_t kMaxFrame = kHead + 640 * 480 + kPaletteBytes;
+
+// The frame as bytes: the head, the pixels or cells, the palette.
+void Serialize(const FrameView& f, std::vector<std::uint8_t>& out) {
+  const bool text = f.mode == DisplayMode::TextMode;
+  const int w = text ? f.columns : f.width, h = text ? f.rows : f.height;
+  const std::size_t body = static_cast<std::size_t>(w * h) * (text ? 2 : 1);
+  const std::size_t size = kHead + body + kPaletteBytes;
+  out.resize(size);
+  for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+  out[4] = static_cast<std::uint8_t>(f.mode);
+  out[5] = static_cast<std::uint8_t>(w);
+  out[6] = static_cast<std::uint8_t>(w >> 8);
+  out[7] = static_cast<std::uint8_t>(h);
+  out[8] = static_cast<std::uint8_t>(h >> 8);
+  std::uint8_t* p = out.data() + kHead;
+  if (text) {
+    for (std::size_t i = 0; i < body / 2; ++i) {
+      *p++ = f.cells[i].ch;
+      *p++ = f.cells[i].attr;
+    }
+  } else {
+    p = std::copy_n(f.pixels, body, p);
+  }
+  for (int i = 0; i < 256; ++i) {
+    *p++ = f.palette[i].r;
+    *p++ = f.palette[i].g;
+    *p++ = f.palette[i].b;
+  }
+}
+
+}  // namespace
+
+std::uint64_t FrameHash(const FrameView& f) {
+  static_assert(sizeof(TextCell) == 2 && sizeof(Rgb6) == 3);
+  constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+  const bool text = f.mode == DisplayMode::TextMode;
+  const int w = text ? f.columns : f.width, h = text ? f.rows : f.height;
+  std::uint64_t lane[4] = {kFnvOffset, kFnvOffset ^ 1, kFnvOffset ^ 2, kFnvOffset ^ 3};
+  lane[0] = (lane[0] ^ (std::uint64_t{static_cast<std::uint8_t>(f.mode)} | std::uint64_t(std::uint32_t(w)) << 8 |
+                        std::uint64_t(std::uint32_t(h)) << 32)) *
+            kPrime;
+  const auto take = [&lane](const std::uint8_t* bytes, std::size_t size) {
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i + 8 * k, 8);
+        lane[k] = (lane[k] ^ word) * kPrime;
+      }
+    }
+    for (; i < size; ++i) lane[i % 4] = (lane[i % 4] ^ bytes[i]) * kPrime;
+  };
+  const auto n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (text) {
+    if (f.cells != nullptr) take(reinterpret_cast<const std::uint8_t*>(f.cells), 2 * n);
+  } else if (f.pixels != nullptr) {
+    take(f.pixels, n);
+  }
+  if (f.palette != nullptr && !text) take(reinterpret_cast<const std::uint8_t*>(f.palette), 3 * 256);
+  std::uint64_t hash = kFnvOffset;
+  for (const std::uint64_t l : lane) hash = (hash ^ l) * kPrime;
+  return hash;
+}
+
+std::uint64_t ChainFrameHash(std::uint64_t running, std::uint64_t frameHash) {
+  std::uint8_t bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(frameHash >> (8 * i));
+  return Fnv1a(bytes, running);
+}
+
+FrameLogWriter::FrameLogWriter() {
+  deflateInit(&zs_, Z_BEST_COMPRESSION);
+  last_.reserve(kMaxFrame);
+  now_.reserve(kMaxFrame);
+}
+
+FrameLogWriter::~FrameLogWriter() { deflateEnd(&zs_); }
+
+void FrameLogWriter::Deflate(const std::uint8_t* bytes, std::size_t size, int flush) {
+  zs_.next_in = const_cast<std::uint8_t*>(bytes);
+  zs_.avail_in = static_cast<uInt>(size);
+  std::uint8_t chunk[1 << 14];
+  int status = Z_OK;
+  do {
+    zs_.next_out = chunk;
+    zs_.avail_out = sizeof chunk;
+    status = deflate(&zs_, flush);
+    out_.insert(out_.end(), chunk, chunk + (sizeof chunk - zs_.avail_out));
+  } while (zs_.avail_out == 0 || (flush == Z_FINISH && status == Z_OK));
+}
+
+void FrameLogWriter::Add(const ScreenCopy& frame) {
+  if (finished_ || frame.Empty()) return;
+  Serialize(frame.View(), now_);
+  // The head stays plain, so that a reader knows each frame's size before it.
+  if (last_.size() == now_.size()) {
+    for (std::size_t i = kHead; i < now_.size(); ++i) last_[i] ^= now_[i];
+    std::copy_n(now_.begin(), kHead, last_.begin());
+    Deflate(last_.data(), last_.size(), Z_NO_FLUSH);
+  } else {
+    Deflate(now_.data(), now_.size(), Z_NO_FLUSH);
+  }
+  last_.swap(now_);
+  // `now_` holds the XOR now; `last_` the frame itself.
+}
+
+const std::vector<std::uint8_t>& FrameLogWriter::Finish() {
+  if (!finished_) {
+    Deflate(nullptr, 0, Z_FINISH);
+    finished_ = true;
+  }
+  return out_;
+}
+
+bool FrameFromLog(std::span<const std::uint8_t> log, std::size_t index, ScreenCopy& out) {
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return false;
+  zs.next_in = const_cast<std::uint8_t*>(log.data());
+  zs.avail_in = static_cast<uInt>(log.size());
+  const auto read = [&zs](std::uint8_t* to, std::size_t size) {
+    zs.next_out = to;
+    zs.avail_out = static_cast<uInt>(size);
+    while (zs.avail_out > 0) {
+      const int status = inflate(&zs, Z_NO_FLUSH);
+      if (status != Z_OK && !(status == Z_STREAM_END && zs.avail_out == 0)) return false;
+    }
+    return true;
+  };
+  std::vector<std::uint8_t> frame, next;
+  bool ok = true;
+  for (std::size_t i = 0; ok && i <= index; ++i) {
+    std::uint8_t head[kHead];
+    ok = read(head, kHead);
+    const std::size_t size = ok ? (head[0] | head[1] << 8 | head[2] << 16 | std::size_t{head[3]} << 24) : 0;
+    if (!ok || size < kHead + kPaletteBytes || size > kMaxFrame) {
+      ok = false;
+      break;
+    }
+    next.resize(size);
+    std::copy_n(head, kHead, next.begin());
+    ok = read(next.data() + kHead, size - kHead);
+    if (ok && frame.size() == size) {
+      for (std::size_t k = kHead; k < size; ++k) next[k] ^= frame[k];
+    }
+    frame.swap(next);
+  }
+  inflateEnd(&zs);
+  if (!ok) return false;
+
+  FrameView view;
+  view.mode = static_cast<DisplayMode>(frame[4]);
+  const int w = frame[5] | frame[6] << 8, h = frame[7] | frame[8] << 8;
+  const bool text = view.mode == DisplayMode::TextMode;
+  const std::size_t body = static_cast<std::size_t>(w * h) * (text ? 2 : 1);
+  if (frame[4] > static_cast<std::uint8_t>(DisplayMode::GraphicsMode16) || kHead + body + kPaletteBytes != frame.size())
+    return false;
+  std::vector<TextCell> cells;
+  std::vector<Rgb6> palette(256);
+  const std::uint8_t* p = frame.data() + kHead;
+  if (text) {
+    view.columns = w;
+    view.rows = h;
+    cells.resize(body / 2);
+    for (TextCell& c : cells) {
+      c.ch = *p++;
+      c.attr = *p++;
+    }
+    view.cells = cells.data();
+  } else {
+    view.width = w;
+    view.height = h;
+    view.pixels = p;
+    p += body;
+  }
+  for (Rgb6& c : palette) {
+    c = Rgb6{p[0], p[1], p[2]};
+    p += 3;
+  }
+  view.palette = palette.data();
+  out.Take(view);
+  return true;
+}
+
+}  // namespace vostek

@@ -1,0 +1,64 @@
+// The frame last presented and where the next one differs: the display's own
+// record of changed parts, narrowed down to the bands whose pixels differ.
+
+#include "backends/sdl/frame_pixels.h"
+
+#include <algorithm>
+
+#include "backends/pixels/changed_bands.h"
+
+namespace vostek {
+
+bool FramePixels::Take(const FrameView& frame, FrameChange& change) {
+  const RenderSize size = FrameSize(frame);
+  if (size.width <= 0 || size.height <= 0 || static_cast<std::int64_t>(size.width) * size.height > kMaxRenderPixels) {
+    return false;
+  }
+  bool all = false;
+  const std::span<const PixelRect> parts = tracker_.Since(frame, all);
+  const bool resized = !haveFrame_ || size.width != size_.width || size.height != size_.height;
+  if (resized) {
+    size_ = size;
+  }
+  haveFrame_ = true;
+  const PixelRect everything{0, 0, size.width, size.height};
+  if (resized) {
+    RenderFrame(frame, pixels_);
+    std::copy_n(pixels_.begin(), static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
+                shown_.begin());
+    change = FrameChange{true, {}};
+  } else if (all) {
+    RenderFrame(frame, pixels_);
+    change = FrameChange{false, Differences(std::span(&everything, 1))};
+  } else {
+    RenderParts(frame, parts, pixels_);
+    change = FrameChange{false, Differences(parts)};
+  }
+  return true;
+}
+
+// Games draw the same thing again in the same place often (the scenery, the
+// score), so the parts the display names are narrowed down to the bands whose
+// pixels really differ from the frame before; shown_ then takes them in.
+std::span<const PixelRect> FramePixels::Differences(std::span<const PixelRect> parts) {
+  std::size_t count = 0;
+  const int stride = size_.width;
+  for (const PixelRect& part : parts) {
+    const std::size_t room = parts.size() == 1 ? bands_.size() : std::min(kBandsPerPart, bands_.size() - count);
+    const std::size_t n =
+        ChangedBands(shown_.data(), pixels_.data(), stride, part, std::span(bands_.data() + count, room));
+    for (std::size_t i = count; i < count + n; ++i) {
+      const PixelRect& band = bands_[i];
+      for (int y = band.y; y < band.y + band.h; ++y) {
+        const std::size_t first =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(band.x);
+        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(first), band.w,
+                    shown_.begin() + static_cast<std::ptrdiff_t>(first));
+      }
+    }
+    count += n;
+  }
+  return std::span<const PixelRect>(bands_.data(), count);
+}
+
+}  // namespace vostek

@@ -1,0 +1,51 @@
+#pragma once
+// The frame last presented, rendered to XRGB8888 pixels, and where each new
+// frame really differs from the one before: what every presenter draws from.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "backends/pixels/change_tracker.h"
+#include "backends/pixels/pixel_rect.h"
+#include "backends/pixels/render.h"
+#include "platform/host/frame.h"
+
+namespace vostek {
+
+// What a new frame changed: its size (draw it whole), or the bands that differ.
+struct FrameChange {
+  bool resized = false;
+  std::span<const PixelRect> parts;  // valid until the next Take
+};
+
+class FramePixels {
+ public:
+  // Renders what `frame` changed; false, with nothing taken, when its size is
+  // empty or too large. A new size is rendered whole; a change of everything at
+  // the same size (a palette entry, a new mode) is rendered whole but compared
+  // with the frame before, since such a change often recolours only a little.
+  bool Take(const FrameView& frame, FrameChange& change);
+
+  bool Empty() const { return !haveFrame_; }
+  RenderSize Size() const { return size_; }
+  const std::uint32_t* Pixels() const { return pixels_.data(); }
+
+  // Each part the display names gives at most this many bands that differ.
+  static constexpr std::size_t kBandsPerPart = 4;
+  static constexpr std::size_t kMaxBands = ChangeTracker::kMaxParts * kBandsPerPart;
+
+ private:
+  std::span<const PixelRect> Differences(std::span<const PixelRect> parts);
+
+  ChangeTracker tracker_;
+  RenderSize size_{};
+  bool haveFrame_ = false;
+  std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kMaxRenderPixels);  // the last frame
+  std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kMaxRenderPixels);   // as far as presented
+  std::array<PixelRect, kMaxBands> bands_{};
+};
+
+}  // namespace vostek

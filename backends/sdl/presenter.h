@@ -1,0 +1,38 @@
+#pragma once
+// The one way frames reach the window, chosen once when the window opens: a
+// presenter per path (the window surface drawn by the CPU, a renderer's
+// textures prescaled on the graphics device, or scaled by the CPU), all at the
+// 4:3 shape of a VGA monitor, sharp and letterboxed.
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "backends/sdl/presentation_choice.h"
+#include "platform/host/frame.h"
+
+namespace vostek {
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Converts and shows the frame at once (no wait for vertical sync).
+  virtual void Present(const FrameView& frame) = 0;
+  // Draws the whole window again: at the start, after a change of size or of
+  // full screen.
+  virtual void Redraw() = 0;
+  // The window lost its picture: shown again as it is, where it is still whole.
+  virtual void ShowAgain() = 0;
+  // The renderer lost its target textures, or all of its textures.
+  virtual void TargetsReset() = 0;
+  virtual void DeviceReset() = 0;
+};
+
+// The presenter for `window`, which must outlive it, as `choice` says; a
+// renderer that turns out to be OpenGL drawn by the CPU, or SDL's software
+// renderer, gives way to the window surface, and one that cannot draw into
+// textures has the CPU scale the picture. Throws std::runtime_error carrying
+// SDL's reason when no renderer can be created.
+std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, PresentationChoice choice);
+
+}  // namespace vostek

@@ -1,0 +1,164 @@
+// The frames of a run as a recording keeps them: the running hash follows every
+// frame, a frame log gives back each frame exactly (across mode changes and
+// palette changes), and a log that is cut short or is no log gives no frame (a
+// changed byte is caught by the recording's checksum). A recording keeps its frame hashes and frames through encoding.
+
+#include "backends/recording/frame_log.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "backends/recording/recording.h"
+
+namespace vostek {
+namespace {
+
+// A frame of its own kind: a graphics frame with a pattern, or a text frame.
+struct OwnFrame {
+  std::vector<std::uint8_t> pixels;
+  std::vector<Rgb6> palette = std::vector<Rgb6>(256);
+  std::vector<TextCell> cells;
+  FrameView view;
+};
+
+OwnFrame Graphics(int seed, int width = 320, int height = 200, int mode = 1) {
+  OwnFrame f;
+  f.pixels.resize(static_cast<std::size_t>(width * height));
+  for (std::size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<std::uint8_t>((i / 7 + seed) % 251);
+  for (int i = 0; i < 256; ++i)
+    f.palette[static_cast<std::size_t>(i)] = Rgb6{std::uint8_t(i % 64), std::uint8_t(seed % 64), 3};
+  f.view.mode = static_cast<DisplayMode>(mode);
+  f.view.width = width;
+  f.view.height = height;
+  f.view.pixels = f.pixels.data();
+  f.view.palette = f.palette.data();
+  return f;
+}
+
+OwnFrame Text(char letter) {
+  OwnFrame f;
+  f.cells.assign(80 * 25, TextCell{static_cast<std::uint8_t>(letter), 0x1F});
+  f.cells[7].ch = '!';
+  f.view.mode = DisplayMode::TextMode;
+  f.view.cells = f.cells.data();
+  f.view.palette = f.palette.data();
+  return f;
+}
+
+std::vector<OwnFrame> SomeFrames() {
+  std::vector<OwnFrame> frames;
+  frames.push_back(Graphics(1));
+  frames.push_back(Graphics(1));  // the same again
+  frames.push_back(Graphics(2));
+  frames.push_back(Graphics(5, 640, 480, 2));
+  frames.push_back(Text('a'));
+  frames.push_back(Text('b'));
+  frames.push_back(Graphics(9));
+  return frames;
+}
+
+TEST(FrameLog, GivesBackEveryFrameExactly) {
+  std::vector<OwnFrame> frames = SomeFrames();
+  FrameLogWriter writer;
+  std::vector<std::uint64_t> hashes;
+  for (const OwnFrame& f : frames) {
+    ScreenCopy copy;
+    copy.Take(f.view);
+    writer.Add(copy);
+    hashes.push_back(copy.Hash());
+  }
+  const std::vector<std::uint8_t> log = writer.Finish();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    ScreenCopy back;
+    ASSERT_TRUE(FrameFromLog(log, i, back)) << "frame " << i;
+    EXPECT_EQ(back.Hash(), hashes[i]) << "frame " << i;
+  }
+  ScreenCopy none;
+  EXPECT_FALSE(FrameFromLog(log, frames.size(), none)) << "a frame after the last";
+  EXPECT_TRUE(none.Empty());
+}
+
+TEST(FrameLog, ACutOrDamagedLogGivesNoFrame) {
+  FrameLogWriter writer;
+  for (const OwnFrame& f : SomeFrames()) {
+    ScreenCopy copy;
+    copy.Take(f.view);
+    writer.Add(copy);
+  }
+  const std::vector<std::uint8_t> log = writer.Finish();
+  const std::vector<std::uint8_t> cut(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() / 2));
+  ScreenCopy back;
+  EXPECT_FALSE(FrameFromLog(cut, 6, back));
+  EXPECT_FALSE(FrameFromLog(std::vector<std::uint8_t>{1, 2, 3}, 0, back));
+  EXPECT_FALSE(FrameFromLog({}, 0, back));
+}
+
+TEST(FrameLog, TheRunningHashTakesEveryFrameInItsOrder) {
+  const std::uint64_t a = ChainFrameHash(ChainFrameHash(kFrameChainStart, 1), 2);
+  const std::uint64_t b = ChainFrameHash(ChainFrameHash(kFrameChainStart, 2), 1);
+  EXPECT_NE(a, b);
+  EXPECT_NE(ChainFrameHash(kFrameChainStart, 1), ChainFrameHash(kFrameChainStart, 3));
+  // FNV-1a of the eight bytes 01 00 00 00 00 00 00 00, worked out by hand.
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  const std::uint8_t bytes[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+  for (std::uint8_t byte : bytes) h = (h ^ byte) * 0x100000001b3ULL;
+  EXPECT_EQ(ChainFrameHash(kFrameChainStart, 1), h);
+}
+
+TEST(FrameLog, TheFrameHashSeesEveryPixelEveryColourAndEveryCell) {
+  OwnFrame a = Graphics(3);
+  const std::uint64_t h = FrameHash(a.view);
+  EXPECT_EQ(FrameHash(Graphics(3).view), h);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{63999}}) {
+    OwnFrame b = Graphics(3);
+    b.pixels[at] ^= 1;
+    EXPECT_NE(FrameHash(b.view), h) << "pixel " << at;
+  }
+  OwnFrame c = Graphics(3);
+  c.palette[255].b ^= 1;
+  EXPECT_NE(FrameHash(c.view), h) << "palette entry 255";
+  OwnFrame d = Graphics(3, 320, 200, 2);
+  EXPECT_NE(FrameHash(d.view), h) << "another mode";
+  OwnFrame t = Text('x');
+  const std::uint64_t th = FrameHash(t.view);
+  t.cells[1999].attr ^= 0x80;
+  EXPECT_NE(FrameHash(t.view), th) << "the last cell's attribute";
+}
+
+TEST(FrameLog, ARecordingKeepsItsFrameHashesAndFrames) {
+  Recording r;
+  r.calls = {1, 0};
+  r.frameHashes = {11, 22, 33};
+  for (const bool kept : {false, true}) {
+    r.frames = kept ? std::vector<std::uint8_t>{9, 8, 7, 6} : std::vector<std::uint8_t>{};
+    const RecordBytes bytes = EncodeRecording(r);
+    EXPECT_EQ(bytes[4], 2) << "format version";
+    EXPECT_EQ(bytes[6], kept ? 1 : 0) << "the flag of kept frames";
+    const DecodedRecording d = DecodeRecording(bytes);
+    ASSERT_TRUE(d.recording) << d.error;
+    EXPECT_EQ(d.recording->frameHashes, r.frameHashes);
+    EXPECT_EQ(d.recording->frames, r.frames);
+  }
+}
+
+TEST(FrameLog, AFrameCountBeyondTheRecordingIsRefused) {
+  Recording r;
+  r.calls = {1, 0};
+  r.frameHashes = {11, 22, 33};
+  RecordBytes bytes = EncodeRecording(r);
+  // The count stands just before the three hashes and the checksum.
+  const std::size_t countAt = bytes.size() - 8 - 3 * 8 - 4;
+  ASSERT_EQ(bytes[countAt], 3);
+  bytes[countAt + 3] = 0x7F;
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (std::size_t i = 0; i + 8 < bytes.size(); ++i) h = (h ^ bytes[i]) * 0x100000001b3ULL;
+  for (int i = 0; i < 8; ++i)
+    bytes[bytes.size() - 8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(h >> (8 * i));
+  const DecodedRecording d = DecodeRecording(bytes);
+  EXPECT_FALSE(d.recording);
+  EXPECT_EQ(d.error, "the recording is damaged (its frame hashes)");
+}
+
+}  // namespace
+}  // namespace vostek

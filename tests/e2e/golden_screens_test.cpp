@@ -1,0 +1,287 @@
+// Whole screens of scripted games compared with golden pictures that a person
+// looked at (tests/golden/): the loading screen at its first and last pass, the
+// title, a round's first frame, the round a hundred frames on with its targets
+// moving, the first hit, a catch, the bonus, the name entry, the results with the
+// new line, the farewell, and a fatal report on the game screen and on the text
+// screen. Every picture is the frame as the game presented it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backends/pixels/screen_copy.h"
+#include "flow/game_cycle.h"
+#include "platform/game_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/golden.h"
+#include "tests/support/scripted_player.h"
+#include "tests/support/ticks.h"
+
+namespace vostek {
+namespace {
+
+using test::kSecond;
+const std::filesystem::path kDataDir = VOSTEK_GAME_DATA_DIR;
+const std::filesystem::path kGoldenDir = VOSTEK_GOLDEN_DIR;
+const std::filesystem::path kOutDir = VOSTEK_GOLDEN_OUT_DIR;
+
+// A host in front of the scripted one that shows every presented frame to `see`.
+class FrameTap : public Host {
+ public:
+  explicit FrameTap(ScriptedHost& inner) : inner_(inner) {}
+  std::function<void(const FrameView&)> see;
+  std::int64_t NowMicros() override { return inner_.NowMicros(); }
+  LocalTime LocalNow() override { return inner_.LocalNow(); }
+  bool NextEvent(HostEvent& event) override { return inner_.NextEvent(event); }
+  void IdleUntil(std::int64_t micros) override { inner_.IdleUntil(micros); }
+  void Present(const FrameView& frame) override {
+    inner_.Present(frame);
+    if (see) see(frame);
+  }
+  void WriteConsole(std::string_view text) override { inner_.WriteConsole(text); }
+  bool ConsoleInteractive() override { return inner_.ConsoleInteractive(); }
+  bool TakeConsoleKey() override { return inner_.TakeConsoleKey(); }
+  void HoldLastScreen() override { inner_.HoldLastScreen(); }
+  void FilesChanged() override { inner_.FilesChanged(); }
+  void SetTextEntry(bool on) override { inner_.SetTextEntry(on); }
+
+ private:
+  ScriptedHost& inner_;
+};
+
+bool Shows(const Display& d, std::string_view text) {
+  for (int row = 1; row <= 25; ++row)
+    if (d.RowText(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A table of ten lines scoring -9001 to -9010, as the game writes them, so that
+// every result enters it.
+void WriteSeededTable(const std::filesystem::path& file) {
+  std::ofstream out(file, std::ios::binary);
+  for (int k = 1; k <= 10; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%-14s01-01-1990    50.0%% %9d", ("Seed " + std::to_string(k)).c_str(), -9000 - k);
+    for (int i = 0; i < 43; ++i) {
+      const float v = static_cast<unsigned char>(line[i]);
+      std::uint32_t bits;
+      std::memcpy(&bits, &v, 4);
+      for (int b = 0; b < 4; ++b) out.put(static_cast<char>(bits >> (8 * b)));
+    }
+  }
+}
+
+class GoldenScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kDataFileNames)
+      if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
+    test::CopyDataFiles(kDataDir, folder_.Path());
+  }
+  // Keeps the frame as the screen `name`, once.
+  void Keep(const std::string& name, const FrameView& frame) {
+    if (!kept_.contains(name)) kept_[name].Take(frame);
+  }
+  void Keep(const std::string& name, const ScreenCopy& copy) {
+    if (!kept_.contains(name) && !copy.Empty()) kept_[name] = copy;
+  }
+  // Every screen in `names` was kept and matches its golden picture, but for `masks`.
+  void ExpectScreens(std::initializer_list<const char*> names, const std::vector<test::Mask>& masks = {}) {
+    for (const char* name : names) {
+      const auto it = kept_.find(name);
+      if (it == kept_.end()) {
+        ADD_FAILURE() << "the run never showed the screen " << name;
+        continue;
+      }
+      const test::GoldenResult r = test::CompareWithGolden(it->second.View(), name, kGoldenDir, kOutDir, masks);
+      EXPECT_TRUE(r.same) << r.message;
+    }
+  }
+  test::TempFolder folder_;
+  std::map<std::string, ScreenCopy> kept_;
+};
+
+// The title, a round ended by a catch after a hundred frames of moving targets,
+// the name entry, the results and the farewell.
+TEST_F(GoldenScreens, TitleRoundCatchResultsAndFarewell) {
+  WriteSeededTable(folder_.Path() / kScoreFileName);
+  ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);
+  host.SetTimeLimit(20 * 60 * kSecond);
+  FrameTap tap(host);
+  Game game(tap, folder_.Path(), false);
+  RoundState seen{};
+  ScriptedPlayerOptions options;
+  options.shootGround = false;
+  options.firstFrameToAct = 100;
+  ScriptedPlayer player(host, seen, options);
+
+  int rounds = 0, roundFrames = 0;
+  std::uint16_t lastFrameTick = 0;
+  ScreenCopy previous, titleFrame, lastRound;
+  bool loadingKept = false, named = false, answered = false;
+  game.OnRoundStart([&] { ++rounds; });
+  ScreenCopy lastShown;
+  tap.see = [&](const FrameView& f) {
+    lastShown.Take(f);
+    const Display& d = game.GetDisplay();
+    const RoundState& s = game.Tables().round;
+    if (rounds == 0) {
+      Keep("loading_first", f);
+      // The strips come in one go after the last pass: the frame before the
+      // first that shows them is the last pass.
+      if (!loadingKept && Shows(d, "Loading Vostek")) {
+        previous.Take(f);
+      } else if (!loadingKept) {
+        loadingKept = true;
+        Keep("loading_last", previous);
+      }
+      titleFrame.Take(f);
+      return;
+    }
+    Keep("title", titleFrame);
+    if (d.Mode() == DisplayMode::GraphicsMode256) {
+      Keep("round_first", f);
+      if (s.frameStartTick != lastFrameTick) {
+        lastFrameTick = s.frameStartTick;
+        ++roundFrames;
+      }
+      if (roundFrames == 100) Keep("round_100", f);
+      if (roundFrames > 100) {
+        for (const TargetSlot& slot : s.slots)
+          if (slot.kind != 0 && slot.hitState != 0) Keep("hit", f);
+      }
+      // The round ends with a ground target at the gun: its last picture is the catch.
+      lastRound.Take(f);
+      return;
+    }
+    Keep("catch", lastRound);
+    if (Shows(d, "Indtast navn") && Shows(d, "Golden")) Keep("name_entry", f);
+    if (Shows(d, "Vil du spille igen ?")) Keep("results", f);
+  };
+  host.SetAgent([&](std::int64_t now) {
+    seen = game.Tables().round;
+    player.Act(now);
+    const Display& d = game.GetDisplay();
+    if (d.Mode() != DisplayMode::TextMode) return;
+    if (!named && Shows(d, "Indtast navn")) {
+      named = true;
+      host.Type(now + kSecond, "Golden");
+      host.Press(now + 3 * kSecond, HostKey::Enter);
+    }
+    if (!answered && Shows(d, "Vil du spille igen ?")) {
+      answered = true;
+      host.Press(now + kSecond, HostKey::Character, U'N');
+    }
+  });
+  host.Press(2 * kSecond, HostKey::Enter);  // ends the title
+  ASSERT_EQ(game.Run(), 0);
+  Keep("farewell", lastShown);
+  ExpectScreens({"loading_first", "loading_last", "title", "round_first", "round_100", "hit", "catch", "name_entry",
+                 "results", "farewell"});
+}
+
+// A full round shot well enough for the bonus: the game screen when the count-up
+// has ended.
+TEST_F(GoldenScreens, TheBonus) {
+  ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);
+  host.SetTimeLimit(20 * 60 * kSecond);
+  FrameTap tap(host);
+  Game game(tap, folder_.Path(), false);
+  RoundState seen{};
+  ScriptedPlayer player(host, seen);
+  ScreenCopy lastGame;
+  bool bonusSeen = false, named = false, answered = false;
+  tap.see = [&](const FrameView& f) {
+    if (f.mode == DisplayMode::GraphicsMode256 && Shows(game.GetDisplay(), "Vostek var")) lastGame.Take(f);
+  };
+  host.SetAgent([&](std::int64_t now) {
+    seen = game.Tables().round;
+    player.Act(now);
+    const Display& d = game.GetDisplay();
+    if (d.Mode() == DisplayMode::GraphicsMode256 && !bonusSeen && Shows(d, "Vostek var")) {
+      bonusSeen = true;
+      host.Press(now + 14 * kSecond, HostKey::Enter);  // after the count-up, one tick a point
+    }
+    if (!named && d.Mode() == DisplayMode::TextMode && Shows(d, "Indtast navn")) {
+      named = true;
+      host.Type(now + kSecond, "Bo\r");
+    }
+    if (!answered && d.Mode() == DisplayMode::TextMode && Shows(d, "Vil du spille igen ?")) {
+      answered = true;
+      host.Press(now + kSecond, HostKey::Character, U'N');
+    }
+  });
+  host.Press(2 * kSecond, HostKey::Enter);
+  ASSERT_EQ(game.Run(), 0);
+  Keep("bonus", lastGame);
+  ExpectScreens({"bonus"});
+}
+
+// The fatal report on the game screen (the round's file missing) and on the text
+// screen (the score file cannot be written at the farewell).
+TEST_F(GoldenScreens, FatalReports) {
+  {
+    std::filesystem::remove(folder_.Path() / "VUTS20.PIC");
+    ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);
+    host.SetTimeLimit(5 * 60 * kSecond);
+    FrameTap tap(host);
+    ScreenCopy last;
+    tap.see = [&last](const FrameView& f) { last.Take(f); };
+    Game game(tap, folder_.Path(), false);
+    host.Press(2 * kSecond, HostKey::Enter);
+    ASSERT_EQ(game.Run(), 255);
+    Keep("fatal_game_screen", last);
+    std::filesystem::copy_file(kDataDir / "VUTS20.PIC", folder_.Path() / "VUTS20.PIC");
+  }
+  {
+    ScriptedHost host(CivilDate{1997, 12, 24}, 12, 0, 0);
+    host.SetTimeLimit(20 * 60 * kSecond);
+    FrameTap tap(host);
+    ScreenCopy last;
+    tap.see = [&last](const FrameView& f) { last.Take(f); };
+    Game game(tap, folder_.Path(), false);
+    RoundState seen{};
+    ScriptedPlayerOptions options;
+    options.shootGround = false;  // a short round, ended by a catch
+    ScriptedPlayer player(host, seen, options);
+    bool blocked = false, named = false, answered = false;
+    host.SetAgent([&](std::int64_t now) {
+      seen = game.Tables().round;
+      player.Act(now);
+      const Display& d = game.GetDisplay();
+      const auto file = folder_.Path() / kScoreFileName;
+      if (!blocked && d.Mode() == DisplayMode::GraphicsMode256 && seen.frameStartTick != 0) {
+        // The table is loaded by now: its file becomes a folder, which cannot be written.
+        blocked = true;
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+      }
+      if (!named && d.Mode() == DisplayMode::TextMode && Shows(d, "Indtast navn")) {
+        named = true;
+        host.Type(now + kSecond, "Bo\r");
+      }
+      if (!answered && d.Mode() == DisplayMode::TextMode && Shows(d, "Vil du spille igen ?")) {
+        answered = true;
+        host.Press(now + kSecond, HostKey::Character, U'N');
+      }
+    });
+    host.Press(2 * kSecond, HostKey::Enter);
+    ASSERT_EQ(game.Run(), 255);
+    Keep("fatal_text_screen", last);
+  }
+  // The code address of a report follows the source lines of the failing call:
+  // its form is checked at the terminal; here its place is left out, the nine
+  // characters after "at address " (wrapped to the second row of the 40-column
+  // grid on the game screen, on row 22 of the text screen).
+  ExpectScreens({"fatal_game_screen"}, {{5 * 8, 8, 9 * 8, 8}});
+  ExpectScreens({"fatal_text_screen"}, {{53 * 8, 21 * 16, 9 * 8, 16}});
+}
+
+}  // namespace
+}  // namespace vostek
