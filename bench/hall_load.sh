@@ -5,21 +5,25 @@
 # children with it), then the table and the page read with wrk for 10 s each.
 # Prints submissions verified a second with their p50/p99 latency, and reads a
 # second with theirs.
-# Usage: bench/hall_load.sh [BUILD_DIR] [COUNT] [CORES] [DB]
-#   BUILD_DIR  build/release; COUNT 3000; CORES 0-3; DB sqlite (or a postgresql:// URL)
+# Usage: bench/hall_load.sh [BUILD_DIR] [COUNT] [CORES] [DB] [full]
+#   BUILD_DIR  build/release; COUNT 3000; CORES 0-3; DB sqlite (or a postgresql:// URL);
+#   full: each run a round of the whole three minutes (else a short round ended
+#   by a ground target at the gun)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath "${1:-$root/build/release}")
 count=${2:-3000}
 cores=${3:-0-3}
 db=${4:-sqlite}
+full=${5:-}
 cmake --build "$build" --target vostek-hall hall_runs -j 4 >/dev/null
-runs=$build/bench/hall-runs-$count
+runs=$build/bench/hall-runs-$count${full:+-full}
 if [[ ! -f $runs/run-$((count - 1)).vrec ]]; then
   echo "Playing $count runs on the scripted backend (once)..."
   rm -rf "$runs" && mkdir -p "$runs"
-  "$build/tests/hall/hall_runs" many "$build/game" "$runs" "$count"
+  "$build/tests/hall/hall_runs" many "$build/game" "$runs" "$count" $full
 fi
+echo "runs: $count, $(du -sk "$runs" | cut -f1) KiB in all"
 work=$(mktemp -d)
 hall=""
 trap '[[ -n $hall ]] && kill $hall 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT

@@ -7,7 +7,8 @@
 //          NAME as UTF-8, typed in at the name entry; DAY (from 0) moves the
 //          run's date, so each day gives another recording; ROUNDS (1) rounds
 //          played, the later ones entered as "Igen"
-//        hall_runs many DATA_DIR OUT_DIR COUNT      COUNT runs, run-N.vrec
+//        hall_runs many DATA_DIR OUT_DIR COUNT [full]  COUNT runs, run-N.vrec; "full":
+//                                                    rounds of the whole three minutes
 //        hall_runs forge IN_FILE OUT_FILE           the start score file replaced
 //        hall_runs show DATA_DIR SCORE_FILE         the game's table screen, row by row
 //        hall_runs share URL FILE                   the recording sent as the game sends it
@@ -43,7 +44,7 @@ CivilDate DayDate(int day) { return CivilDate{1990 + day / 336, 1 + (day / 28) %
 
 // Plays the round in `folder`; `shown` gets the text screen of the table.
 int Play(const fs::path& folder, const std::string& name, int day, Recording* recording, std::string* shown,
-         int rounds = 1) {
+         int rounds = 1, bool full = false) {
   ScriptedHost host(DayDate(day), 12, 0, 0);
   host.SetTimeLimit(20 * 60 * kSecond);
   RecordingHost recorder(host);
@@ -51,15 +52,20 @@ int Play(const fs::path& folder, const std::string& name, int day, Recording* re
   Game game(recorder, folder);
   RoundState seen{};
   ScriptedPlayerOptions options;
-  options.shootGround = false;
+  options.shootGround = full;  // shot, the ground targets let the round run its three minutes
   ScriptedPlayer player(host, seen, options);
-  bool named = false, answered = false;
+  bool named = false, answered = false, bonusSeen = false;
   int played = 0;
   host.SetAgent([&](std::int64_t now) {
     seen = game.Tables().round;
     player.Act(now);
     const Display& d = game.GetDisplay();
+    if (d.Mode() == DisplayMode::GraphicsMode256 && !bonusSeen && Shows(d, "Vostek var")) {
+      bonusSeen = true;
+      host.Press(now + 14 * kSecond, HostKey::Enter);  // after the bonus's count-up, a tick a point
+    }
     if (d.Mode() != DisplayMode::TextMode) {
+      if (answered) bonusSeen = false;
       named = answered = false;  // the next round
       return;
     }
@@ -89,11 +95,12 @@ bool CopyData(const fs::path& data, const fs::path& folder) {
   return !ec;
 }
 
-int Record(const fs::path& data, const fs::path& out, const std::string& name, int day, int rounds = 1) {
+int Record(const fs::path& data, const fs::path& out, const std::string& name, int day, int rounds = 1,
+           bool full = false) {
   test::TempFolder folder;
   if (!CopyData(data, folder.Path())) return 1;
   Recording recording;
-  Play(folder.Path(), name, day, &recording, nullptr, rounds);
+  Play(folder.Path(), name, day, &recording, nullptr, rounds, full);
   std::string error;
   if (!WriteRecording(out, recording, error)) {
     std::fprintf(stderr, "hall_runs: %s: %s\n", out.c_str(), error.c_str());
@@ -141,11 +148,12 @@ int main(int argc, char** argv) {
   if (what == "record" && argc >= 5 && argc <= 7)
     return vostek::Record(argv[2], argv[3], argv[4], argc >= 6 ? std::atoi(argv[5]) : 0,
                           argc == 7 ? std::atoi(argv[6]) : 1);
-  if (what == "many" && argc == 5) {
+  if (what == "many" && (argc == 5 || (argc == 6 && std::string(argv[5]) == "full"))) {
+    const bool full = argc == 6;
     const int count = std::atoi(argv[4]);
     for (int i = 0; i < count; ++i) {
       const std::string file = std::string(argv[3]) + "/run-" + std::to_string(i) + ".vrec";
-      if (vostek::Record(argv[2], file, "Skytte " + std::to_string(i % 1000), i) != 0) return 1;
+      if (vostek::Record(argv[2], file, "Skytte " + std::to_string(i % 1000), i, 1, full) != 0) return 1;
     }
     return 0;
   }
