@@ -1,3 +1,4 @@
+// The program's life: start-up, title, the rounds and their results, the farewell, the fatal report.
 #include "flow/game_cycle.h"
 
 #include <charconv>

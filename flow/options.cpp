@@ -1,3 +1,4 @@
+// The command line read against the options table, and the help text made from it.
 #include "flow/options.h"
 
 #include <cstdio>

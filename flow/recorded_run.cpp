@@ -1,3 +1,4 @@
+// Recording a run at the host's door and replaying it against the data files it was made with.
 #include "flow/recorded_run.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The title sequence: the palette under flashing texts, the picture, the wait for a key.
 #include "flow/title_sequence.h"
 
 #include <array>

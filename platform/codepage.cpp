@@ -1,3 +1,4 @@
+// Code page 865 to Unicode and back, and the characters a key may type.
 #include "platform/codepage.h"
 
 namespace vostek {

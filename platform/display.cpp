@@ -1,3 +1,4 @@
+// The VGA display model: modes, palette, text cursor and output, drawing into the picture.
 #include "platform/display.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The DOS time of day: ticks since midnight, hundredths, the date and setting the time.
 #include "platform/dos_clock.h"
 
 #include <cstdio>

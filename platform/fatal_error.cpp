@@ -1,3 +1,4 @@
+// The fatal report: the error's message, its place in the program, and the text shown.
 #include "platform/fatal_error.h"
 
 #include <cerrno>
@@ -85,7 +86,7 @@ void ReportFatalError(const FatalError& error, Machine& machine, Display& displa
   say("\r\n");
 }
 
-FatalError FatalErrorOfException(std::exception_ptr escaped, SourcePlace where) {
+FatalError FatalErrorOfException(const std::exception_ptr& escaped, SourcePlace where) {
   int number = error::kIllegalFunctionCall;
   try {
     std::rethrow_exception(escaped);

@@ -98,7 +98,7 @@ int FileErrorFromErrno(int errnoValue);
 // an allocation failure (or a text asked to grow too long) is 7 "Out of memory",
 // a system error carrying an errno is that file error, anything else is 5
 // "Illegal function call", BASIC's error for an operation it cannot carry out.
-FatalError FatalErrorOfException(std::exception_ptr escaped, SourcePlace where = SourcePlace::Here());
+FatalError FatalErrorOfException(const std::exception_ptr& escaped, SourcePlace where = SourcePlace::Here());
 
 // A closed standard output and a file-size limit become write errors (EPIPE,
 // EFBIG) that the game handles, instead of signals that end it without a report.

@@ -1,3 +1,4 @@
+// The game folder: where the game runs, and the installed data files copied into it.
 #include "platform/game_folder.h"
 
 #include <fcntl.h>
@@ -129,7 +130,7 @@ std::filesystem::path ChooseGameFolder(const GameSurroundings& s) {
     if (!S_ISREG(installed[i].st_mode)) RaiseFatalError(error::kFileNotFound);
   }
 
-  const std::filesystem::path folder = GameFolderPath(s);
+  std::filesystem::path folder = GameFolderPath(s);
   MakeFolders(folder);
   for (std::size_t i = 0; i < kDataFileNames.size(); ++i) {
     const std::filesystem::path to = folder / kDataFileNames[i];

@@ -1,3 +1,4 @@
+// The stored key-repeat routine recognised by its bytes (never executed).
 #include "platform/key_repeat_routine.h"
 
 namespace vostek {

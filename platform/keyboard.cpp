@@ -1,3 +1,4 @@
+// The BIOS keyboard: key events into KeyTexts, the buffer and the typematic repeat.
 #include "platform/keyboard.h"
 
 #include <limits>

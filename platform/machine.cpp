@@ -1,3 +1,4 @@
+// The machine services: keys, the tick count, the time of day and presenting frames.
 #include "platform/machine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The BASIC random-number generator: the state, RANDOMIZE and the next value.
 #include "platform/random.h"
 
 #include <cstring>

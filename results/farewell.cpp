@@ -1,3 +1,4 @@
+// The farewell: the table saved, the goodbye text shown and the program's end.
 #include "results/farewell.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The one line input: typed characters echoed, Backspace and Enter, the length limit.
 #include "results/line_input.h"
 
 #include "platform/key_codes.h"

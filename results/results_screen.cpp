@@ -1,3 +1,4 @@
+// The results stage: hit rate, bonus count-up, the table with the new line, the name entry.
 #include "results/results_screen.h"
 
 #include <algorithm>

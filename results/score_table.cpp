@@ -1,3 +1,4 @@
+// The ten best results: ordering, the new entry, and the score file read and saved.
 #include "results/score_table.h"
 
 #include <fcntl.h>
@@ -71,10 +72,10 @@ class ScoreFile {
   }
 
   // Reads up to bytes.size() bytes from the start; gives the number read.
-  std::size_t ReadFromStart(std::span<std::uint8_t> bytes) { return ReadAt(bytes, 0); }
+  std::size_t ReadFromStart(std::span<std::uint8_t> bytes) const { return ReadAt(bytes, 0); }
 
   // Reads up to bytes.size() bytes from `offset`; gives the number read.
-  std::size_t ReadAt(std::span<std::uint8_t> bytes, off_t offset) {
+  std::size_t ReadAt(std::span<std::uint8_t> bytes, off_t offset) const {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
@@ -95,7 +96,8 @@ class ScoreFile {
   }
 
   // Writes all bytes from the start of the file, in place: nothing after them is
-  // touched and the file is never shortened.
+  // touched and the file is never shortened. Not const: it changes the file.
+  // NOLINTNEXTLINE(readability-make-member-function-const)
   void WriteFromStart(std::span<const std::uint8_t> bytes) {
     RequireWritable();
     WriteAll(fd_, bytes, 0);

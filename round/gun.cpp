@@ -1,3 +1,4 @@
+// The gun: turning through the seven aims, firing, and what each shot hits.
 #include "round/gun.h"
 
 #include <cassert>

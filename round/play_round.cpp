@@ -1,3 +1,4 @@
+// A round from set-up to its end: the loading screen, the scene and the frame loop.
 #include "round/play_round.h"
 
 #include <array>

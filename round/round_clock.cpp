@@ -1,3 +1,4 @@
+// The round's three minutes on the time of day, and the clock shown on screen.
 #include "round/round_clock.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The round's state and tables: target slots, lanes, scores and the shot table.
 #include "round/round_state.h"
 
 namespace vostek {

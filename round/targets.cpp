@@ -1,3 +1,4 @@
+// Targets frame by frame: walking, crossing, escapes, hits and catches.
 #include "round/targets.h"
 
 #include <cassert>

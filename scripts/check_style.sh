@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The code's habits, checked in CI: every C++ file in the clang-format layout,
-# and clang-tidy's checks (.clang-tidy) clean over every file the ci build
-# compiles. Needs the ci build's compile commands (scripts/setup.sh ci).
-# Usage: scripts/check_style.sh [format|tidy]   (both when not named)
+# every source file opening with a comment on its role, and clang-tidy's checks
+# (.clang-tidy) clean over every file the ci build compiles. The last needs the
+# ci build's compile commands (scripts/setup.sh ci).
+# Usage: scripts/check_style.sh [format|roles|tidy]   (all when not named)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -11,6 +12,11 @@ what=${1:-all}
 if [[ $what == all || $what == format ]]; then
   echo "clang-format: checking every C++ file"
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+fi
+
+if [[ $what == all || $what == roles ]]; then
+  echo "roles: every source file's first comment"
+  python3 scripts/check_roles.py
 fi
 
 if [[ $what == all || $what == tidy ]]; then

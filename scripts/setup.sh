@@ -22,7 +22,7 @@ packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev fonts-pc fonts-pc-extra
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format clang-tidy
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick python3
   zlib1g-dev desktop-file-utils appstream man-db dpkg-dev lintian
   libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev postgresql sqlite3 wrk

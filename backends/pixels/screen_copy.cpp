@@ -1,3 +1,4 @@
+// The last presented frame kept whole, and its hash.
 #include "backends/pixels/screen_copy.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The frame log: each presented frame hashed into the running chain, kept frames XOR-packed.
 #include "backends/recording/frame_log.h"
 
 #include <algorithm>

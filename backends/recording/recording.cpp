@@ -1,3 +1,4 @@
+// A recorded run in memory and in its file: writing, reading and checking the parts.
 #include "backends/recording/recording.h"
 
 #include <zlib.h>

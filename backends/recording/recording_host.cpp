@@ -1,3 +1,4 @@
+// The recording decorator: each host call passed on and its answer logged.
 #include "backends/recording/recording_host.h"
 
 namespace vostek {

@@ -1,3 +1,4 @@
+// The replay host: a recorded run's answers given back in order, any departure reported.
 #include "backends/recording/replay_host.h"
 
 namespace vostek {

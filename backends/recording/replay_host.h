@@ -48,7 +48,7 @@ class ReplayHost : public Host {
   std::int64_t NowMicros() override;
   LocalTime LocalNow() override { return log_.Local(); }
   bool NextEvent(HostEvent& event) override { return log_.Event(event); }
-  void IdleUntil(std::int64_t) override {}
+  void IdleUntil(std::int64_t /*micros*/) override {}
   void Present(const FrameView& frame) override;
   void WriteConsole(std::string_view text) override { console_.append(text); }
   bool ConsoleInteractive() override { return log_.Interactive(); }

@@ -1,3 +1,4 @@
+// The scripted host: a virtual clock, scripted keys and the presented frames kept for tests.
 #include "backends/scripted/scripted_host.h"
 
 #include <algorithm>
@@ -68,6 +69,6 @@ void ScriptedHost::IdleUntil(std::int64_t micros) {
   if (now_ > limit_) throw ScriptExhausted{now_};
 }
 
-void ScriptedHost::Present(const FrameView&) { ++presents_; }
+void ScriptedHost::Present(const FrameView& /*frame*/) { ++presents_; }
 
 }  // namespace vostek

@@ -1,3 +1,4 @@
+// Screenshots: the picture on view written as a PNG under a fresh name in the pictures folder.
 #include "backends/sdl/screenshot.h"
 
 #include <cstdio>

@@ -18,7 +18,7 @@ std::filesystem::path PicturesFolder();
 
 // "vostek-YYYY-MM-DD-HHMMSS.png", then "vostek-YYYY-MM-DD-HHMMSS-2.png" and on for
 // further pictures in the same second.
-std::string ScreenshotName(const std::tm& local, int number);
+std::string ScreenshotName(const std::tm& t, int number);
 
 // Saves `frame` (WriteFramePng: 320x200 indexed for the game screens) in
 // `folder`, made if missing; gives the line to print.

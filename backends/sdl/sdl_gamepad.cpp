@@ -1,3 +1,4 @@
+// Gamepad buttons and sticks turned into the keys the game reads.
 #include "backends/sdl/sdl_gamepad.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ std::size_t Gamepads::Turn(Pad& pad, std::span<HostEvent, kMaxEvents> out) {
   return n;
 }
 
-std::size_t Gamepads::Button(Pad& pad, int button, bool down, std::span<HostEvent, kMaxEvents> out) {
+std::size_t Gamepads::Button(Pad& pad, int button, bool down, std::span<HostEvent, kMaxEvents> out) const {
   const auto type = down ? HostEvent::Type::KeyDown : HostEvent::Type::KeyUp;
   const int physical = Physical(pad.id, button);
   switch (button) {

@@ -57,8 +57,8 @@ class Gamepads {
   };
   void Open(int deviceIndex);
   Pad* Find(SDL_JoystickID id);
-  std::size_t Turn(Pad& pad, std::span<HostEvent, kMaxEvents> out);
-  std::size_t Button(Pad& pad, int button, bool down, std::span<HostEvent, kMaxEvents> out);
+  static std::size_t Turn(Pad& pad, std::span<HostEvent, kMaxEvents> out);
+  std::size_t Button(Pad& pad, int button, bool down, std::span<HostEvent, kMaxEvents> out) const;
 
   std::vector<Pad> pads_;
   bool textEntry_ = false;

@@ -1,3 +1,4 @@
+// Browser key names and codes turned into host keys.
 #include "backends/web/web_keys.h"
 
 #include <array>

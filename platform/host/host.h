@@ -102,7 +102,7 @@ class Host {
   // The game reads a typed line from now on (true) or no longer (false): a host
   // keeps input that is not a keyboard's (a gamepad's buttons) from typing. The
   // game sees no answer.
-  virtual void SetTextEntry(bool) {}
+  virtual void SetTextEntry(bool /*typing*/) {}
 };
 
 }  // namespace vostek

@@ -1,3 +1,4 @@
+# The game cycle's tests, and the real program without its data.
 vostek_add_test(game_cycle_test ${CMAKE_CURRENT_LIST_DIR}/game_cycle_test.cpp LIBS vostek_flow)
 
 # The real program in a folder without its data: the report on standard output,

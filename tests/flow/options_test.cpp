@@ -1,3 +1,4 @@
+// The command line: each option, options with values, and the help text.
 #include "flow/options.h"
 
 #include <gtest/gtest.h>

@@ -43,13 +43,13 @@ class TitleTest : public ::testing::Test {
     for (int n = 1; n <= 4; ++n) WriteStrip(n);
     stage.host.SetTimeLimit(10 * kSecond);
   }
-  void WritePalette(int values, std::string_view after = "") {
+  void WritePalette(int values, std::string_view after = "") const {
     std::string text;
     for (int i = 0; i < values; ++i) text += " " + std::to_string(ColourOf(i)) + " \r\n";
     text += after;
     test::WriteBytes(stage.platform.File("VUTTRO0.PIC"), std::vector<std::uint8_t>(text.begin(), text.end()));
   }
-  void WriteStrip(int n) {
+  void WriteStrip(int n) const {
     constexpr int w = 320, h = 50, length = 4 + w * h;
     std::vector<std::uint8_t> bytes = {0xFD,        0x00,           0xA0,         0x00, 0x00, length & 0xFF,
                                        length >> 8, (w * 8) & 0xFF, (w * 8) >> 8, h,    0};

@@ -1,3 +1,4 @@
+// Fuzz targets: the data file readers, the score file and the recording reader.
 #include "tests/fuzz/fuzz_targets.h"
 
 #include <algorithm>
@@ -183,6 +184,7 @@ std::vector<Bytes> PaletteSeeds() {
       Text("&H3F, &O17 &17\r\n1E3\n\r2.5D2\r\n"),
       Text("  7 ,8\r9\n10\x1A"
            "11"),
+      // NOLINTNEXTLINE(bugprone-string-constructor): the NUL is part of the text
       Text(std::string_view("1\0"
                             "2\r\n.5\r\n-2.5\r\n2147483647.5",
                             28)),

@@ -1,3 +1,4 @@
+// The display model: modes, palette, text attributes, cursor, printing and scrolling.
 #include "platform/display.h"
 
 #include <gtest/gtest.h>

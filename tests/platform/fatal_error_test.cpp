@@ -1,3 +1,4 @@
+// The fatal report: its line, messages, places and escaped exceptions.
 #include "platform/fatal_error.h"
 
 #include <gtest/gtest.h>

@@ -22,8 +22,9 @@ namespace {
 
 constexpr std::int16_t kUntouched = 0x5A5A;
 
-std::vector<std::uint8_t> ImageFile(std::vector<std::uint8_t> data, int length = -1, std::uint16_t segment = 0x9C40,
-                                    std::uint16_t offset = 2, std::uint8_t marker = 0xFD) {
+std::vector<std::uint8_t> ImageFile(const std::vector<std::uint8_t>& data, int length = -1,
+                                    std::uint16_t segment = 0x9C40, std::uint16_t offset = 2,
+                                    std::uint8_t marker = 0xFD) {
   const auto n = static_cast<std::uint16_t>(length < 0 ? static_cast<int>(data.size()) : length);
   std::vector<std::uint8_t> file = {marker,
                                     static_cast<std::uint8_t>(segment & 0xFF),
@@ -134,7 +135,7 @@ class ImageFileOnDisk : public ::testing::Test {
  protected:
   ImageFileOnDisk() { folder_ = temp_.Path(); }
   std::filesystem::path Write(const std::vector<std::uint8_t>& bytes) {
-    const auto path = folder_ / "IMAGE.PIC";
+    auto path = folder_ / "IMAGE.PIC";
     test::WriteBytes(path, bytes);
     return path;
   }

@@ -1,3 +1,4 @@
+// The keyboard model: key texts, the typematic repeat and the bounded buffer.
 #include "platform/keyboard.h"
 
 #include <gtest/gtest.h>

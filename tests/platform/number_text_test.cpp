@@ -1,3 +1,4 @@
+// Numbers printed as BASIC prints them: integers and singles.
 #include <gtest/gtest.h>
 
 #include "platform/display.h"

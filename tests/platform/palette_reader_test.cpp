@@ -106,13 +106,14 @@ TEST(PaletteStream, FileGivesTheSameItemsAsMemory) {
 // One endless item keeps only its start, so memory stays small; what follows it
 // is read as usual.
 TEST(PaletteStream, AnEndlessItemKeepsItsStart) {
+  // NOLINTNEXTLINE(bugprone-string-constructor): ten million line feeds, on purpose
   std::string text = "5" + std::string(10000000, '\n') + "9\r\n7\r\n";
   PaletteReader reader(Bytes(text));
   EXPECT_EQ(reader.ReadPaletteValue(), 5);
   EXPECT_EQ(reader.ReadPaletteValue(), 7);
 }
 
-void Interrupted(int) {}
+void Interrupted(int /*signal*/) {}
 
 // A read that a signal interrupts is made again: the values come through whole.
 TEST(PaletteStream, ReadInterruptedBySignalIsRetried) {

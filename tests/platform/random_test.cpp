@@ -1,3 +1,4 @@
+// The random-number generator's values, RANDOMIZE and its range.
 #include "platform/random.h"
 
 #include <gtest/gtest.h>

@@ -148,5 +148,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_replay SCENARIO DATA_DIR OUT_FILE\n");
     return 2;
   }
-  return vostek::Make(argv[1], argv[2], argv[3]);
+  try {
+    return vostek::Make(argv[1], argv[2], argv[3]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_replay: %s\n", e.what());
+    return 1;
+  }
 }

@@ -182,6 +182,7 @@ TEST_F(FrameTest, TheDecorationChangesEveryTenFramesFromWhereTheCounterStands) {
     shown.push_back(plus ? 1 : -1);
   }
   std::vector<std::int16_t> expected;
+  expected.reserve(24);
   for (int i = 0; i < 3; ++i) expected.push_back(1);
   for (int i = 0; i < 10; ++i) expected.push_back(-1);
   for (int i = 0; i < 10; ++i) expected.push_back(1);

@@ -203,7 +203,7 @@ TEST_F(GunTest, EachAimHitsWhatItsTableSays) {
     EXPECT_EQ(state.hits, c.hitSlot ? 1 : 0);
     EXPECT_EQ(state.score, c.points - 2);
     for (std::size_t i = 1; i <= 10; ++i) {
-      const std::int16_t expected = static_cast<int>(i) == c.hitSlot ? 1 : before.slots[i].hitState;
+      const std::int16_t expected = static_cast<int>(i) == c.hitSlot ? std::int16_t{1} : before.slots[i].hitState;
       EXPECT_EQ(state.slots[i].hitState, expected) << "slot " << i;
       EXPECT_EQ(state.slots[i].x, before.slots[i].x);
       EXPECT_EQ(state.slots[i].kind, before.slots[i].kind);

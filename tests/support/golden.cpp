@@ -1,3 +1,4 @@
+// Golden pictures: a frame as PNG, compared pixel for pixel, the failure's pictures written.
 #include "tests/support/golden.h"
 
 #include <png.h>

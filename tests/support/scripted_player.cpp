@@ -1,3 +1,4 @@
+// The scripted player: aims and fires at the targets it sees on the screen.
 #include "tests/support/scripted_player.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The data files written in the game's formats: palettes, pictures and sprite stores.
 #include "tools/make_data/data_files.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// The gun's seven aims drawn by code.
 #include "tools/make_data/gun_art.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The hit sprites drawn by code.
 #include "tools/make_data/hit_art.h"
 
 #include <cmath>

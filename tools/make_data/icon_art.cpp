@@ -1,3 +1,4 @@
+// The desktop icon drawn from the game's own art.
 #include "tools/make_data/icon_art.h"
 
 #include <zlib.h>

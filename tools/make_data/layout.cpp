@@ -1,3 +1,4 @@
+// The sprite store's layout: each sprite's index and place.
 #include "tools/make_data/layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The round palette read from its table of named colours and ramps.
 #include "tools/make_data/palette_table.h"
 
 #include <algorithm>

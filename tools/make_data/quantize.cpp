@@ -1,3 +1,4 @@
+// A true-colour picture reduced to a small VGA palette.
 #include "tools/make_data/quantize.h"
 
 #include <algorithm>

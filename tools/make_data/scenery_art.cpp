@@ -1,3 +1,4 @@
+// The round's still scenery drawn by code.
 #include "tools/make_data/scenery_art.h"
 
 #include <algorithm>

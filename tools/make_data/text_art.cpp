@@ -1,3 +1,4 @@
+// Sprites read from their text pixel art.
 #include "tools/make_data/text_art.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// The title picture drawn by code and reduced to the title palette.
 #include "tools/make_data/title_art.h"
 
 #include <algorithm>
@@ -10,93 +11,13 @@
 
 #include "platform/font.h"
 #include "tools/make_data/quantize.h"
+#include "tools/make_data/title_canvas.h"
+#include "tools/make_data/title_logo.h"
 
 namespace vostek::data {
 namespace {
 
-constexpr int kWidth = 320, kHeight = 200;
-constexpr double kPi = std::numbers::pi;
-
-Rgb Mix(const Rgb& a, const Rgb& b, double t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-Rgb Scale(const Rgb& a, double k) { return {a.r * k, a.g * k, a.b * k}; }
-
-struct Point {
-  double x, y;
-};
-
-double SegmentDistance(Point p, Point a, Point b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double len2 = dx * dx + dy * dy;
-  const double t = len2 == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
-  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
-
-// A fixed sequence of pseudo-random numbers, so the stars are the same every build.
-class Sequence {
- public:
-  double Next() {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(state_ >> 11) / 9007199254740992.0;
-  }
-
- private:
-  std::uint64_t state_ = 0x5EED1997;
-};
-
-class Canvas {
- public:
-  Canvas() : pixels_(kWidth * kHeight) {}
-  Rgb& At(int x, int y) { return pixels_[static_cast<std::size_t>(y * kWidth + x)]; }
-  // Paints `colour` over the pixel with coverage `alpha` (0..1).
-  void Blend(int x, int y, const Rgb& colour, double alpha) {
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || alpha <= 0) return;
-    Rgb& p = At(x, y);
-    p = Mix(p, colour, std::min(alpha, 1.0));
-  }
-  void Add(int x, int y, const Rgb& colour, double amount) {
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || amount <= 0) return;
-    Rgb& p = At(x, y);
-    p = {p.r + colour.r * amount, p.g + colour.g * amount, p.b + colour.b * amount};
-  }
-  // A soft round light: a bright core and a halo falling off with distance.
-  void Glow(double cx, double cy, double radius, const Rgb& colour, double strength) {
-    const int r = static_cast<int>(std::ceil(radius));
-    for (int y = static_cast<int>(cy) - r; y <= static_cast<int>(cy) + r; ++y) {
-      for (int x = static_cast<int>(cx) - r; x <= static_cast<int>(cx) + r; ++x) {
-        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / radius;
-        if (d < 1) Add(x, y, colour, strength * (1 - d) * (1 - d));
-      }
-    }
-  }
-  void Bulb(double cx, double cy, const Rgb& colour, double size = 1.0) {
-    Glow(cx, cy, 5.5 * size, colour, 0.45);
-    for (int y = static_cast<int>(cy) - 2; y <= static_cast<int>(cy) + 2; ++y) {
-      for (int x = static_cast<int>(cx) - 2; x <= static_cast<int>(cx) + 2; ++x) {
-        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-        Blend(x, y, Mix(colour, {1, 1, 0.9}, 0.55), std::clamp(0.5 + 0.9 * size - d, 0.0, 1.0));
-      }
-    }
-  }
-  // A line of the given width with soft edges.
-  void Line(Point a, Point b, double width, const Rgb& colour) {
-    const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x) - width - 1));
-    const int x1 = static_cast<int>(std::ceil(std::max(a.x, b.x) + width + 1));
-    const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y) - width - 1));
-    const int y1 = static_cast<int>(std::ceil(std::max(a.y, b.y) + width + 1));
-    for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) {
-        const double d = SegmentDistance({x + 0.5, y + 0.5}, a, b);
-        Blend(x, y, colour, std::clamp(width / 2 + 0.5 - d, 0.0, 1.0));
-      }
-    }
-  }
-  Picture Take() const { return {kWidth, kHeight, pixels_}; }
-
- private:
-  std::vector<Rgb> pixels_;
-};
+using namespace title;  // the canvas and the logo
 
 const Rgb kWarmWhite{1.0, 0.93, 0.7};
 const std::array<Rgb, 5> kBulbColours = {
@@ -254,111 +175,6 @@ void Garland(Canvas& c) {
     }
   }
 }
-
-// The letters of the name as centre lines in a unit box (y downwards), drawn as
-// thick round-ended strokes.
-using Stroke = std::vector<Point>;
-
-std::vector<Stroke> Letter(char ch) {
-  switch (ch) {
-    case 'V':
-      return {{{0.04, 0.04}, {0.5, 0.96}, {0.96, 0.04}}};
-    case 'O': {
-      Stroke ring;
-      for (int i = 0; i <= 48; ++i) {
-        const double a = i * 2 * kPi / 48;
-        ring.push_back({0.5 + 0.44 * std::cos(a), 0.5 + 0.46 * std::sin(a)});
-      }
-      return {ring};
-    }
-    case 'S': {
-      // An S as two joined arcs.
-      Stroke s;
-      for (int i = 0; i <= 24; ++i) {
-        const double a = -0.15 * kPi - i * (1.2 * kPi) / 24;
-        s.push_back({0.5 + 0.4 * std::cos(a), 0.27 + 0.23 * std::sin(a)});
-      }
-      for (int i = 1; i <= 24; ++i) {
-        const double a = -0.5 * kPi + i * (1.35 * kPi) / 24;
-        s.push_back({0.5 + 0.42 * std::cos(a), 0.73 + 0.23 * std::sin(a)});
-      }
-      return {s};
-    }
-    case 'T':
-      return {{{0.02, 0.05}, {0.98, 0.05}}, {{0.5, 0.05}, {0.5, 0.96}}};
-    case 'E':
-      return {{{0.9, 0.05}, {0.1, 0.05}, {0.1, 0.95}, {0.9, 0.95}}, {{0.1, 0.5}, {0.72, 0.5}}};
-    case 'K':
-      return {{{0.1, 0.04}, {0.1, 0.96}}, {{0.88, 0.04}, {0.16, 0.56}}, {{0.38, 0.4}, {0.92, 0.96}}};
-    default:
-      return {};
-  }
-}
-
-class Logo {
- public:
-  Logo(std::string_view text, double left, double top, double letterWidth, double letterHeight, double gap,
-       double stroke)
-      : stroke_(stroke) {
-    double x = left;
-    for (char ch : text) {
-      for (const Stroke& s : Letter(ch)) {
-        Stroke placed;
-        for (const Point& p : s) placed.push_back({x + p.x * letterWidth, top + p.y * letterHeight});
-        strokes_.push_back(placed);
-      }
-      x += letterWidth + gap;
-    }
-    top_ = top;
-    height_ = letterHeight;
-  }
-
-  // Signed distance to the letters' edge: negative inside.
-  double Distance(double x, double y) const {
-    double d = 1e9;
-    for (const Stroke& s : strokes_) {
-      for (std::size_t i = 0; i + 1 < s.size(); ++i) d = std::min(d, SegmentDistance({x, y}, s[i], s[i + 1]));
-    }
-    return d - stroke_;
-  }
-
-  void Paint(Canvas& c) const {
-    constexpr int kDepth = 5;  // the letters stand out towards the lower right
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const double px = x + 0.5, py = y + 0.5;
-        if (py < top_ - 20 || py > top_ + height_ + 20) continue;
-        const double d = Distance(px, py);
-        // A warm halo behind the name.
-        if (d > 0 && d < 14) c.Add(x, y, {0.5, 0.2, 0.1}, 0.22 * (1 - d / 14));
-        // Extrusion and outline.
-        double extrusion = 1e9;
-        int depth = 0;
-        for (int k = 1; k <= kDepth; ++k) {
-          const double e = Distance(px - k * 0.8, py - k);
-          if (e < extrusion) {
-            extrusion = e;
-            depth = k;
-          }
-        }
-        c.Blend(x, y, Scale({0.45, 0.06, 0.08}, 1.0 - 0.1 * depth), std::clamp(0.5 - extrusion + 2.0, 0.0, 1.0));
-        c.Blend(x, y, {0.12, 0.02, 0.04}, std::clamp(0.5 - d + 2.2, 0.0, 1.0));
-        // Face: gold at the top to orange-red at the bottom, a bright rim lit from above.
-        const double t = std::clamp((py - top_) / height_, 0.0, 1.0);
-        Rgb face = t < 0.5 ? Mix({1.0, 0.97, 0.55}, {1.0, 0.72, 0.12}, t / 0.5)
-                           : Mix({1.0, 0.72, 0.12}, {0.95, 0.3, 0.08}, (t - 0.5) / 0.5);
-        const double up = Distance(px, py - 1.6);
-        if (d < 0 && up > 0) face = Mix(face, {1, 1, 0.95}, 0.7);
-        c.Blend(x, y, face, std::clamp(0.5 - d, 0.0, 1.0));
-      }
-    }
-  }
-
- private:
-  std::vector<Stroke> strokes_;
-  double stroke_;
-  double top_ = 0, height_ = 0;
-};
 
 // Text in the PC's 8x16 ROM font, with a dark shadow; `scale` doubles pixels.
 void Text(Canvas& c, std::string_view text, int left, int top, const Rgb& colour, int scale = 1) {
