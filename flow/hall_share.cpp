@@ -43,7 +43,7 @@ HallAnswer SendToHall(const std::string& url, std::span<const std::uint8_t> reco
   client.set_read_timeout(limit / 2);
   client.set_write_timeout(limit / 2);
   const std::string body(recording.begin(), recording.end());
-  const httplib::Result result = client.Post((base + "/api/runs").c_str(), body, "application/octet-stream");
+  const httplib::Result result = client.Post(base + "/api/runs", body, "application/octet-stream");
   if (!result) {
     answer.problem = "no answer (" + httplib::to_string(result.error()) + ")";
     return answer;

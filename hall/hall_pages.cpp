@@ -3,6 +3,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/codepage.h"
@@ -23,10 +24,8 @@ std::string RunId(std::span<const std::uint8_t> recording) {
 }
 
 bool IsRunId(std::string_view id) {
-  if (id.size() != 64) return false;
-  for (const char c : id)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
+  return id.size() == 64 &&
+         std::ranges::all_of(id, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string JsonString(std::string_view utf8) {

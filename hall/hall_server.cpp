@@ -315,7 +315,7 @@ int Serve(const HallSettings& s) {
     return 1;
   }
   server.Get("/", [&](const httplib::Request&, httplib::Response& res) { hall.Page(res); });
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr& ep) {
     try {
       std::rethrow_exception(ep);
     } catch (const std::exception& e) {

@@ -31,7 +31,7 @@ constexpr std::array<const char*, 1> kMigrations = {
 constexpr long kMigrationLock = 0x766f7374;
 
 bool Transient(const pqxx::sql_error& e) {
-  const std::string state = e.sqlstate();
+  const std::string& state = e.sqlstate();
   // Connection, resources, operator intervention, serialization.
   return state.starts_with("08") || state.starts_with("53") || state.starts_with("57") || state.starts_with("40");
 }

@@ -119,7 +119,7 @@ struct Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection() { sqlite3_close(db); }
-  void Exec(const char* sql) {
+  void Exec(const char* sql) const {
     char* error = nullptr;
     const int code = sqlite3_exec(db, sql, nullptr, nullptr, &error);
     if (code != SQLITE_OK) {

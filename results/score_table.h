@@ -24,8 +24,8 @@ std::int16_t LineScore(std::string_view line);
 
 // Lines 1 to 10 as the file's first 1720 bytes.
 ScoreFileBytes EncodeScoreTable(const HighScoreTable& table);
-// Lines 1 to 10 from a file's first bytes; what `bytes` does not hold reads as zero bytes.
-void DecodeScoreTable(std::span<const std::uint8_t> bytes, HighScoreTable& table);
+// Lines 1 to 10 from a file's first bytes; what `given` does not hold reads as zero bytes.
+void DecodeScoreTable(std::span<const std::uint8_t> given, HighScoreTable& table);
 
 // Fills lines 1 to 10 from the file, creating it empty when it is missing.
 void LoadScoreTable(const std::filesystem::path& file, HighScoreTable& table);

@@ -65,6 +65,7 @@ TEST(HallTable, ResultsTakeTheirPlacesByTheGamesRules) {
   for (const Case& c : cases) EXPECT_EQ(Runs(BuildHallTable(c.results)), c.places) << c.what;
 
   std::vector<HallResult> eleven;
+  eleven.reserve(11);
   for (int i = 0; i < 11; ++i) eleven.push_back(Result(std::string(1, static_cast<char>('a' + i)), 100 + i, i));
   EXPECT_EQ(Runs(BuildHallTable(eleven)), "1:k 2:j 3:i 4:h 5:g 6:f 7:e 8:d 9:c 10:b ") << "the lowest is pushed out";
 }

@@ -143,7 +143,9 @@ int Show(const fs::path& data, const fs::path& scores) {
 }  // namespace
 }  // namespace vostek
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "record" && argc >= 5 && argc <= 7)
     return vostek::Record(argv[2], argv[3], argv[4], argc >= 6 ? std::atoi(argv[5]) : 0,
@@ -167,4 +169,15 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "usage: see the first comment of hall_runs.cpp\n");
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "hall_runs: %s\n", e.what());
+    return 1;
+  }
 }
