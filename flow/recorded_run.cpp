@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -16,8 +18,10 @@
 #include "backends/pixels/png_writer.h"
 #include "backends/recording/frame_log.h"
 #include "backends/recording/replay_host.h"
+#include "platform/assets.h"
 #include "platform/data_files.h"
 #include "platform/fatal_error.h"
+#include "platform/plain_file.h"
 #include "results/score_table.h"
 
 namespace vostek {
@@ -26,12 +30,79 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<RecordBytes> ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  RecordBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+// A score file holds its 1720 bytes and whatever tail it came with; a recording
+// keeps at most a MiB of it, and a replay's save adds nothing to that.
+constexpr std::size_t kScoreFileLimit = (1 << 20) + 4096;
+
+// The bytes of a plain file of at most `limit` bytes; none for a missing file, a
+// larger one, or one that is not a plain file.
+std::optional<RecordBytes> ReadFile(const fs::path& file, std::size_t limit = kScoreFileLimit) {
+  PlainFileBytes read = ReadPlainFile(file, limit);
+  if (read.status != PlainFileStatus::kRead) return std::nullopt;
+  return std::move(read.bytes);
+}
+
+// Why a recording cannot even be decoded: it is missing, not a plain file, or
+// longer than any recording (told apart from another file by its first bytes).
+std::string UnreadableRecording(const fs::path& file, const PlainFileBytes& read) {
+  switch (read.status) {
+    case PlainFileStatus::kNotPlain:
+      return std::string("cannot read the recording: it is ") + PlainFileRefusal(file, read.status);
+    case PlainFileStatus::kTooLarge: {
+      PlainFileStatus status;
+      int error;
+      const UniqueFd fd = OpenPlainFile(file, status, error);
+      std::uint8_t head[4] = {};
+      if (!fd.Valid() || ReadSome(fd.Get(), head, sizeof head) != sizeof head) return "cannot read the recording";
+      if (!DecodeRecording(head).recording && DecodeRecording(head).error == "not a Vostek recording")
+        return "not a Vostek recording";
+      return "the recording is damaged (longer than any recording)";
+    }
+    case PlainFileStatus::kFailed:
+      return std::string("cannot read the recording: ") + std::strerror(read.error);
+    case PlainFileStatus::kMissing:
+    case PlainFileStatus::kRead:
+      break;
+  }
+  return "cannot read the recording";
+}
+
+// Copies a data file for the replay, in pieces, no further than any data file is
+// read; a missing file stays missing.
+bool CopyDataFile(const fs::path& from, const fs::path& to, std::string& why) {
+  PlainFileStatus status;
+  int error;
+  const UniqueFd in = OpenPlainFile(from, status, error);
+  if (status == PlainFileStatus::kMissing) return true;
+  if (!in.Valid()) {
+    why = status == PlainFileStatus::kNotPlain ? PlainFileRefusal(from, status) : std::strerror(error);
+    return false;
+  }
+  const UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!out.Valid()) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::vector<std::uint8_t> piece(1 << 16);
+  for (std::size_t copied = 0; copied < kMaxDataFileRead;) {
+    const long got = ReadSome(in.Get(), piece.data(), std::min(piece.size(), kMaxDataFileRead - copied));
+    if (got < 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    if (got == 0) break;
+    for (long done = 0; done < got;) {
+      const ssize_t n = ::write(out.Get(), piece.data() + done, static_cast<std::size_t>(got - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        why = std::strerror(errno);
+        return false;
+      }
+      done += n;
+    }
+    copied += static_cast<std::size_t>(got);
+  }
+  return true;
 }
 
 std::span<const std::uint8_t> BytesOf(std::string_view text) {
@@ -117,39 +188,32 @@ std::string FrameMismatchText(const Recording& r, std::size_t frame, const Frame
   return text;
 }
 
-// Writes `bytes` over the file as a file copy does (truncated, or made with the
-// usual mode), giving the system's error.
-std::error_code CopyInto(const fs::path& target, std::span<const std::uint8_t> bytes) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return {errno, std::generic_category()};
-  std::size_t done = 0;
-  int error = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  return {error, std::generic_category()};
-}
-
 }  // namespace
 
 std::uint64_t DataDigest(const fs::path& folder) {
   std::uint64_t hash = kFnvOffset;
+  std::vector<std::uint8_t> piece(1 << 16);
   for (const char* name : kDataFileNames) {
     const std::string_view n(name);
     hash = Fnv1a(BytesOf(n), hash);
-    const auto bytes = ReadFile(folder / name);
-    std::uint8_t head[9] = {static_cast<std::uint8_t>(bytes ? 1 : 0)};
-    const std::uint64_t size = bytes ? bytes->size() : 0;
+    PlainFileStatus status;
+    int error;
+    const UniqueFd fd = OpenPlainFile(folder / name, status, error);
+    struct stat st {};
+    const bool present = fd.Valid() && ::fstat(fd.Get(), &st) == 0;
+    // Present (1) with its length and bytes, missing (0), or there but not a
+    // plain file the game can read (2), which no run is replayed with.
+    std::uint8_t head[9] = {static_cast<std::uint8_t>(present ? 1 : status == PlainFileStatus::kMissing ? 0 : 2)};
+    const std::uint64_t size = present ? static_cast<std::uint64_t>(st.st_size) : 0;
     for (int i = 0; i < 8; ++i) head[1 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     hash = Fnv1a(head, hash);
-    if (bytes) hash = Fnv1a(*bytes, hash);
+    // Streamed, and only as far as the game ever reads a data file.
+    for (std::uint64_t done = 0; present && done < std::min<std::uint64_t>(size, kMaxDataFileRead);) {
+      const long got = ReadSome(fd.Get(), piece.data(), std::min<std::uint64_t>(piece.size(), kMaxDataFileRead - done));
+      if (got <= 0) break;
+      hash = Fnv1a(std::span(piece).first(static_cast<std::size_t>(got)), hash);
+      done += static_cast<std::uint64_t>(got);
+    }
   }
   return hash;
 }
@@ -227,6 +291,15 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
     return refuse("the game folder cannot be found (error " + std::to_string(e.number) + ")");
   }
   const fs::path& folder = out.folder;
+  for (const char* name : kDataFileNames) {
+    PlainFileStatus status;
+    int error;
+    if (!OpenPlainFile(folder / name, status, error).Valid() && status != PlainFileStatus::kMissing) {
+      return refuse(
+          "the game data file " + (folder / name).string() + " is " +
+          (status == PlainFileStatus::kNotPlain ? PlainFileRefusal(folder / name, status) : std::strerror(error)));
+    }
+  }
   if (DataDigest(folder) != r.dataDigest) {
     return refuse("the game data in " + folder.string() +
                   " are not those of the recorded run (a recording of another version?)");
@@ -235,10 +308,10 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
   // The run reads and writes in a copy of its folder: the real score file is left alone.
   ScratchFolder scratch;
   if (scratch.Path().empty()) return refuse("cannot create a temporary folder for the replay");
-  std::error_code ec;
   for (const char* name : kDataFileNames) {
-    if (fs::exists(folder / name, ec)) fs::copy_file(folder / name, scratch.Path() / name, ec);
-    if (ec) return refuse("cannot copy " + std::string(name) + " for the replay: " + ec.message());
+    std::string why;
+    if (!CopyDataFile(folder / name, scratch.Path() / name, why))
+      return refuse("cannot copy " + std::string(name) + " for the replay: " + why);
   }
   const fs::path scores = scratch.Path() / kScoreFileName;
   if (r.scoreFile) {
@@ -317,9 +390,9 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
 int Replay(const ReplayOptions& options) { return Replay(options, {}); }
 
 int Replay(const ReplayOptions& options, const fs::path& mismatchPictures) {
-  const auto bytes = ReadFile(options.file);
-  if (!bytes) return Refuse(options.file, "cannot read the recording");
-  const ReplayOutcome o = ReplayRecording(*bytes, options.findFolder, options.watch, mismatchPictures);
+  const PlainFileBytes read = ReadPlainFile(options.file, MaxRecordingBytes());
+  if (read.status != PlainFileStatus::kRead) return Refuse(options.file, UnreadableRecording(options.file, read));
+  const ReplayOutcome o = ReplayRecording(read.bytes, options.findFolder, options.watch, mismatchPictures);
   if (!o.refusal.empty()) return Refuse(options.file, o.refusal);
   if (o.stopped) {
     std::printf("replay stopped: the window was closed\n");
@@ -344,12 +417,17 @@ int Replay(const ReplayOptions& options, const fs::path& mismatchPictures) {
               Hex(o.finalScreenHash).c_str());
   std::printf("console output: %zu bytes, fnv1a64 %s\n", o.console.size(), Hex(Fnv1a(BytesOf(o.console))).c_str());
   if (options.writeScores && wrote) {
-    const fs::path target = o.folder / kScoreFileName;
-    const std::error_code ec = CopyInto(target, *saved);
-    if (ec)
-      std::printf("the score file could not be written to %s: %s\n", o.folder.string().c_str(), ec.message().c_str());
-    else
-      std::printf("score file written to %s\n", target.string().c_str());
+    // Through the game's own save, all or nothing: the table goes in, the file's
+    // mode, link and tail stay as they are, and a link that leads nowhere is refused.
+    try {
+      HighScoreTable table;
+      DecodeScoreTable(*saved, table);
+      SaveScoreTable(o.folder / kScoreFileName, table);
+      std::printf("score file written to %s\n", (o.folder / kScoreFileName).string().c_str());
+    } catch (const FatalError& e) {
+      std::printf("the score file could not be written to %s: %s (error %d)\n", o.folder.string().c_str(),
+                  std::string(ErrorMessage(e.number)).c_str(), e.number);
+    }
   }
   return o.exitCode;
 }

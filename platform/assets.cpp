@@ -70,12 +70,12 @@ void CombineRows(std::uint8_t* target, const std::uint8_t* source, std::size_t r
 }  // namespace
 
 std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::size_t limit) {
-  UniqueFd f;
-  for (;;) {
-    f = UniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (f.Valid() || errno != EINTR) break;
-  }
-  if (!f.Valid()) RaiseFileError(errno);
+  // Opened without waiting for a writer: a FIFO or a device is refused.
+  PlainFileStatus status;
+  int e = 0;
+  const UniqueFd f = OpenPlainFile(file, status, e);
+  if (status == PlainFileStatus::kNotPlain) RaiseFatalError(error::kPathFileAccessError);
+  if (!f.Valid()) RaiseFileError(e);
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[4096];
   while (bytes.size() < limit) {
@@ -157,6 +157,11 @@ void DrawSprite(Display& display, int x, int y, std::span<const std::int16_t> ar
   } else {
     display.MarkChanged();
   }
+}
+
+int DataFileOpenError(PlainFileStatus status, int errnoValue) {
+  if (status == PlainFileStatus::kNotPlain) return error::kPathFileAccessError;
+  return errnoValue == ENOENT ? error::kFileNotFound : FileErrorFromErrno(errnoValue);
 }
 
 }  // namespace vostek

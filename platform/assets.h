@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/plain_file.h"
 #include "platform/unique_fd.h"
 
 namespace vostek {
@@ -18,21 +19,29 @@ namespace vostek {
 class Display;
 struct Platform;
 
+// No data file is ever read past this many bytes: an image file not past the
+// longest data its header can announce, a palette file not past this bound, where
+// it is taken to end (a palette of 256 values has 64 KiB for each).
+inline constexpr std::size_t kMaxDataFileRead = std::size_t{16} << 20;
+
 enum class DrawAction : std::uint8_t { Or = 0, And = 1, InvertedCopy = 2, Copy = 3, Xor = 4 };
 
 // An open PaletteFile, read as a stream: ReadPaletteValue takes its next item and
 // reads no further than that item's end, so nothing past the items the caller
-// asks for is ever read, whatever the file holds or however it is fed (a pipe).
+// asks for is ever read, whatever the file holds or however it is fed.
 class PaletteReader {
  public:
-  // Raises error 53 when the file does not exist, the DOS error of any other
-  // failure to open it.
+  // Raises error 53 when the file does not exist, 75 when it is not a plain file
+  // (a FIFO, a device: opened without waiting for a writer), the DOS error of any
+  // other failure to open it.
   explicit PaletteReader(const std::filesystem::path& file);
+  // From a descriptor already open, a pipe for instance (tests).
+  explicit PaletteReader(UniqueFd file);
   // From bytes in memory (tests, fuzzing).
   explicit PaletteReader(std::vector<std::uint8_t> bytes);
 
-  // Next item as a 32-bit value; error 62 at the end, error 6 outside 32 bits,
-  // the DOS error of a read that fails.
+  // Next item as a 32-bit value; error 62 at the end (the file's, or
+  // kMaxDataFileRead), error 6 outside 32 bits, the DOS error of a read that fails.
   std::int32_t ReadPaletteValue();
 
   // An item's text is kept up to this many bytes; the rest of a longer item is
@@ -46,6 +55,7 @@ class PaletteReader {
   UniqueFd file_;                    // not valid when reading from memory
   std::vector<std::uint8_t> bytes_;  // the buffer, or all the bytes in memory
   std::size_t pos_ = 0, end_ = 0;
+  std::size_t left_ = kMaxDataFileRead;  // bytes the file may still give
   bool ended_ = false;
   std::string item_;  // reused for every item
 };
@@ -69,8 +79,12 @@ void LoadImageFile(const std::filesystem::path& file, std::span<std::int16_t> ar
 // The same for the bytes of an ImageFile already in memory (tests, fuzzing).
 void LoadImageData(std::span<const std::uint8_t> file, std::span<std::int16_t> array, int firstIndex);
 
-// Up to `limit` bytes of a data file. Error 53 when it does not exist, the DOS
-// error of any other failure to open or read it.
+// The error number of a data file that OpenPlainFile did not open: 53 missing,
+// 75 not a plain file, the DOS error of any other failure.
+int DataFileOpenError(PlainFileStatus status, int errnoValue);
+
+// Up to `limit` bytes of a data file. Error 53 when it does not exist, 75 when it
+// is not a plain file, the DOS error of any other failure to open or read it.
 std::vector<std::uint8_t> ReadDataFile(const std::filesystem::path& file, std::size_t limit);
 
 // Draws the SpriteRecord at word `index` of `array` with its top-left corner at

@@ -153,21 +153,21 @@ std::int32_t PaletteItemValue(std::string_view item) {
 }
 
 PaletteReader::PaletteReader(const std::filesystem::path& file) : bytes_(kReadChunk) {
-  for (;;) {
-    file_ = UniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file_.Valid() || errno != EINTR) break;
-  }
-  if (!file_.Valid()) RaiseFatalError(errno == ENOENT ? error::kFileNotFound : FileErrorFromErrno(errno));
+  // Opened without waiting for a writer: a FIFO or a device is refused.
+  PlainFileStatus status;
+  int e = 0;
+  file_ = OpenPlainFile(file, status, e);
+  if (!file_.Valid()) RaiseFatalError(DataFileOpenError(status, e));
 }
 
 PaletteReader::PaletteReader(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)), end_(bytes_.size()) {}
 
-// Refills the buffer with the next bytes of the file; false at its end. A read
-// interrupted by a signal is simply made again.
+// Refills the buffer with the next bytes of the file, counting off the ones before
+// from kMaxDataFileRead; false at its end. A read interrupted by a signal is made again.
 bool PaletteReader::Fill() {
-  if (!file_.Valid()) return false;
+  if (!file_.Valid() || (left_ -= end_) == 0) return false;
   for (;;) {
-    const ssize_t n = ::read(file_.Get(), bytes_.data(), bytes_.size());
+    const ssize_t n = ::read(file_.Get(), bytes_.data(), std::min(bytes_.size(), left_));
     if (n > 0) {
       pos_ = 0;
       end_ = static_cast<std::size_t>(n);
@@ -253,5 +253,7 @@ void ShowPaletteLoading(Platform& platform, const std::filesystem::path& file, i
     machine.PauseUntil(start + (i + 1) * kLoadingPassMicros);
   }
 }
+
+PaletteReader::PaletteReader(UniqueFd file) : file_(std::move(file)), bytes_(kReadChunk) {}
 
 }  // namespace vostek

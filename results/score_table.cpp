@@ -51,7 +51,7 @@ void WriteAll(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
 class ScoreFile {
  public:
   explicit ScoreFile(const std::filesystem::path& file) {
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = OpenOrCreate(file);
     if (fd_ >= 0) return;
     const int rwError = errno;
     if (rwError == EACCES || rwError == EPERM || rwError == EROFS) {
@@ -65,6 +65,18 @@ class ScoreFile {
     if (rwError == ENOENT) RaiseFatalError(error::kPathNotFound);
     RaiseFileError(rwError);
   }
+  // A missing file is created as a new file of its own, never through a link
+  // that leads nowhere: that is refused with the access error (ELOOP).
+  static int OpenOrCreate(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);  // made meanwhile by another game
+    if (fd < 0 && errno == ENOENT) errno = ELOOP;   // a dangling link
+    return fd;
+  }
+
   ScoreFile(const ScoreFile&) = delete;
   ScoreFile& operator=(const ScoreFile&) = delete;
   ~ScoreFile() {
@@ -236,6 +248,7 @@ bool ReplaceWhole(const std::filesystem::path& file, ScoreFile& old, const struc
   }
   fresh.Replace(target);
   SyncFolder(target.parent_path());
+  RemoveStaleSaveCopies(target.parent_path(), target.filename().string());
   return true;
 }
 

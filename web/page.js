@@ -1,6 +1,7 @@
 // The page around the game: the key events the web host reads, the game folder
 // (data files from the server, the score file kept in IndexedDB), full screen,
-// and the console box. Loaded before vostek.js, which reads `Module`.
+// the console box and the offline copy. Loaded first; pause.js, touch.js and
+// gamepad.js add their parts, and vostek.js, which reads `Module`, comes last.
 'use strict';
 
 (function () {
@@ -52,26 +53,50 @@
     show('Vostek could not start: ' + why);
   };
 
-  // --- Keys. The web host takes them from this queue; vostekWake ends its idle. ---
+  // --- Keys. The web host takes them from this queue; vostekWake ends its idle.
+  // Every source of keys (the keyboard, the touch controls, the phone's text
+  // field, gamepads) goes through vostekInput.press, under a source name of
+  // its own, so that each control is a physical key of its own. ---
   window.vostekKeys = [];
   window.vostekWake = null;
-  const physicalIds = new Map();  // KeyboardEvent.code -> a small number
-  const held = new Map();         // code -> key, of keys down now
+  const physicalIds = new Map();  // source + KeyboardEvent.code -> a small number
+  const held = new Map();         // source + code -> { code, key } of keys down now
   const swallowed = new Set();    // Alt+Enter keys whose release is not passed on
-  // Keys whose browser action (scrolling, going back, moving the focus) the game
-  // must not trigger.
-  const KEEP = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Space', 'Backspace', 'Tab',
+  const releaseHooks = [];        // the sources' own state, told when all is let go
+  // Keys whose browser action (scrolling, going back) the game must not trigger.
+  // Tab is left to the browser: it moves the focus to the page's controls.
+  const KEEP = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Space', 'Backspace',
                         'Enter', 'NumpadEnter', 'PageUp', 'PageDown', 'Home', 'End']);
 
-  function physicalOf(code) {
-    if (!physicalIds.has(code)) physicalIds.set(code, physicalIds.size + 1);
-    return physicalIds.get(code);
+  function physicalOf(id) {
+    if (!physicalIds.has(id)) physicalIds.set(id, physicalIds.size + 1);
+    return physicalIds.get(id);
   }
-  function queue(down, code, key, repeat) {
+  function queue(down, source, code, key, repeat) {
     if (window.vostekState === 'ended') return;
-    window.vostekKeys.push({ down: down, code: code, key: key, physical: physicalOf(code), repeat: repeat });
+    const id = source + ':' + code;
+    if (down) held.set(id, { source: source, code: code, key: key });
+    else held.delete(id);
+    window.vostekKeys.push({ down: down, code: code, key: key, physical: physicalOf(id), repeat: repeat });
     if (window.vostekWake) window.vostekWake();
   }
+  window.vostekInput = {
+    // A key of `source` going down or up: `code` names the key's place
+    // (KeyboardEvent.code, or '' for typed text), `key` what it types.
+    press: function (down, source, code, key) { queue(down, source, code, key, false); },
+    isHeld: function (source, code) { return held.has(source + ':' + code); },
+    // Lets go of every key held, of every source.
+    releaseAll: function () {
+      for (const k of [...held.values()]) queue(false, k.source, k.code, k.key, false);
+      for (const hook of releaseHooks) hook();
+    },
+    onReleaseAll: function (hook) { releaseHooks.push(hook); },
+    // The page's own controls take their keys: Enter on a button presses it.
+    isPageControl: function (el) {
+      return !!el && el !== canvas && el !== document.body &&
+             /^(BUTTON|A|INPUT|SELECT|TEXTAREA|SUMMARY)$/.test(el.tagName) && el.id !== 'typing';
+    },
+  };
   // A character typed with Ctrl or the system key is a shortcut, not text.
   function keyOf(e) {
     const single = [...e.key].length === 1;
@@ -91,29 +116,35 @@
   canvas.addEventListener('click', function () { canvas.focus(); });
 
   window.addEventListener('keydown', function (e) {
-    if (document.activeElement !== canvas) canvas.focus();
+    if (window.vostekInput.isPageControl(e.target) || e.code === 'Tab') return;
+    // Keys typed while the text field is in the middle of composing (a
+    // phone's keyboard) arrive as the field's text instead.
+    if (e.isComposing || e.key === 'Process' || e.key === 'Unidentified') return;
+    if (document.activeElement === document.body) canvas.focus();
     if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
       e.preventDefault();
       if (!e.repeat) toggleFullscreen();
       swallowed.add(e.code);
       return;
     }
-    if (KEEP.has(e.code) || e.key === ' ') e.preventDefault();
-    const key = keyOf(e);
-    held.set(e.code, key);
-    queue(true, e.code, key, e.repeat);
+    if (KEEP.has(e.code) || e.key === ' ' || e.target.id === 'typing') e.preventDefault();
+    queue(true, 'keyboard', e.code, keyOf(e), e.repeat);
   });
   window.addEventListener('keyup', function (e) {
     if (swallowed.delete(e.code)) return;
+    if (!window.vostekInput.isHeld('keyboard', e.code)) return;
     if (KEEP.has(e.code) || e.key === ' ') e.preventDefault();
-    held.delete(e.code);
-    queue(false, e.code, keyOf(e), false);
+    queue(false, 'keyboard', e.code, keyOf(e), false);
   });
   // Keys held while the page loses the focus are released, or they would repeat.
-  window.addEventListener('blur', function () {
-    for (const [code, key] of held) queue(false, code, key, false);
-    held.clear();
-  });
+  window.addEventListener('blur', function () { window.vostekInput.releaseAll(); });
+
+  // Said on the page beside the picture (storage refused, and the like).
+  window.vostekNotice = function (text) {
+    const notice = document.getElementById('notice');
+    notice.textContent = text;
+    notice.hidden = false;
+  };
 
   // --- The game folder. ---
   // The score file lives in IndexedDB (IDBFS on the game folder): loaded here
@@ -125,10 +156,18 @@
     FS.mkdir(GAME_DIR);
     FS.mount(Module.IDBFS, {}, GAME_DIR);
     Module.addRunDependency('vostek-game-folder');
-    FS.syncfs(true, function (error) {
-      if (error) console.error('Vostek: the stored score file could not be read:', error);
-      takeRescued(fetchData);
-    });
+    let syncStarted = false;
+    try {
+      FS.syncfs(true, function (error) {
+        if (error) storageRefused(error);
+        window.vostekScoreStorage.loaded();
+        window.vostekScoreStorage.takeCopy(fetchData);
+      });
+      syncStarted = true;
+    } catch (e) {
+      storageRefused(e);
+    }
+    if (!syncStarted) fetchData();
     function fetchData() {
       for (const name of DATA_FILES) {
         try { FS.unlink(GAME_DIR + '/' + name); } catch (e) { /* not stored */ }
@@ -149,39 +188,39 @@
     }
   }
 
+  // Private windows and full disks refuse the browser's storage: the game plays
+  // on in memory, and the page says that its table goes with the page.
+  // Where a quick copy can still be kept (localStorage), score_storage.js keeps
+  // the table in it and says so at the save.
+  function storageRefused(error) {
+    console.error('Vostek: the browser refuses its storage:', error);
+    if (window.vostekScoreStorage.canKeepCopy()) return;
+    window.vostekNotice('This browser does not let the page keep anything (a private window, or no room): ' +
+                        'you can play, but the table of results cannot be kept.');
+  }
+
+  // The whole site is kept by the service worker for playing offline.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function (e) {
+        console.warn('Vostek: no offline copy:', e.message);
+      });
+    });
+  }
+
   // A page that goes away closes the game's window: the game ends at once and,
   // as on the desktop, saves a table that got a new line during this run. The
   // storage of IndexedDB is asynchronous and may not finish while the page
-  // goes; the score file is therefore also left in localStorage, which is
-  // written at once, and taken from there at the next start.
-  const RESCUE_KEY = 'vostek-unsynced-vut.HIG';
+  // goes; the score file is therefore also copied at once (score_storage.js),
+  // and taken from there at the next start.
   window.vostekQuit = false;
   window.addEventListener('pagehide', function () {
-    if (window.vostekState !== 'running') return;
-    window.vostekQuit = true;
-    if (window.vostekWakeNow) window.vostekWakeNow();
-    try {
-      const bytes = Module.FS.readFile(GAME_DIR + '/vut.HIG');
-      let text = '';
-      for (const b of bytes) text += String.fromCharCode(b);
-      localStorage.setItem(RESCUE_KEY, btoa(text));
-    } catch (e) { /* no score file yet, or no storage */ }
+    if (window.vostekState === 'running') {
+      window.vostekQuit = true;
+      if (window.vostekWakeNow) window.vostekWakeNow();
+    }
+    window.vostekScoreStorage.rescue();
   });
-  // The file left by a page that went away, into the game folder and on into
-  // IndexedDB; `done` follows.
-  function takeRescued(done) {
-    let saved = null;
-    try { saved = localStorage.getItem(RESCUE_KEY); } catch (e) { /* no storage */ }
-    if (saved === null) { done(); return; }
-    const text = atob(saved);
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-    Module.FS.writeFile(GAME_DIR + '/vut.HIG', bytes);
-    Module.FS.syncfs(false, function (error) {
-      if (!error) localStorage.removeItem(RESCUE_KEY);
-      done();
-    });
-  }
 
   window.vostekState = 'loading';
   window.vostekEnded = function (code) {

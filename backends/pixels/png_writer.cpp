@@ -59,7 +59,7 @@ struct FileCloser {
 
 }  // namespace
 
-bool WriteFramePng(const FrameView& frame, const std::filesystem::path& file) {
+bool WriteFramePng(const FrameView& frame, std::FILE* out) {
   const RenderSize size = FrameSize(frame);
   if (size.width <= 0 || size.height <= 0) return false;
   const auto count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
@@ -92,10 +92,13 @@ bool WriteFramePng(const FrameView& frame, const std::filesystem::path& file) {
     }
   }
   picture.rows = bytes.data();
+  return WritePicture(out, picture) && std::fflush(out) == 0 && std::ferror(out) == 0;
+}
 
+bool WriteFramePng(const FrameView& frame, const std::filesystem::path& file) {
   std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
   if (!out) return false;
-  const bool written = WritePicture(out.get(), picture);
+  const bool written = WriteFramePng(frame, out.get());
   return std::fclose(out.release()) == 0 && written;
 }
 

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -13,12 +14,16 @@ namespace {
 constexpr std::uint8_t kMagic[4] = {'V', 'R', 'E', 'C'};
 constexpr std::size_t kHeaderSize = 12;   // magic, version, flags, body length
 constexpr std::size_t kChecksumSize = 8;  // FNV-1a of everything before it
-// Bounds that no real run comes near: a day of play, a score file of any size.
-constexpr std::uint32_t kMaxCallLog = 1u << 30;
+// Bounds that no real run comes near: the stored runs log about 2.5 KiB a second,
+// so this is more than half a day of play; a score file of any size.
+constexpr std::uint32_t kMaxCallLog = 1u << 27;
 constexpr std::uint32_t kMaxScoreFile = 1u << 20;
 constexpr std::uint32_t kMaxFrames = 1u << 24;
 constexpr std::uint32_t kMaxFrameLog = 1u << 30;
 constexpr std::uint16_t kFramesKept = 1;  // the header's flag: a frame log follows the call log
+// The body's fixed fields: score flag and size, digest, exit code, three hashes,
+// the call log's two sizes, the number of frame hashes and the frame log's size.
+constexpr std::size_t kFixedFields = 1 + 4 + 8 + 4 + 8 + 8 + 8 + 4 + 4 + 4 + 4;
 
 enum Op : std::uint8_t {
   kNow = 1,
@@ -81,6 +86,46 @@ std::uint64_t Read64(std::span<const std::uint8_t> b) {
 
 DecodedRecording Refuse(std::string why) { return {std::nullopt, std::move(why)}; }
 
+// Inflates `packed` into `into` (or, when it is empty, into a small buffer used
+// again and again, only to count); stops past `size` bytes. Gives the number of
+// bytes the stream unpacks to, or more than `size` when it is longer, or none
+// when it is damaged or ends early.
+std::optional<std::size_t> Inflate(std::span<const std::uint8_t> packed, std::size_t size,
+                                   std::span<std::uint8_t> into) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return std::nullopt;
+  z.next_in = const_cast<Bytef*>(packed.data());
+  z.avail_in = static_cast<uInt>(packed.size());
+  std::uint8_t scratch[1 << 14];
+  std::size_t produced = 0;
+  int rc = Z_OK;
+  while (produced <= size) {
+    const bool counting = into.empty();
+    const std::size_t room = counting ? sizeof scratch : into.size() - produced;
+    z.next_out = counting ? scratch : into.data() + produced;
+    z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, size + 1 - produced));
+    if (z.avail_out == 0) break;  // `into` is full
+    const uInt offered = z.avail_out;
+    rc = inflate(&z, Z_NO_FLUSH);
+    produced += offered - z.avail_out;
+    if (rc != Z_OK) break;
+    if (z.avail_out != 0 && z.avail_in == 0) break;  // the packed bytes end before the log does
+  }
+  inflateEnd(&z);
+  if (produced > size) return produced;
+  if (rc != Z_STREAM_END) return std::nullopt;
+  return produced;
+}
+
+// Unpacks the call log into exactly `size` bytes. It is first unpacked only to
+// be counted, so a small file that declares a long log, or one that unpacks to
+// more than it declares, is refused without holding the memory it declares.
+bool Unpack(std::span<const std::uint8_t> packed, std::size_t size, RecordBytes& out) {
+  if (Inflate(packed, size, {}) != size) return false;
+  out.assign(size, 0);
+  return Inflate(packed, size, out) == size;
+}
+
 }  // namespace
 
 RecordBytes EncodeRecording(const Recording& r) {
@@ -118,6 +163,11 @@ RecordBytes EncodeRecording(const Recording& r) {
   out.insert(out.end(), body.begin(), body.end());
   Put64(out, Fnv1a(out));
   return out;
+}
+
+std::uint64_t MaxRecordingBytes() {
+  return kHeaderSize + kFixedFields + kMaxScoreFile + compressBound(kMaxCallLog) + std::uint64_t{8} * kMaxFrames +
+         kMaxFrameLog + kChecksumSize;
 }
 
 DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
@@ -177,10 +227,7 @@ DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
   if (callsSize == 0) return Refuse("the recording is damaged (its call log is empty)");
   if (callsSize > kMaxCallLog) return Refuse("the recording is damaged (its call log is too long)");
 
-  r.calls.resize(static_cast<std::size_t>(callsSize));
-  uLongf unpacked = static_cast<uLongf>(callsSize);
-  if (uncompress(r.calls.data(), &unpacked, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
-      unpacked != callsSize) {
+  if (!Unpack(packed, static_cast<std::size_t>(callsSize), r.calls)) {
     return Refuse("the recording is damaged (its call log does not unpack)");
   }
   try {
@@ -280,6 +327,10 @@ std::uint8_t CallLogReader::Op(std::uint8_t expected) {
 std::int64_t CallLogReader::Now() {
   Op(kNow);
   lastNow_ = static_cast<std::int64_t>(static_cast<std::uint64_t>(lastNow_) + static_cast<std::uint64_t>(Signed()));
+  // No host's clock comes near this (over a century in microseconds), and the
+  // game's sums of times never overflow below it.
+  constexpr std::int64_t kLatestMicros = std::int64_t{1} << 52;
+  if (lastNow_ < 0 || lastNow_ > kLatestMicros) Fail("a time out of range");
   ++calls_;
   return lastNow_;
 }

@@ -44,6 +44,10 @@ struct DecodedRecording {
 };
 DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes);
 
+// No recording is longer than this: every field at its bound, the call log at
+// its longest and packed as badly as zlib can.
+std::uint64_t MaxRecordingBytes();
+
 // --- The call log: one entry per Host call whose answer the game sees. ---
 
 // Thrown by CallLogReader when the log does not hold the call the game makes

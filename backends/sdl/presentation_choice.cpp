@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace vostek {
@@ -63,7 +65,17 @@ PresentationChoice ChoosePresentation() {
       drivers[count++] = RenderDriver{info.name, (info.flags & SDL_RENDERER_ACCELERATED) != 0};
     }
   }
-  return ChoosePresentation(named != nullptr ? named : "", device, std::span(drivers.data(), count));
+  std::string_view name = named != nullptr ? named : "";
+  const bool known = name.empty() || name == "software" ||
+                     std::any_of(drivers.begin(), drivers.begin() + static_cast<std::ptrdiff_t>(count),
+                                 [&](const RenderDriver& d) { return d.name == name; });
+  if (!known) {
+    // SDL itself then takes the first driver that works; the choice is made as if
+    // none had been named.
+    std::fprintf(stderr, "vostek: SDL_RENDER_DRIVER=%s: no such render driver here; the usual one is used\n", named);
+    name = {};
+  }
+  return ChoosePresentation(name, device, std::span(drivers.data(), count));
 }
 
 }  // namespace vostek

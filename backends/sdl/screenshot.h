@@ -12,8 +12,8 @@
 
 namespace vostek {
 
-// $XDG_PICTURES_DIR when set and not empty, else ~/Pictures; empty when neither
-// that nor $HOME is set.
+// $XDG_PICTURES_DIR when it is an absolute path, else ~/Pictures; empty when
+// neither that nor an absolute $HOME is set.
 std::filesystem::path PicturesFolder();
 
 // "vostek-YYYY-MM-DD-HHMMSS.png", then "vostek-YYYY-MM-DD-HHMMSS-2.png" and on for
@@ -21,7 +21,8 @@ std::filesystem::path PicturesFolder();
 std::string ScreenshotName(const std::tm& t, int number);
 
 // Saves `frame` (WriteFramePng: 320x200 indexed for the game screens) in
-// `folder`, made if missing; gives the line to print.
+// `folder` (absolute), made if missing, under the first name of ScreenshotName's
+// series that is free, made new and never through a link; gives the line to print.
 std::string SaveScreenshot(const FrameView& frame, const std::filesystem::path& folder, const std::tm& local);
 
 }  // namespace vostek

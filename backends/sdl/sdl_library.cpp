@@ -3,9 +3,13 @@
 #include "backends/sdl/sdl_library.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "backends/sdl/sdl_handles.h"
@@ -21,6 +25,41 @@ bool Named(const char* variable) { return variable != nullptr && *variable != '\
       "The window could not be opened: no display (DISPLAY is not set, or no X server answers there)");
 }
 
+// A value as a D-Bus address writes it: bytes other than a few safe ones as %XX.
+std::string DbusEscaped(std::string_view value) {
+  std::string out;
+  for (const char c : value) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                       c == '_' || c == '/' || c == '.' || c == '*';
+    if (plain) {
+      out += c;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02x", static_cast<unsigned char>(c));
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// SDL talks to the session bus (the screen saver, input methods). With no bus
+// address in the environment, the D-Bus library would start one by running
+// dbus-launch, found through PATH: the game starts no programs. The user's own
+// bus at $XDG_RUNTIME_DIR/bus is named instead where there is one, else an
+// address that connects nowhere. An address the user set is left alone.
+void KeepDbusFromLaunching() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+  std::string address = "disabled:";
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && *runtime == '/') {
+    const std::string bus = std::string(runtime) + "/bus";
+    struct stat st {};
+    if (::lstat(bus.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid())
+      address = "unix:path=" + DbusEscaped(bus);
+  }
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 0);
+}
+
 }  // namespace
 
 SdlLibrary::SdlLibrary() {
@@ -32,6 +71,7 @@ SdlLibrary::SdlLibrary() {
     ThrowNoDisplay();
   }
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  KeepDbusFromLaunching();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     ThrowSdlError("SDL could not start");
   }

@@ -13,7 +13,6 @@
 #include <span>
 #include <string>
 
-#include "backends/pixels/render.h"
 #include "backends/web/web_keys.h"
 #include "platform/codepage.h"
 
@@ -38,10 +37,15 @@ EM_JS(int, vostek_take_key, (char* code, int codeSize, char* key, int keySize, i
 });
 
 // Sleeps `ms` milliseconds on a timer, or less when a key event arrives. The
-// page calls window.vostekWake when it queues one.
+// page calls window.vostekWake when it queues one. While the page holds the
+// game (window.vostekPause.held: the page is hidden or has lost the focus)
+// there is no timer and keys wake nothing: only the page's resume
+// (vostekPause.resume) or a page going away (vostekWakeNow) end the sleep.
 EM_JS(void, vostek_sleep, (double ms), {
   Asyncify.handleSleep(function(wakeUp) {
-    if (window.vostekKeys && window.vostekKeys.length > 0) {
+    const pause = window.vostekPause;
+    const held = !!(pause && pause.held);
+    if (!held && window.vostekKeys && window.vostekKeys.length > 0) {
       setTimeout(wakeUp, 0);
       return;
     }
@@ -53,12 +57,37 @@ EM_JS(void, vostek_sleep, (double ms), {
       clearTimeout(timer);
       window.vostekWake = null;
       window.vostekWakeNow = null;
+      if (pause) pause.resume = null;
       wakeUp();
     };
-    timer = setTimeout(wake, ms);
-    window.vostekWake = function() { Promise.resolve().then(wake); };
+    if (held) {
+      pause.resume = function() { Promise.resolve().then(wake); };
+    } else {
+      timer = setTimeout(wake, ms);
+      window.vostekWake = function() { Promise.resolve().then(wake); };
+    }
     window.vostekWakeNow = wake;
   });
+});
+
+// The game's clock in milliseconds: performance.now() less the time the page
+// held the game (window.vostekPause: `total` of the holds that ended, `since`
+// of the one going on), so that the game sees no time pass while it is held.
+EM_JS(double, vostek_game_now, (), {
+  const now = performance.now();
+  const pause = window.vostekPause;
+  if (!pause) return now;
+  return now - pause.total - (pause.held ? now - pause.since : 0);
+});
+
+// True while the page holds the game: no events are delivered.
+EM_JS(int, vostek_held, (), {
+  return window.vostekPause && window.vostekPause.held ? 1 : 0;
+});
+
+// Tells the page whether the game reads a typed line (window.vostekTextEntry).
+EM_JS(void, vostek_text_entry, (int on), {
+  if (window.vostekTextEntry) window.vostekTextEntry(on !== 0);
 });
 
 // True once the page is going away (window.vostekQuit).
@@ -66,17 +95,33 @@ EM_JS(int, vostek_quit_requested, (), {
   return window.vostekQuit ? 1 : 0;
 });
 
-// Puts the part (x, y, w, h) of the RGBA picture on the canvas, which takes
-// the picture's size first. Only the changed part is sent, so that the browser
-// repaints no more than that.
-EM_JS(void, vostek_draw, (const std::uint32_t* rgba, int width, int height, int x, int y, int w, int h), {
+// Puts the rectangles `rects` (x, y, w, h each) of the RGBA picture on the
+// canvas, which takes the picture's size first. Only the changed parts are sent,
+// so that the browser repaints no more than that. The ImageData over the
+// program's memory is made again only when that memory or the size changes.
+// window.vostekPresents counts the presents that drew, window.vostekPuts the
+// putImageData calls.
+EM_JS(void, vostek_draw, (const std::uint32_t* rgba, int width, int height, const int* rects, int count), {
   const canvas = document.getElementById("screen");
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
   }
-  const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  window.vostekScreen.putImageData(new ImageData(bytes, width, height), 0, 0, x, y, w, h);
+  let image = window.vostekImage;
+  if (!image || image.buffer !== HEAPU8.buffer || image.at !== rgba || image.width !== width ||
+      image.height !== height) {
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    image = { buffer: HEAPU8.buffer, at: rgba, width: width, height: height,
+              data: new ImageData(bytes, width, height) };
+    window.vostekImage = image;
+  }
+  const g = window.vostekScreen;
+  for (let i = 0; i < count; i++) {
+    const r = (rects >> 2) + 4 * i;
+    g.putImageData(image.data, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+  }
+  window.vostekPresents = (window.vostekPresents || 0) + 1;
+  window.vostekPuts = (window.vostekPuts || 0) + count;
 });
 
 EM_JS(void, vostek_write_console, (const char* text, int length), {
@@ -95,9 +140,15 @@ EM_JS(double, vostek_local_time, (int* parts), {
   return d.getTime() - midnight.getTime();
 });
 
-// Writes the in-memory game folder to IndexedDB and waits for the result.
+// Writes the in-memory game folder to IndexedDB and waits for the result: through
+// the page's score storage (a quick copy, a merge with other tabs, a failure said
+// on the page) where the page has one.
 EM_JS(void, vostek_sync_files, (), {
   Asyncify.handleSleep(function(wakeUp) {
+    if (window.vostekScoreStorage) {
+      window.vostekScoreStorage.store(wakeUp);
+      return;
+    }
     FS.syncfs(false, function(error) {
       if (error) console.error('Vostek: the score file could not be stored in the browser:', error);
       wakeUp();
@@ -111,9 +162,9 @@ EM_JS(void, vostek_sync_files, (), {
 
 namespace vostek {
 
-WebHost::WebHost() : pixels_(kMaxRenderPixels), rgba_(kMaxRenderPixels) {}
+WebHost::WebHost() = default;
 
-std::int64_t WebHost::NowMicros() { return static_cast<std::int64_t>(std::floor(emscripten_get_now() * 1000.0)); }
+std::int64_t WebHost::NowMicros() { return static_cast<std::int64_t>(std::floor(vostek_game_now() * 1000.0)); }
 
 LocalTime WebHost::LocalNow() {
   std::array<int, 3> parts{};
@@ -138,6 +189,8 @@ bool WebHost::NextEvent(HostEvent& event) {
     event.type = HostEvent::Type::Quit;
     return true;
   }
+  // A held game is a suspended machine: nothing reaches it until it goes on.
+  if (vostek_held() != 0) return false;
   std::array<char, 64> code{};
   std::array<char, 64> key{};
   std::array<int, 3> info{};
@@ -159,41 +212,29 @@ bool WebHost::NextEvent(HostEvent& event) {
 }
 
 void WebHost::IdleUntil(std::int64_t micros) {
-  const std::int64_t wait = micros - NowMicros();
   // A page going away wakes the game once, to read its Quit event now.
-  if (wait <= 0 || vostek_quit_requested() != 0) return;
+  if (vostek_quit_requested() != 0) return;
+  // A held game sleeps until the page lets it go on, whatever was due: its
+  // clock stands still, so nothing comes due meanwhile.
+  if (vostek_held() != 0) {
+    vostek_sleep(0.0);
+    return;
+  }
+  const std::int64_t wait = micros - NowMicros();
+  if (wait <= 0) return;
   vostek_sleep(static_cast<double>(wait) / 1000.0);
 }
 
 void WebHost::Present(const FrameView& frame) {
-  const RenderSize size = FrameSize(frame);
-  const auto count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-  RenderFrame(frame, std::span<std::uint32_t>(pixels_.data(), count));
-  const bool resized = size.width != shownSize_.width || size.height != shownSize_.height;
-  // XRGB as a number to R, G, B, A in memory order, noting the rectangle that
-  // differs from the picture on the canvas.
-  int left = size.width, right = -1, top = size.height, bottom = -1;
-  for (int row = 0; row < size.height; ++row) {
-    const std::size_t start = static_cast<std::size_t>(row) * static_cast<std::size_t>(size.width);
-    for (int col = 0; col < size.width; ++col) {
-      const std::uint32_t p = pixels_[start + static_cast<std::size_t>(col)];
-      const std::uint32_t q = ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16) | 0xFF000000u;
-      std::uint32_t& shown = rgba_[start + static_cast<std::size_t>(col)];
-      if (q != shown) {
-        shown = q;
-        left = std::min(left, col);
-        right = std::max(right, col);
-        top = std::min(top, row);
-        bottom = std::max(bottom, row);
-      }
-    }
+  bool resized = false;
+  const std::span<const PixelRect> parts = canvas_.Update(frame, resized);
+  if (parts.empty()) return;  // nothing changed
+  std::size_t n = 0;
+  for (const PixelRect& r : parts) {
+    rects_[n++] = r.x, rects_[n++] = r.y, rects_[n++] = r.w, rects_[n++] = r.h;
   }
-  if (resized) {
-    left = 0, top = 0, right = size.width - 1, bottom = size.height - 1;
-    shownSize_ = size;
-  }
-  if (right < 0) return;  // nothing changed
-  vostek_draw(rgba_.data(), size.width, size.height, left, top, right - left + 1, bottom - top + 1);
+  const RenderSize size = canvas_.Size();
+  vostek_draw(canvas_.Rgba(), size.width, size.height, rects_.data(), static_cast<int>(parts.size()));
 }
 
 void WebHost::WriteConsole(std::string_view text) {
@@ -202,5 +243,7 @@ void WebHost::WriteConsole(std::string_view text) {
 }
 
 void WebHost::FilesChanged() { vostek_sync_files(); }
+
+void WebHost::SetTextEntry(bool on) { vostek_text_entry(on ? 1 : 0); }
 
 }  // namespace vostek

@@ -7,6 +7,9 @@
 //
 // Idling hands the browser's main thread back: the program is built with
 // Asyncify, and IdleUntil sleeps on a timer that a key event cuts short.
+// While the page is hidden or has lost the focus the page holds the game as a
+// machine is suspended: the clock the game sees stands still and no events
+// reach it, so a round loses no time to a tab switch.
 // A page that goes away is a closed window (a Quit event): the page resumes the
 // game at once, so that it saves what a closed window saves before the page
 // is gone.
@@ -14,9 +17,8 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "backends/pixels/render.h"
+#include "backends/web/canvas_frame.h"
 #include "platform/host/host.h"
 
 namespace vostek {
@@ -30,8 +32,8 @@ class WebHost : public Host {
   bool NextEvent(HostEvent& event) override;
   // Gives the main thread back until then or until a key event arrives.
   void IdleUntil(std::int64_t micros) override;
-  // Converts the frame and puts the part that changed on the canvas (sized to
-  // the frame).
+  // Puts the parts that changed, by the display's record of its changes, on
+  // the canvas (sized to the frame).
   void Present(const FrameView& frame) override;
   void WriteConsole(std::string_view text) override;
   // There is no terminal: the report never waits for a key.
@@ -41,12 +43,13 @@ class WebHost : public Host {
   void HoldLastScreen() override {}
   // Writes the game folder to the browser's storage and waits until it is there.
   void FilesChanged() override;
+  // Tells the page, which then brings up a phone's own keyboard.
+  void SetTextEntry(bool on) override;
 
  private:
-  std::vector<std::uint32_t> pixels_;  // XRGB from the renderer
-  std::vector<std::uint32_t> rgba_;    // the picture on the canvas, in its byte order
-  RenderSize shownSize_;               // its size; 0 x 0 before the first frame
-  bool pendingText_ = false;           // a Character key's Text event comes next
+  CanvasFrame canvas_;                                   // the picture on the canvas
+  std::array<int, CanvasFrame::kMaxRects * 4> rects_{};  // the parts to draw, x, y, w, h each
+  bool pendingText_ = false;                             // a Character key's Text event comes next
   char32_t pendingCharacter_ = 0;
 };
 

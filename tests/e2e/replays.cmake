@@ -20,3 +20,19 @@ vostek_use_game_data(replay_test)
 vostek_add_test(frame_check_test ${CMAKE_CURRENT_LIST_DIR}/frame_check_test.cpp LIBS vostek_recorded_run)
 target_compile_definitions(frame_check_test PRIVATE VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
 vostek_use_game_data(frame_check_test)
+
+# Recordings made to hurt (devices, FIFOs, huge or tiny files, logs that unpack
+# to far more than they hold), replayed by the real binary: refused with exit code 2.
+vostek_add_test(bad_recording_test ${CMAKE_CURRENT_LIST_DIR}/bad_recording_test.cpp LIBS vostek_recorded_run)
+target_compile_definitions(bad_recording_test PRIVATE VOSTEK_GAME_BINARY="$<TARGET_FILE:vostek>")
+add_dependencies(bad_recording_test vostek)
+
+# --write-scores killed at every system call of its save: the old table or the new.
+add_test(NAME write_scores_kill
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/write_scores_kill.py $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game
+                 ${PROJECT_SOURCE_DIR}/tests/replays/bonus.vrec ${CMAKE_CURRENT_BINARY_DIR}/write_scores_kill)
+set_tests_properties(write_scores_kill PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+if(VOSTEK_SANITIZE)
+  # The leak checker does not run under ptrace (strace); the unit tests check leaks.
+  set_tests_properties(write_scores_kill PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()

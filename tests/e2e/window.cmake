@@ -19,3 +19,7 @@ add_test(NAME no_display
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/no_display.sh $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game
                  ${CMAKE_CURRENT_BINARY_DIR}/no_display)
 set_tests_properties(no_display PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
+# Bad surroundings in a real window: data files that never end or would block,
+# no session bus, a render driver that does not exist.
+vostek_add_window_test(bad_surroundings bad_surroundings.sh TIMEOUT 180)

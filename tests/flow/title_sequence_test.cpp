@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <thread>
 
 #include "platform/fatal_error.h"
@@ -160,41 +161,56 @@ TEST_F(TitleTest, WindowClosedWhileLoadingEndsAtOnce) {
   EXPECT_NE(stage.display.RowText(12).find("Loading Vostek"), std::string::npos);
 }
 
-// A palette that is a pipe: its writer sends the 233 values and keeps it open.
-// The title reads no further than the values it needs, so it appears while the
-// pipe is still open (the writer gives up after a minute, so a reader that waits
-// for the end fails the test instead of hanging it).
-TEST_F(TitleTest, PalettePipeThatStaysOpenLetsTheTitleAppear) {
-  const std::filesystem::path fifo = stage.platform.File("VUTTRO0.PIC");
-  std::filesystem::remove(fifo);
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  std::string values;
-  for (int i = 0; i < 233; ++i) values += " " + std::to_string(ColourOf(i)) + " \r\n";
-  std::mutex mutex;
-  std::condition_variable done;
-  bool titleShown = false, writerStillOpen = false;
-  std::thread writer([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    if (fd < 0) return;
-    [[maybe_unused]] const ssize_t n = ::write(fd, values.data(), values.size());
-    std::unique_lock lock(mutex);
-    done.wait_for(lock, std::chrono::seconds(60), [&] { return titleShown; });
-    writerStillOpen = titleShown;
-    ::close(fd);
-  });
-  stage.host.Press(kSecond, HostKey::Enter);
-  const std::optional<int> error = RunError();
-  {
-    std::lock_guard lock(mutex);
-    titleShown = !error;
+// Data files that would never give a value or would block: a link to /dev/zero,
+// a FIFO with no writer (opened without waiting for one, then refused), a sparse
+// file of 4 GiB of zeros. Each ends the title with its numbered report at once:
+// no time passes in the game, and little in the real world.
+struct BadDataCase {
+  const char* what;
+  const char* file;
+  enum Kind { kDevZero, kFifo, kZeros } kind;
+  int error;
+};
+
+void PrintTo(const BadDataCase& c, std::ostream* out) { *out << c.what; }
+
+class BadDataFile : public TitleTest, public ::testing::WithParamInterface<BadDataCase> {};
+
+TEST_P(BadDataFile, EndsWithItsReportAtOnce) {
+  const BadDataCase& c = GetParam();
+  const std::filesystem::path file = stage.platform.File(c.file);
+  std::filesystem::remove(file);
+  switch (c.kind) {
+    case BadDataCase::kDevZero:
+      std::filesystem::create_symlink("/dev/zero", file);
+      break;
+    case BadDataCase::kFifo:
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+      break;
+    case BadDataCase::kZeros:
+      std::ofstream(file).close();  // made empty
+      std::filesystem::resize_file(file, std::uintmax_t{4} << 30);
+      break;
   }
-  done.notify_all();
-  writer.join();
-  EXPECT_EQ(error, std::nullopt);
-  EXPECT_TRUE(writerStillOpen);
-  EXPECT_EQ(stage.display.PaletteEntry(232).r, ColourOf(232) & 63);
-  EXPECT_EQ(stage.display.Pixel(5, 160), StripPixel(4, 5, 10));
+  stage.host.Press(kSecond, HostKey::Enter);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunError(), c.error);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(stage.host.Now(), kSecond);
+  EXPECT_LT(seconds, 1.0);
 }
+
+const BadDataCase kBadDataCases[] = {
+    {"PaletteDevZero", "VUTTRO0.PIC", BadDataCase::kDevZero, error::kPathFileAccessError},
+    {"PaletteFifo", "VUTTRO0.PIC", BadDataCase::kFifo, error::kPathFileAccessError},
+    // The bound ends the file: one empty item, then the end that comes early.
+    {"PaletteZeros", "VUTTRO0.PIC", BadDataCase::kZeros, error::kInputPastEnd},
+    {"PictureDevZero", "VUTTRO1.PIC", BadDataCase::kDevZero, error::kPathFileAccessError},
+    {"PictureFifo", "VUTTRO1.PIC", BadDataCase::kFifo, error::kPathFileAccessError},
+    {"PictureZeros", "VUTTRO1.PIC", BadDataCase::kZeros, error::kBadFileMode},
+};
+INSTANTIATE_TEST_SUITE_P(Title, BadDataFile, ::testing::ValuesIn(kBadDataCases),
+                         [](const auto& param) { return std::string(param.param.what); });
 
 // The peak memory of a process of its own that shows the title from a palette of
 // 233 values followed by 100 MB: the file is read only as far as the values go.

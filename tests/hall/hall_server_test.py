@@ -256,8 +256,10 @@ def main():
                       f"a hall {what}: one line on standard error after {took:.1f} s: {shared.stderr!r}")
 
         # --- Refused. ---
-        cli = subprocess.run([a.game, "--replay", "/dev/stdin"], input=catch[:-7], capture_output=True,
-                             cwd=a.data).stderr.decode()
+        cut = os.path.join(a.work, "cut.vrec")
+        with open(cut, "wb") as f:
+            f.write(catch[:-7])
+        cli = subprocess.run([a.game, "--replay", cut], capture_output=True, cwd=a.data).stderr.decode()
         refused = {"cut short": catch[:-7], "a changed byte": catch[:200] + bytes([catch[200] ^ 1]) + catch[201:],
                    "garbage": os.urandom(3000), "another format": b"VOSTEKREC\x00\x63\x00" + catch[12:]}
         forged = os.path.join(a.work, "forged.vrec")

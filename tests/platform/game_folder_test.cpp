@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -254,6 +256,85 @@ TEST(GameFolder, FolderThatRefusesNewEntries) {
   }
   EXPECT_EQ(ErrorOf([&] { ChooseGameFolder(in.Surroundings()); }),
             75);  // "Path/File access error": the access is refused
+}
+
+// Everything under a folder, for telling whether anything was written there.
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator(); ++it)
+    names.push_back(it->path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Links and folders that would lead the game's writes somewhere else: the game
+// folder as a link, a link on its path in a folder others may write to, a game
+// folder of another user or writable by all. Each is refused with the access
+// error and a line that says why, and nothing is written where they lead. A
+// link of the user's own on the path, where no one else could have put it, is
+// followed.
+TEST(GameFolder, LinksAndForeignFoldersLeadNoWriteAway) {
+  struct Case {
+    const char* what;
+    std::function<void(const Installation&, const fs::path& elsewhere)> make;
+    const char* said;  // empty when the folder is used
+  };
+  const Case cases[] = {
+      {"the game folder is a link",
+       [](const Installation& in, const fs::path& elsewhere) {
+         fs::create_directories(in.dataHome);
+         fs::create_symlink(elsewhere, in.gameFolder);
+       },
+       "is a symbolic link"},
+      {"the data home is a link in a folder others may write to",
+       [](const Installation& in, const fs::path& elsewhere) {
+         fs::create_directories(in.dataHome.parent_path());
+         fs::create_symlink(elsewhere, in.dataHome);
+         fs::permissions(in.dataHome.parent_path(), fs::perms::all);
+       },
+       "lies in a folder others can write to"},
+      {"the game folder is writable by all",
+       [](const Installation& in, const fs::path&) {
+         fs::create_directories(in.gameFolder);
+         fs::permissions(in.gameFolder, fs::perms::all);
+       },
+       "everyone may write to it"},
+      {"the game folder belongs to another user",
+       [](const Installation& in, const fs::path&) {
+         fs::create_directories(in.gameFolder);
+         if (::chown(in.gameFolder.c_str(), 65534, 65534) != 0) fs::remove(in.gameFolder);
+       },
+       "belongs to another user"},
+      {"the data home is the user's own link",
+       [](const Installation& in, const fs::path& elsewhere) {
+         fs::create_directories(in.dataHome.parent_path());
+         fs::create_symlink(elsewhere, in.dataHome);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation in;
+    test::TempFolder elsewhere;
+    c.make(in, elsewhere.Path());
+    if (std::string(c.what).find("another user") != std::string::npos && !fs::exists(in.gameFolder)) {
+      std::printf("skipped: %s (cannot give a folder away)\n", c.what);
+      continue;
+    }
+    const auto before = Listing(elsewhere.Path());
+    ::testing::internal::CaptureStderr();
+    const int error = ErrorOf([&] { ChooseGameFolder(in.Surroundings()); });
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (*c.said == '\0') {
+      EXPECT_EQ(error, 0) << said;
+      EXPECT_TRUE(fs::exists(elsewhere.Path() / "vostek" / kDataFileNames[0]));
+    } else {
+      EXPECT_EQ(error, error::kPathFileAccessError);
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      EXPECT_EQ(Listing(elsewhere.Path()), before);
+    }
+  }
 }
 
 }  // namespace

@@ -117,9 +117,8 @@ void Interrupted(int /*signal*/) {}
 
 // A read that a signal interrupts is made again: the values come through whole.
 TEST(PaletteStream, ReadInterruptedBySignalIsRetried) {
-  test::TempFolder folder;
-  const std::filesystem::path fifo = folder.Path() / "P.PIC";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
   struct sigaction action {
   }, old{};
   action.sa_handler = Interrupted;  // no SA_RESTART: a blocked read returns EINTR
@@ -128,7 +127,7 @@ TEST(PaletteStream, ReadInterruptedBySignalIsRetried) {
   const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
   const pthread_t reader = ::pthread_self();
   std::thread writer([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const int fd = pipeEnds[1];
     [[maybe_unused]] ssize_t n = ::write(fd, "1\r\n", 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the reader now waits in read
     ::pthread_kill(reader, SIGUSR1);
@@ -138,7 +137,7 @@ TEST(PaletteStream, ReadInterruptedBySignalIsRetried) {
   });
   std::vector<std::int32_t> values;
   const int error = ErrorOf([&] {
-    PaletteReader palette(fifo);
+    PaletteReader palette{UniqueFd(pipeEnds[0])};
     for (int i = 0; i < 3; ++i) values.push_back(palette.ReadPaletteValue());
   });
   writer.join();
@@ -146,6 +145,18 @@ TEST(PaletteStream, ReadInterruptedBySignalIsRetried) {
   std::signal(SIGPIPE, oldPipe);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(values, (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+// A palette file is read no further than kMaxDataFileRead: one that gives no
+// value within it (all zero bytes, which leave no trace) ends there.
+TEST(PaletteStream, EndsAtTheBoundOfADataFile) {
+  test::TempFolder folder;
+  const std::filesystem::path file = folder.Path() / "P.PIC";
+  std::ofstream(file).close();                                  // made empty
+  std::filesystem::resize_file(file, std::uintmax_t{4} << 30);  // sparse: no room taken
+  PaletteReader reader(file);
+  EXPECT_EQ(reader.ReadPaletteValue(), 0);  // the item of dropped zero bytes, cut at the bound
+  EXPECT_EQ(ErrorOf([&] { reader.ReadPaletteValue(); }), error::kInputPastEnd);
 }
 
 // VAL's conversion of one collected item: the value, or the error it raises.

@@ -68,6 +68,18 @@ print(f'{h:016x}')")
 [[ $want == "$got" ]] && echo "ok: --write-scores wrote the replay's score file" ||
   fail "--write-scores: the score file hashes $got, the summary says $want"
 
+# --write-scores with vut.HIG a link that leads nowhere: refused, nothing made
+# where it points.
+mkdir -p "$work/elsewhere"
+mv vut.HIG "$work/kept.HIG"
+ln -s "$work/elsewhere/planted.HIG" vut.HIG
+"$binary" --replay "$rec" --write-scores >"$work/dangling.out"
+grep -q "could not be written to .*Path/File access error" "$work/dangling.out" &&
+  [[ -z $(ls -A "$work/elsewhere") ]] && echo "ok: --write-scores refused a dangling vut.HIG link, nothing made" ||
+  fail "--write-scores through a dangling link: $(tail -1 "$work/dangling.out"); elsewhere: $(ls -A "$work/elsewhere")"
+rm vut.HIG
+mv "$work/kept.HIG" vut.HIG
+
 # --- Damaged recordings. ---
 python3 - "$rec" "$work/damaged" <<'PY'
 import os, random, sys

@@ -1,6 +1,7 @@
 // Saving the score file where the file system says no: a read-only file, the
 // file's mode and link kept, a folder that takes no new file, a disk that fills
-// up, and files that cannot be opened, each with its numbered error.
+// up, files that cannot be opened, each with its numbered error; a link that
+// leads nowhere, and the hidden files of stopped saves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,48 @@ TEST_F(ScoreFileTest, FilesThatCannotBeOpenedStopWithTheirError) {
   file = folder.Path() / "missing" / kScoreFileName;
   EXPECT_EQ(ErrorOf(LoadScoreTable), error::kPathNotFound);
   EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+}
+
+// A score file name that is a link leading nowhere: neither loading nor saving
+// creates the file it names; both stop with the access error.
+TEST_F(ScoreFileTest, DanglingLinkIsNeverFollowed) {
+  TempFolder elsewhere;
+  const std::filesystem::path target = elsewhere.Path() / "planted.HIG";
+  std::filesystem::create_symlink(target, file);
+  EXPECT_EQ(ErrorOf(LoadScoreTable), error::kPathFileAccessError);
+  EXPECT_EQ(SaveError(), error::kPathFileAccessError);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
+}
+
+// A save removes what saves stopped before their rename left beside the file:
+// only the exact hidden pattern, only plain files, only those older than this
+// process. Other files, a newer one (a save running meanwhile) and a link stay.
+TEST_F(ScoreFileTest, SaveRemovesStaleHiddenCopies) {
+  const auto make = [&](const std::string& name, bool old) {
+    WriteBytes(folder.Path() / name, {1, 2, 3});
+    if (old) {
+      std::filesystem::last_write_time(folder.Path() / name,
+                                       std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    }
+  };
+  make(".vut.HIG-Ab12Cd", true);
+  make(".vut.HIG-zzzzzz", true);
+  make(".vut.HIG-Ab12C", true);    // five letters: not the pattern
+  make(".vut.HIG-Ab1-Cd", true);   // not letters and digits
+  make(".other-Ab12Cd", true);     // another file's
+  make(".vut.HIG-Newer1", false);  // changed after this process started
+  std::filesystem::create_symlink(folder.Path() / ".other-Ab12Cd", folder.Path() / ".vut.HIG-Link12");
+  std::filesystem::create_directory(folder.Path() / ".vut.HIG-Fold12");
+  LoadScoreTable(file, table);
+  table[1] = Line("Bo");
+  SaveScoreTable(file, table);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".other-Ab12Cd", ".vut.HIG-Ab1-Cd", ".vut.HIG-Ab12C", ".vut.HIG-Fold12",
+                                            ".vut.HIG-Link12", ".vut.HIG-Newer1", kScoreFileName}));
 }
 
 }  // namespace

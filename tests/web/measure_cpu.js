@@ -6,15 +6,18 @@
 // browser (browser, renderer, GPU and utility processes) is read from /proc at
 // the start and at the end. For comparison the same keys then go for as long to
 // an empty page (what sending keys costs the browser), and to a bare canvas
-// that a timer redraws 18.2 times a second with putImageData (what showing the
-// round's frames costs the browser, without the game).
+// that a timer redraws with putImageData as often as the game's page presented
+// (counted during its minute), which is what showing the round's frames costs
+// the browser without the game. Each swing also presses Enter, which the round
+// ignores except after a catch, where it goes on; the round's clock on the
+// status line must move during the whole minute, or the figure is refused.
 // Usage: node tests/web/measure_cpu.js SITE_DIR [SECONDS]
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { serve, launch, tempDir, sleep, Keys, canvasSummary, waitFor, waitForTitle } = require('./browser');
+const { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle } = require('./browser');
 
 const site = path.resolve(process.argv[2]);
 const seconds = Number(process.argv[3] || 60);
@@ -31,7 +34,7 @@ setInterval(() => {
   n++;
   for (let i = 0; i < image.data.length; i += 4) { image.data[i] = (i + n) & 255; image.data[i + 3] = 255; }
   g.putImageData(image, 0, 0);
-}, 1000 / 18.2);
+}, 1000 / Number(new URLSearchParams(location.search).get('rate') || 18.2));
 </script></body>`;
 
 function stat(pid) {
@@ -78,21 +81,32 @@ async function swing(keys) {
   await sleep(550);
   await keys.up('ArrowRight', 'ArrowRight');
   await keys.press('Space', ' ');
-  await sleep(100);
+  await keys.press('Enter', 'Enter');
+  await sleep(60);
 }
 
 // Swings for `seconds` on the page; the share of one core the browser used.
-async function measure(browser, keys) {
+async function measure(browser, keys, page, watchClock) {
   const root = browser.process().pid;
+  const clock = async () => (await canvasRegion(page, 200, 0, 120, 8)).bytes.join(',');
+  let lastClock = watchClock ? await clock() : '', lastMove = Date.now();
+  const presents0 = await page.evaluate(() => window.vostekPresents || 0);
   const before = treeTicks(root);
   const t0 = process.hrtime.bigint();
   const end = Date.now() + seconds * 1000;
-  while (Date.now() < end) await swing(keys);
+  while (Date.now() < end) {
+    await swing(keys);
+    if (!watchClock) continue;
+    const now = await clock();
+    if (now !== lastClock) lastMove = Date.now(), lastClock = now;
+    if (Date.now() - lastMove > 3000) throw new Error('the round\'s clock stopped during the measurement');
+  }
   const after = treeTicks(root);
   const wall = Number(process.hrtime.bigint() - t0) / 1e9;
   let used = 0;
   for (const [pid, t] of after) used += t - (before.get(pid) || 0);
-  return { share: (100 * used) / hz / wall, wall, used, processes: after.size };
+  const presents = (await page.evaluate(() => window.vostekPresents || 0)) - presents0;
+  return { share: (100 * used) / hz / wall, wall, used, processes: after.size, rate: presents / wall };
 }
 
 async function openWithKeys(browser, url) {
@@ -116,25 +130,27 @@ async function openWithKeys(browser, url) {
     await waitForTitle(page);
     await keys.enter();  // past the title
     await sleep(2000);
-    const game = await measure(browser, keys);
+    const game = await measure(browser, keys, page, true);
     // Still in the round: a colour picture, not the text screen of the results.
     if ((await canvasSummary(page)).grey) throw new Error('the round ended during the measurement');
     await page.close();
 
     const empty = await openWithKeys(browser, otherServer.url);
     await sleep(2000);
-    const keysOnly = await measure(browser, empty.keys);
+    const keysOnly = await measure(browser, empty.keys, empty.page, false);
     await empty.page.close();
-    const canvas = await openWithKeys(browser, otherServer.url + 'canvas.html');
+    const canvas = await openWithKeys(browser, otherServer.url + 'canvas.html?rate=' + game.rate.toFixed(2));
     await sleep(2000);
-    const canvasOnly = await measure(browser, canvas.keys);
+    const canvasOnly = await measure(browser, canvas.keys, canvas.page, false);
     await canvas.page.close();
 
     const f = (m) => `${m.share.toFixed(2)}% of one core (${m.used} ticks at ${hz} Hz over ${m.wall.toFixed(1)} s, ` +
                      `${m.processes} processes)`;
     console.log(`a round on the game's page:        ${f(game)}`);
     console.log(`the same keys to an empty page:    ${f(keysOnly)}`);
-    console.log(`the same keys, bare canvas 18.2/s: ${f(canvasOnly)}`);
+    console.log(`the game's presents:               ${game.rate.toFixed(1)} a second`);
+    console.log(`the same keys, bare canvas at that rate: ${f(canvasOnly)}`);
+    console.log(`the game's page against the bare canvas: ${(game.share / canvasOnly.share).toFixed(2)}x`);
   } finally {
     server.close();
     otherServer.close();

@@ -145,6 +145,20 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
   Recording cutLog = Sample();
   cutLog.calls.pop_back();    // the last call's byte: the console key answer
   cutLog.calls.push_back(1);  // a clock reading without its number
+  // Clock readings past any host's clock, or before its start: the game would
+  // add to them past what its numbers hold.
+  Recording lateClock = Sample(), earlyClock = Sample();
+  const auto clockJump = [](RecordBytes calls, std::uint64_t zigzag) {
+    calls.insert(calls.begin(), 1);  // kNow
+    for (std::size_t at = 1;; ++at, zigzag >>= 7) {
+      calls.insert(calls.begin() + static_cast<std::ptrdiff_t>(at),
+                   static_cast<std::uint8_t>((zigzag & 0x7F) | (zigzag >= 0x80 ? 0x80 : 0)));
+      if (zigzag < 0x80) break;
+    }
+    return calls;
+  };
+  lateClock.calls = clockJump(lateClock.calls, std::uint64_t{0x7FFFFFFFFFFFFFFF} << 1);
+  earlyClock.calls = clockJump(earlyClock.calls, 1);  // -1
   const std::vector<Case> cases = {
       {"empty", {}, "not a Vostek recording"},
       {"another file", {'P', 'N', 'G', 0}, "not a Vostek recording"},
@@ -164,6 +178,8 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
       {"kept frames flagged but missing", Resealed(keptFlag), "its frames"},
       {"an unknown call", EncodeRecording(withBadOp), "an unknown call at call"},
       {"a call cut short", EncodeRecording(cutLog), "the call log ends"},
+      {"a clock past its end", EncodeRecording(lateClock), "a time out of range at call 1"},
+      {"a clock before its start", EncodeRecording(earlyClock), "a time out of range at call 1"},
   };
   for (const Case& c : cases) {
     const DecodedRecording d = DecodeRecording(c.bytes);

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -27,6 +28,9 @@ TEST(PicturesFolder, IsXdgPicturesDirElsePicturesInHome) {
       {"", "/home/bo", "/home/bo/Pictures"},
       {nullptr, "/home/bo", "/home/bo/Pictures"},
       {nullptr, nullptr, ""},
+      // A relative folder is ignored: it would depend on where the game started.
+      {"shots", "/home/bo", "/home/bo/Pictures"},
+      {"shots", "relative-home", ""},
   };
   for (const Case& c : cases) {
     c.pictures ? ::setenv("XDG_PICTURES_DIR", c.pictures, 1) : ::unsetenv("XDG_PICTURES_DIR");
@@ -77,6 +81,25 @@ TEST(Screenshot, SavesTimeStampedIndexedPicturesAndSaysWhere) {
   EXPECT_EQ(image.height, 200u);
   EXPECT_NE(image.format & PNG_FORMAT_FLAG_COLORMAP, 0u) << "indexed, with the game's palette";
   png_image_free(&image);
+}
+
+// A link planted at the next free name (one that dangles, one to a file
+// elsewhere) is never followed: the picture takes the name after it, and the
+// link's target stays as it was.
+TEST(Screenshot, ALinkAtTheNextNameIsPassedBy) {
+  test::TempFolder temp, elsewhere;
+  const GameScreen screen;
+  const auto& folder = temp.Path();
+  std::filesystem::create_symlink(elsewhere.Path() / "dangling.png", folder / "vostek-2026-12-23-090507.png");
+  std::ofstream(elsewhere.Path() / "victim") << "keep";
+  std::filesystem::create_symlink(elsewhere.Path() / "victim", folder / "vostek-2026-12-23-090507-2.png");
+  EXPECT_EQ(SaveScreenshot(screen.view, folder, Moment()),
+            "Screenshot saved: " + (folder / "vostek-2026-12-23-090507-3.png").string() + "\n");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.Path() / "dangling.png"));
+  std::ifstream victim(elsewhere.Path() / "victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
+  EXPECT_EQ(SaveScreenshot(screen.view, "relative/shots", Moment()),
+            "Screenshot not saved: no pictures folder (set XDG_PICTURES_DIR or HOME)\n");
 }
 
 TEST(Screenshot, AFolderThatCannotBeWrittenCostsOnlyThePicture) {

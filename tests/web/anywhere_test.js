@@ -1,0 +1,542 @@
+// The web page away from a desktop keyboard, in the system's headless Chromium:
+//  1. the layout at 390x844 and 844x390 (touch), 1366x768 and 2560x1440:
+//     screenshots, the picture at 4:3, the controls at least 48 px, the
+//     how-to-play in view, Tab reaching the page's button;
+//  2. a game by touch at 390x844: a tap starts it, a held turn button turns the
+//     gun step by step, Fire changes the status line, turn and fire at once,
+//     the name typed as a phone's keyboard types it (æ, ø, å), N ends it;
+//  3. a game with a gamepad (a stand-in for navigator.getGamepads): the stick
+//     turns, south fires, Start goes on, south types nothing in the name, east
+//     answers N; unplugged while held, it lets go;
+//  4. a hidden page and a window without the focus hold the round;
+//  5. offline: after one visit the page starts with the network gone, with its
+//     table; a damaged cache gives the page from the network; a new build
+//     waits while a page of the old one is open, then replaces it whole;
+//  6. storage refused: the game plays and the page says the table is not kept.
+// Usage: node anywhere_test.js SITE_DIR WORK_DIR (screenshots are left in WORK_DIR).
+'use strict';
+
+const assert = require('assert');
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle } = require('./browser');
+
+const site = path.resolve(process.argv[2]);
+const work = path.resolve(process.argv[3]);
+fs.rmSync(work, { recursive: true, force: true });
+fs.mkdirSync(work, { recursive: true });
+const log = (...a) => console.log(...a);
+
+const PHONE = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 1 };
+const DESK = { width: 1366, height: 768, deviceScaleFactor: 1 };
+
+async function openPage(browser, url, viewport, before) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => log('page error:', e.message));
+  await page.setViewport(viewport);
+  if (before) await page.evaluateOnNewDocument(before);
+  await page.goto(url);
+  const keys = new Keys(page);
+  await keys.init();
+  return { page, keys };
+}
+async function shot(page, name) {
+  const file = path.join(work, name);
+  await page.screenshot({ path: file });
+  log(`screenshot ${file}`);
+}
+const state = (page) => page.evaluate(() => window.vostekState);
+const statusOf = async (page) => (await canvasRegion(page, 40, 0, 128, 8)).bytes.join(',');
+const gunOf = async (page) => (await canvasRegion(page, 120, 150, 80, 50)).bytes.join(',');
+const hashOf = async (page) => (await canvasSummary(page)).hash;
+async function waitForRound(page) {
+  await waitFor('the round', 15000, async () =>
+    (await canvasSummary(page)).colours >= 32 &&
+    (await canvasRegion(page, 40, 0, 128, 8)).bytes.some((b, i) => i % 4 !== 3 && b > 150) &&
+    (await litShare(page, 0, 180, 320, 20)) > 0.5);
+  await sleep(300);
+}
+// The share of the pixels of a rectangle of the canvas that are not black:
+// the ground under the gun is drawn once the round's scene is up.
+async function litShare(page, x, y, w, h) {
+  const b = (await canvasRegion(page, x, y, w, h)).bytes;
+  let lit = 0;
+  for (let i = 0; i < b.length; i += 4) if (b[i] || b[i + 1] || b[i + 2]) lit++;
+  return lit / (w * h);
+}
+async function box(page, selector) {
+  return page.$eval(selector, (el) => { const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; });
+}
+
+// Touches through Chromium's input pipeline: `points` are the fingers down now.
+class Touch {
+  constructor(page) { this.page = page; }
+  async init() { this.cdp = await this.page.createCDPSession(); }
+  async send(type, points) {
+    await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: p.id ?? i })) });
+  }
+  async centre(selector) { const b = await box(this.page, selector); return { x: b.x + b.w / 2, y: b.y + b.h / 2 }; }
+  async tap(selector, holdMs = 60) {
+    const p = await this.centre(selector);
+    await this.send('touchStart', [p]);
+    await sleep(holdMs);
+    await this.send('touchEnd', [p]);
+  }
+}
+
+// --- 1. The layout. ---
+async function layouts(browser, url) {
+  const sizes = [
+    ['phone_portrait', { ...PHONE }],
+    ['phone_landscape', { ...PHONE, width: 844, height: 390 }],
+    ['laptop', DESK],
+    ['desktop_2560', { width: 2560, height: 1440, deviceScaleFactor: 1 }],
+  ];
+  for (const [name, viewport] of sizes) {
+    const { page, keys } = await openPage(browser, url, viewport);
+    await waitForTitle(page);
+    await shot(page, `layout_${name}_${viewport.width}x${viewport.height}.png`);
+    const screen = await box(page, '#screen');
+    assert.ok(Math.abs(screen.w / screen.h - 4 / 3) < 0.01, `${name}: the picture is ${screen.w}x${screen.h}`);
+    assert.ok(screen.x >= 0 && screen.y >= 0 && screen.x + screen.w <= viewport.width + 0.5 &&
+              screen.y + screen.h <= viewport.height + 0.5, `${name}: the picture is not all in view`);
+    const touch = await page.evaluate(() => document.documentElement.classList.contains('touch'));
+    assert.strictEqual(touch, !!viewport.hasTouch, `${name}: touch controls shown: ${touch}`);
+    if (touch) {
+      for (const key of await page.$$eval('.pad .key', (ks) => ks.map((k) => { const r = k.getBoundingClientRect(); return { w: r.width, h: r.height, x: r.x, y: r.y, b: r.bottom, r: r.right }; }))) {
+        assert.ok(key.w >= 48 && key.h >= 48, `${name}: a button is ${key.w}x${key.h}`);
+        assert.ok(key.b <= viewport.height && key.r <= viewport.width, `${name}: a button is out of view`);
+        const overlaps = key.x < screen.x + screen.w && key.r > screen.x && key.y < screen.y + screen.h && key.b > screen.y;
+        assert.ok(!overlaps, `${name}: a button lies on the picture`);
+      }
+    } else {
+      // The how-to-play in view beside the picture, and Tab reaching the button.
+      const table = await box(page, '#help table');
+      assert.ok(table.y + table.h <= viewport.height && table.x >= screen.x + screen.w, `${name}: the how-to-play is out of view`);
+      await page.focus('#screen');
+      await keys.press('Tab', 'Tab');
+      assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'fullscreen', `${name}: Tab did not reach the button`);
+      const ring = await page.$eval('#fullscreen', (el) => getComputedStyle(el).outlineStyle);
+      assert.strictEqual(ring, 'solid', `${name}: the focused button has no focus ring`);
+    }
+    log(`ok: ${name} ${viewport.width}x${viewport.height}: picture ${screen.w}x${screen.h} at ${screen.x},${screen.y}`);
+    await page.close();
+  }
+}
+
+// Presses Enter (by `press`) until the results screen (a text screen) shows.
+async function playUntilResults(page, press) {
+  const start = Date.now();
+  await waitFor('the results screen', 200000, async () => {
+    await press();
+    await sleep(700);
+    return (await canvasSummary(page)).grey;
+  }, 0);
+  log(`results screen ${((Date.now() - start) / 1000).toFixed(1)} s after the round began`);
+}
+
+// The score file's first row's name as codes.
+async function firstName(page) {
+  return page.evaluate(() => {
+    const b = Module.FS.readFile('/game/vut.HIG');
+    const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
+    const out = [];
+    for (let i = 0; i < 14; i++) out.push(Math.round(v.getFloat32(4 * i, true)));
+    return out;
+  });
+}
+
+// Stores a score table whose ten rows score -9001 to -9010 (so that any
+// round's result takes row 1) and loads the page again.
+async function seedTable(page) {
+  await waitFor('the page to start the game', 30000, async () => (await state(page)) === 'running');
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const b = new Uint8Array(1720);
+    const v = new DataView(b.buffer);
+    for (let r = 0; r < 10; r++) {
+      const line = `Seed ${r + 1}`.padEnd(14) + '01-01-1990' + '  ' + '  50.0%' + ' ' + String(-9001 - r).padStart(9);
+      for (let c = 0; c < 43; c++) v.setFloat32(4 * (43 * r + c), line.charCodeAt(c), true);
+    }
+    Module.FS.writeFile('/game/vut.HIG', b);
+    Module.FS.syncfs(false, (e) => (e ? reject(e) : resolve()));
+  }));
+  await page.reload();
+}
+
+// --- 2. A game by touch. ---
+async function touchGame(browser, url) {
+  const { page } = await openPage(browser, url, PHONE);
+  await seedTable(page);
+  const touch = new Touch(page);
+  await touch.init();
+  await waitForTitle(page);
+  await touch.tap('#screen');
+  await waitForRound(page);
+  await sleep(1500);
+  await shot(page, 'touch_round.png');
+
+  // A held turn button: the gun goes on turning at the game's repeat, from the
+  // middle aim to the end: the first step at once, the others after the
+  // repeat's delay. The page notes when the gun's place changes on the canvas.
+  await page.evaluate(() => {
+    const g = window.vostekScreen;
+    const put = g.putImageData.bind(g);
+    const gun = () => g.getImageData(130, 160, 40, 40).data.join(',');
+    let last = gun();
+    window.gunSteps = [];
+    g.putImageData = (...args) => {
+      put(...args);
+      const now = gun();
+      if (now !== last) window.gunSteps.push(performance.now());
+      last = now;
+    };
+  });
+  const left = await touch.centre('.key[data-code=ArrowLeft]');
+  const pressedAt = await page.evaluate(() => performance.now());
+  await touch.send('touchStart', [{ ...left, id: 0 }]);
+  await sleep(100);
+  assert.ok(await page.evaluate(() => window.vostekInput.isHeld('touch', 'ArrowLeft')), 'the touch did not hold Left');
+  await sleep(700);
+  await touch.send('touchEnd', [{ ...left, id: 0 }]);
+  await sleep(400);
+  const steps = (await page.evaluate(() => window.gunSteps)).map((t) => Math.round(t - pressedAt));
+  assert.ok(steps.length >= 2 && steps[0] < 150 && steps[steps.length - 1] - steps[0] >= 150 &&
+            steps[steps.length - 1] < 800, `the gun changed ${steps} ms after the press`);
+  log(`ok: a held turn button turned the gun at once and on after the repeat's delay (${steps} ms)`);
+
+  let status = await statusOf(page);
+  await touch.tap('.key.fire');
+  await sleep(300);
+  assert.notStrictEqual(await statusOf(page), status, 'Fire did not change the status line');
+  log('ok: Fire changed the status line');
+
+  // Turn and fire together: two fingers, the turn held while Fire is tapped.
+  const right = await touch.centre('.key[data-code=ArrowRight]');
+  const fire = await touch.centre('.key.fire');
+  status = await statusOf(page);
+  const gun = await gunOf(page);
+  await touch.send('touchStart', [{ ...right, id: 1 }]);
+  await sleep(100);
+  await touch.send('touchStart', [{ ...fire, id: 2 }]);
+  await sleep(80);
+  await touch.send('touchEnd', [{ ...fire, id: 2 }]);  // the second finger lifts
+  await sleep(300);
+  assert.ok(await page.evaluate(() => window.vostekInput.isHeld('touch', 'ArrowRight')), 'the turn was let go by the second finger');
+  assert.ok(!(await page.evaluate(() => window.vostekInput.isHeld('touch', 'Space'))), 'Fire is still held');
+  // A finger that slides off its button lets go when it lifts.
+  await touch.send('touchMove', [{ x: 195, y: 100, id: 1 }]);
+  await touch.send('touchEnd', [{ x: 195, y: 100, id: 1 }]);
+  await sleep(300);
+  assert.ok(!(await page.evaluate(() => window.vostekInput.isHeld('touch', 'ArrowRight'))), 'the slid-off turn is still held');
+  assert.notStrictEqual(await statusOf(page), status, 'Fire with a turn held did not fire');
+  assert.notStrictEqual(await gunOf(page), gun, 'the turn held while firing did not turn');
+  log('ok: turn and fire at once; a finger slid off its button let go');
+  assert.strictEqual(await page.evaluate(() => window.scrollY), 0, 'the touches scrolled the page');
+
+  // Back to an upper aim so that ground targets come on, then Enter taps.
+  await touch.tap('.key[data-code=ArrowLeft]', 50);
+  await playUntilResults(page, () => touch.tap('.key[data-code=Enter]'));
+  await sleep(500);
+  // The game reads the name: the hidden field has the focus, as a phone's
+  // keyboard needs; text comes in as the keyboard commits it.
+  try {
+    await waitFor('the text field to take the focus', 10000, async () =>
+      (await page.evaluate(() => document.activeElement.id)) === 'typing');
+  } finally {
+    await shot(page, 'touch_results.png');
+  }
+  const cdp = await page.createCDPSession();
+  for (const part of ['Tå', ' æ', 'x']) {
+    await cdp.send('Input.insertText', { text: part });
+    await sleep(150);
+  }
+  // A keyboard's correction takes the x back and puts ø.
+  await page.evaluate(() => {
+    const f = document.getElementById('typing');
+    f.value = f.value.slice(0, -1) + 'ø';
+    f.dispatchEvent(new InputEvent('input', { inputType: 'insertReplacementText' }));
+  });
+  await sleep(200);
+  await page.keyboard.press('Enter');
+  await sleep(1000);
+  await shot(page, 'touch_table.png');
+  // The phone turned: the text screen fills the height, the controls beside it.
+  await page.setViewport({ ...PHONE, width: 844, height: 390 });
+  await sleep(500);
+  await shot(page, 'touch_table_landscape.png');
+  const turned = await box(page, '#screen');
+  assert.ok(turned.h === 390 && turned.w === 520, `the turned phone shows the picture at ${turned.w}x${turned.h}`);
+  await page.setViewport(PHONE);
+  await sleep(300);
+  assert.notStrictEqual(await page.evaluate(() => document.activeElement.id), 'typing', 'the field kept the focus');
+  await touch.tap('.key[data-code=KeyN]');
+  await waitFor('the end of the game', 10000, async () => (await state(page)) === 'ended');
+  log('ok: N by touch ended the game');
+  const name = await firstName(page);
+  assert.deepStrictEqual(name, [84, 134, 32, 145, 155].concat(Array(9).fill(32)), `the name is ${name}`);
+  log('ok: the name "Tå æø" typed by the phone\'s keyboard is in the stored table in code page 865');
+  await page.close();
+}
+
+// A stand-in for navigator.getGamepads: one standard pad that the test moves.
+function fakePad() {
+  const pad = { index: 0, id: 'test pad', connected: true, mapping: 'standard', timestamp: 0,
+                axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+  window.testPad = {
+    plug() { window.dispatchEvent(Object.assign(new Event('gamepadconnected'), { gamepad: pad })); },
+    unplug() { pad.connected = false; window.dispatchEvent(Object.assign(new Event('gamepaddisconnected'), { gamepad: pad })); },
+    button(i, down) { pad.buttons[i] = { pressed: down, value: down ? 1 : 0 }; pad.timestamp++; },
+    stick(x) { pad.axes[0] = x; pad.timestamp++; },
+  };
+  navigator.getGamepads = () => [pad.connected ? pad : null, null, null, null];
+}
+
+// --- 3. A game with a gamepad. ---
+async function padGame(browser, url) {
+  const { page, keys } = await openPage(browser, url, DESK, fakePad);
+  await seedTable(page);
+  const pad = (what, ...args) => page.evaluate((what, args) => window.testPad[what](...args), what, args);
+  const press = async (i) => { await pad('button', i, true); await sleep(80); await pad('button', i, false); await sleep(80); };
+  await waitForTitle(page);
+  assert.strictEqual(await page.evaluate(() => window.vostekPadsPolled()), false, 'polled without a pad');
+  await pad('plug');
+  assert.strictEqual(await page.evaluate(() => window.vostekPadsPolled()), true, 'a pad is not polled');
+  await press(9);  // Start
+  await waitForRound(page);
+  // The stick: inside the dead zone nothing, past it a turn, held near the
+  // edge (between release and press) the turn stays held.
+  let gun = await gunOf(page);
+  await pad('stick', -0.4);
+  await sleep(300);
+  assert.strictEqual(await gunOf(page), gun, 'the stick turned inside the dead zone');
+  await pad('stick', -0.9);
+  await sleep(100);
+  await pad('stick', -0.4);
+  await sleep(200);
+  assert.ok(await page.evaluate(() => window.vostekInput.isHeld('pad0', 'ArrowLeft')), 'the stick near the edge let go');
+  await pad('stick', 0);
+  await sleep(200);
+  assert.ok(!(await page.evaluate(() => window.vostekInput.isHeld('pad0', 'ArrowLeft'))), 'the centred stick still holds');
+  assert.notStrictEqual(await gunOf(page), gun, 'the stick did not turn the gun');
+  const status = await statusOf(page);
+  await press(0);
+  await sleep(300);
+  assert.notStrictEqual(await statusOf(page), status, 'south did not fire');
+  log('ok: the stick turned (with its dead zone and hysteresis), south fired');
+  // Unplugged while the d-pad holds Right: it lets go.
+  await pad('button', 15, true);
+  await sleep(200);
+  await pad('unplug');
+  await sleep(200);
+  assert.ok(!(await page.evaluate(() => window.vostekInput.isHeld('pad0', 'ArrowRight'))), 'an unplugged pad still holds Right');
+  assert.strictEqual(await page.evaluate(() => window.vostekPadsPolled()), false, 'polled after the pad went');
+  gun = await gunOf(page);
+  await sleep(400);
+  assert.strictEqual(await gunOf(page), gun, 'the gun turns on after the pad went');
+  log('ok: the pad unplugged while holding Right let go, and polling stopped');
+  await page.evaluate(() => { navigator.getGamepads()[0]; });
+  await page.evaluate(() => { const p = window.testPad; p.button(15, false); });
+  await page.evaluate(() => { navigator.getGamepads = navigator.getGamepads; });
+  await page.evaluate(fakePad);
+  await pad('plug');
+  await press(14);  // the d-pad: one step left, an upper aim
+  await playUntilResults(page, () => press(9));
+  await sleep(500);
+  await press(0);  // types nothing
+  await press(1);  // nor this
+  await keys.type('Pad');
+  await press(9);  // Start: Enter
+  await sleep(1000);
+  await shot(page, 'pad_table.png');
+  await press(1);  // east: N
+  await waitFor('the end of the game', 10000, async () => (await state(page)) === 'ended');
+  log('ok: east answered N and ended the game');
+  const name = await firstName(page);
+  assert.deepStrictEqual(name, [80, 97, 100].concat(Array(11).fill(32)), `the name is ${name}`);
+  log('ok: the pad typed nothing in the name; Start ended it');
+  await page.close();
+}
+
+// --- 4. A hidden page, a window without the focus. ---
+async function hiddenPage(browser, url) {
+  const { page, keys } = await openPage(browser, url, DESK);
+  await waitForTitle(page);
+  await keys.enter();
+  await waitForRound(page);
+  const hide = (hidden) => page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const blur = (lost) => page.evaluate((lost) => window.dispatchEvent(new Event(lost ? 'blur' : 'focus')), lost);
+  for (const [what, hold, free] of [['hidden page', () => hide(true), () => hide(false)],
+                                    ['window without the focus', () => blur(true), () => blur(false)]]) {
+    await keys.down('ArrowLeft', 'ArrowLeft');  // held into the hold: let go then
+    await sleep(100);
+    await hold();
+    await sleep(300);
+    const still = await hashOf(page);
+    const clock = await statusOf(page);
+    await sleep(2500);
+    assert.strictEqual(await hashOf(page), still, `${what}: the round went on`);
+    await free();
+    await sleep(100);
+    assert.strictEqual(await statusOf(page), clock, `${what}: the status line moved on at once`);
+    await sleep(1500);
+    assert.notStrictEqual(await hashOf(page), still, `${what}: the round did not go on`);
+    const gun = await gunOf(page);
+    await sleep(400);
+    assert.strictEqual(await gunOf(page), gun, `${what}: the key held into the hold was not let go`);
+    await keys.up('ArrowLeft', 'ArrowLeft');
+    log(`ok: a ${what} held the round for 2.5 s; it went on where it stood, the held key let go`);
+  }
+  await page.close();
+}
+
+// --- 5. Offline. ---
+async function offline(browser) {
+  const server = await serve(site);
+  try {
+    let { page } = await openPage(browser, server.url, DESK);
+    await waitFor('the page to start the game', 30000, async () => (await state(page)) === 'running');
+    await waitFor('the offline copy', 30000, () => page.evaluate(async () =>
+      (await navigator.serviceWorker.getRegistration()) && (await caches.keys()).some((k) => k.startsWith('vostek-')) &&
+      !!(await navigator.serviceWorker.getRegistration()).active));
+    // The table of this visit: a line written now.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const b = new Uint8Array(1720);
+      const v = new DataView(b.buffer);
+      for (let i = 0; i < 430; i++) v.setFloat32(4 * i, 'Kept offline'.charCodeAt(i % 43) || 32, true);
+      Module.FS.writeFile('/game/vut.HIG', b);
+      Module.FS.syncfs(false, (e) => (e ? reject(e) : resolve()));
+    }));
+    await page.close();
+    server.close();
+    ({ page } = await openPage(browser, 'about:blank', DESK));
+    await page.setOfflineMode(true);
+    await page.goto(server.url);
+    await waitForTitle(page);
+    const kept = await page.evaluate(() => String.fromCharCode(...[...Array(12).keys()].map((i) =>
+      new DataView(Module.FS.readFile('/game/vut.HIG').buffer).getFloat32(4 * i, true))));
+    assert.strictEqual(kept, 'Kept offline', 'the table was not kept offline');
+    const keys = new Keys(page);
+    await keys.init();
+    await keys.enter();
+    await waitForRound(page);
+    await shot(page, 'offline_round.png');
+    log('ok: with the network gone the page started the game from its offline copy, with the table kept');
+    await page.close();
+  } finally {
+    server.close();
+  }
+}
+
+// A cache with a file gone: the page comes from the network, whole.
+async function damagedCache(browser) {
+  const server = await serve(site);
+  try {
+    let { page } = await openPage(browser, server.url, DESK);
+    await waitFor('the offline copy', 30000, () => page.evaluate(async () =>
+      !!((await navigator.serviceWorker.getRegistration()) || {}).active && (await caches.keys()).length > 0));
+    await page.evaluate(async () => {
+      const cache = await caches.open((await caches.keys())[0]);
+      await cache.delete('vostek.wasm');
+    });
+    await page.reload();
+    await waitForTitle(page);
+    assert.strictEqual(await page.evaluate(async () => (await caches.keys()).length), 0, 'the damaged cache was kept');
+    log('ok: a damaged cache was dropped and the page came from the network');
+    await page.close();
+  } finally {
+    server.close();
+  }
+}
+
+// A new build on the server: a page open while it comes keeps the old build
+// whole; once no old page is open the new build takes over, and the old
+// cache goes.
+async function newBuild(browser) {
+  const copy = tempDir('vostek-site-');
+  fs.cpSync(site, copy, { recursive: true });
+  const server = await serve(copy);
+  const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('vostek-')));
+  const styleOf = (page) => page.evaluate(async () => (await (await fetch('page.css')).text()).includes('new build'));
+  try {
+    let { page } = await openPage(browser, server.url, DESK);
+    await waitFor('the offline copy', 30000, () => page.evaluate(async () =>
+      !!((await navigator.serviceWorker.getRegistration()) || {}).active && (await caches.keys()).length > 0));
+    const [oldCache] = await cacheNames(page);
+    // The next build: another style, its list and cache name written as the build writes them.
+    fs.appendFileSync(path.join(copy, 'page.css'), '/* new build */\n');
+    const files = [...fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').matchAll(/^ {2}'([^']+)': '/gm)].map((m) => m[1]);
+    const web = path.join(__dirname, '..', '..', 'web');
+    execFileSync('cmake', [`-DSITE=${copy}`, `-DFILES=${files.join(';')}`, '-DVERSION=test',
+                           `-DTEMPLATE=${path.join(web, 'sw.js.in')}`, '-P', path.join(web, 'service_worker.cmake')]);
+    await page.reload();
+    await waitForTitle(page);
+    await waitFor('the new build to install', 30000, async () => (await cacheNames(page)).length === 2);
+    assert.strictEqual(await styleOf(page), false, 'a page of the old build got a file of the new one');
+    await page.close();
+    ({ page } = await openPage(browser, server.url, DESK));
+    await waitFor('the new build to take over', 30000, async () => {
+      const names = await cacheNames(page);
+      return names.length === 1 && names[0] !== oldCache;
+    });
+    await page.reload();
+    await waitForTitle(page);
+    assert.strictEqual(await styleOf(page), true, 'the new build did not take over');
+    log(`ok: a new build waited while a page of the old one was open, then replaced ${oldCache} whole`);
+    await page.close();
+  } finally {
+    server.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+}
+
+// --- 6. Storage refused. ---
+async function storageRefused(browser) {
+  const server = await serve(site);
+  try {
+    const { page, keys } = await openPage(browser, server.url, DESK, () => {
+      // A private window that refuses both the database and the quick copy.
+      Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
+      Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('refused', 'SecurityError'); } });
+    });
+    await waitForTitle(page);
+    const notice = await page.$eval('#notice', (n) => (n.hidden ? '' : n.textContent));
+    assert.ok(notice.includes('cannot be kept'), `the page says ${JSON.stringify(notice)}`);
+    await keys.enter();
+    await waitForRound(page);
+    await shot(page, 'storage_refused.png');
+    log('ok: with storage refused the game plays and the page says the table cannot be kept');
+    await page.close();
+  } finally {
+    server.close();
+  }
+}
+
+(async () => {
+  const profile = tempDir('vostek-chromium-');
+  const browser = await launch(profile);
+  const server = await serve(site);
+  let failed = false;
+  try {
+    await layouts(browser, server.url);
+    await hiddenPage(browser, server.url);
+    await touchGame(browser, server.url);
+    await padGame(browser, server.url);
+    await offline(browser);
+    await damagedCache(browser);
+    await newBuild(browser);
+    await storageRefused(browser);
+  } catch (e) {
+    failed = true;
+    console.error('FAIL:', e.stack || e.message);
+  } finally {
+    server.close();
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  process.exit(failed ? 1 : 0);
+})();

@@ -1,0 +1,92 @@
+// Gamepads (the Gamepad API) as the desktop game has them: the d-pad and the
+// left stick turn the gun (Left and Right held down and let go, so the game's
+// own key repeat applies), the south button fires (Space), Start is Enter and
+// the east button is N. The stick counts once pushed past about half way and
+// stops only back inside about a third, so a stick near the edge does not
+// flicker. While the game reads a typed line the south and east buttons type
+// nothing. The pads are read once a frame, and only while one is connected; a
+// pad unplugged lets go of what it held.
+'use strict';
+
+(function () {
+  const input = window.vostekInput;
+  const STICK_PRESS = 16000 / 32767;
+  const STICK_RELEASE = 10000 / 32767;
+  // The standard layout's buttons.
+  const SOUTH = 0, EAST = 1, START = 9, DPAD_LEFT = 14, DPAD_RIGHT = 15;
+  const pads = new Map();  // gamepad index -> what it holds
+  let typing = false;
+  let polling = 0;
+
+  const previousTextEntry = window.vostekTextEntry;
+  window.vostekTextEntry = function (on) {
+    typing = on;
+    if (previousTextEntry) previousTextEntry(on);
+  };
+
+  function source(index) { return 'pad' + index; }
+  function set(index, code, key, down) {
+    if (input.isHeld(source(index), code) !== down) input.press(down, source(index), code, key);
+  }
+  function letGo(index) {
+    set(index, 'ArrowLeft', 'ArrowLeft', false);
+    set(index, 'ArrowRight', 'ArrowRight', false);
+    set(index, 'Space', ' ', false);
+    set(index, 'KeyN', 'n', false);
+    set(index, 'Enter', 'Enter', false);
+  }
+  const pressed = (pad, i) => !!(pad.buttons[i] && pad.buttons[i].pressed);
+
+  function read(pad) {
+    const state = pads.get(pad.index);
+    const x = pad.axes.length > 0 ? pad.axes[0] : 0;
+    if (state.stick < 0 && x > -STICK_RELEASE) state.stick = 0;
+    if (state.stick > 0 && x < STICK_RELEASE) state.stick = 0;
+    if (state.stick === 0 && x <= -STICK_PRESS) state.stick = -1;
+    if (state.stick === 0 && x >= STICK_PRESS) state.stick = 1;
+    set(pad.index, 'ArrowLeft', 'ArrowLeft', pressed(pad, DPAD_LEFT) || state.stick < 0);
+    set(pad.index, 'ArrowRight', 'ArrowRight', pressed(pad, DPAD_RIGHT) || state.stick > 0);
+    set(pad.index, 'Enter', 'Enter', pressed(pad, START));
+    // A press while typing gives nothing, and so does its release; a button
+    // held from before the typing began is let go as usual.
+    for (const [button, code, key] of [[SOUTH, 'Space', ' '], [EAST, 'KeyN', 'n']]) {
+      const down = pressed(pad, button);
+      const was = state.buttons[button];
+      state.buttons[button] = down;
+      if (down && !was && !typing) set(pad.index, code, key, true);
+      if (!down) set(pad.index, code, key, false);
+    }
+  }
+
+  function poll() {
+    polling = 0;
+    if (pads.size === 0) return;
+    if (!(window.vostekPause && window.vostekPause.held)) {
+      const list = navigator.getGamepads ? navigator.getGamepads() : [];
+      for (const pad of list) if (pad && pads.has(pad.index)) read(pad);
+    }
+    polling = requestAnimationFrame(poll);
+  }
+
+  window.addEventListener('gamepadconnected', function (e) {
+    pads.set(e.gamepad.index, { stick: 0, buttons: {} });
+    if (!polling) polling = requestAnimationFrame(poll);
+  });
+  window.addEventListener('gamepaddisconnected', function (e) {
+    if (!pads.has(e.gamepad.index)) return;
+    pads.delete(e.gamepad.index);
+    letGo(e.gamepad.index);
+    if (pads.size === 0 && polling) {
+      cancelAnimationFrame(polling);
+      polling = 0;
+    }
+  });
+  // Everything let go (the page hidden): read afresh on return.
+  input.onReleaseAll(function () {
+    for (const state of pads.values()) {
+      state.stick = 0;
+      state.buttons = {};
+    }
+  });
+  window.vostekPadsPolled = function () { return polling !== 0; };
+})();
