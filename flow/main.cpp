@@ -10,6 +10,7 @@
 #include "backends/overlay/pausing_host.h"
 #include "backends/sdl/sdl_host.h"
 #include "flow/game_cycle.h"
+#include "flow/hall_share.h"
 #include "flow/options.h"
 #include "flow/recorded_run.h"
 #include "platform/fatal_error.h"
@@ -58,6 +59,15 @@ int main(int argc, char** argv) {
     // The help card on the first start, where somebody is there to read it.
     pause.helpAtStart = wait && vostek::SdlHost::Watched() && FirstStart(vostek::ThisProcessSurroundings());
     vostek::PausingHost host(window, pause);
+    if (!o.hall.empty()) {
+      // The run is recorded in memory and sent when the game has ended.
+      const vostek::RecordedGame run = vostek::RecordGame(host, findFolder, wait);
+      std::string error;
+      if (!o.record.empty() && !vostek::WriteRecording(o.record, run.recording, error))
+        std::fprintf(stderr, "vostek: %s: %s\n", o.record.c_str(), error.c_str());
+      vostek::ShareRun(o.hall, vostek::EncodeRecording(run.recording));
+      return run.exitCode;
+    }
     if (!o.record.empty()) return vostek::PlayRecorded(host, findFolder, o.record, wait);
     vostek::Game game(host, findFolder, wait);
     const int code = game.Run();

@@ -25,6 +25,8 @@ constexpr OptionRow kGameOptions[] = {
     {"--mismatch-pictures", "FOLDER",
      "with --replay: write the recorded and the replayed picture of a frame that differs into FOLDER",
      [](Options& o, std::string_view folder) { o.mismatchPictures = folder; }},
+    {"--hall", "URL", "play, and send the run's recording to the hall at URL when the run ends",
+     [](Options& o, std::string_view url) { o.hall = url; }},
 };
 
 // --help and --version are answered before any game option is looked at.
@@ -78,6 +80,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
   }
   const Options& o = command.options;
   if (!o.record.empty() && !o.replay.empty()) return Wrong("--record and --replay do not go together");
+  if (!o.hall.empty() && !o.replay.empty()) return Wrong("--hall and --replay do not go together");
   if ((o.watch || o.writeScores || !o.mismatchPictures.empty()) && o.replay.empty())
     return Wrong("--watch, --write-scores and --mismatch-pictures go with --replay");
   return command;

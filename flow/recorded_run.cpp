@@ -188,11 +188,6 @@ std::string FrameMismatchText(const Recording& r, std::size_t frame, const Frame
   return text;
 }
 
-struct RoundLine {
-  int score, hits, shots, remaining;
-  bool caught;
-};
-
 }  // namespace
 
 std::uint64_t DataDigest(const fs::path& folder) {
@@ -252,26 +247,144 @@ bool WriteRecording(const fs::path& file, const Recording& recording, std::strin
   return true;
 }
 
-int PlayRecorded(Host& host, const FolderFinder& findFolder, const fs::path& file, bool holdLastScreen) {
-  {
-    std::ofstream probe(file, std::ios::binary | std::ios::trunc);
-    if (!probe) return Refuse(file, "cannot create the recording");
-  }
-  Recording recording;
+RecordedGame RecordGame(Host& host, const FolderFinder& findFolder, bool holdLastScreen) {
+  RecordedGame run;
   fs::path folder;
   RecordingHost recorder(host);
   // The start is taken when the game has found its folder, before it reads anything there.
   const auto findAndNote = [&] {
     folder = findFolder();
-    recording = RecordingStart(folder);
+    run.recording = RecordingStart(folder);
     return folder;
   };
-  const int code = Game(recorder, findAndNote, holdLastScreen).Run();
-  FinishRecording(recording, recorder, code, folder);
+  run.exitCode = Game(recorder, findAndNote, holdLastScreen).Run();
+  FinishRecording(run.recording, recorder, run.exitCode, folder);
+  return run;
+}
+
+int PlayRecorded(Host& host, const FolderFinder& findFolder, const fs::path& file, bool holdLastScreen) {
+  {
+    std::ofstream probe(file, std::ios::binary | std::ios::trunc);
+    if (!probe) return Refuse(file, "cannot create the recording");
+  }
+  const RecordedGame run = RecordGame(host, findFolder, holdLastScreen);
   std::string error;
-  if (!WriteRecording(file, recording, error))
+  if (!WriteRecording(file, run.recording, error))
     std::fprintf(stderr, "vostek: %s: %s\n", file.string().c_str(), error.c_str());
-  return code;
+  return run.exitCode;
+}
+
+ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderFinder& findFolder, Host* watch,
+                              const fs::path& mismatchPictures) {
+  ReplayOutcome out;
+  const auto refuse = [&out](std::string why) {
+    out.refusal = std::move(why);
+    return std::move(out);
+  };
+  DecodedRecording decoded = DecodeRecording(bytes);
+  if (!decoded.recording) return refuse(decoded.error);
+  out.recording = std::move(*decoded.recording);
+  const Recording& r = out.recording;
+  try {
+    out.folder = findFolder();
+  } catch (const FatalError& e) {
+    return refuse("the game folder cannot be found (error " + std::to_string(e.number) + ")");
+  }
+  const fs::path& folder = out.folder;
+  for (const char* name : kDataFileNames) {
+    PlainFileStatus status;
+    int error;
+    if (!OpenPlainFile(folder / name, status, error).Valid() && status != PlainFileStatus::kMissing) {
+      return refuse(
+          "the game data file " + (folder / name).string() + " is " +
+          (status == PlainFileStatus::kNotPlain ? PlainFileRefusal(folder / name, status) : std::strerror(error)));
+    }
+  }
+  if (DataDigest(folder) != r.dataDigest) {
+    return refuse("the game data in " + folder.string() +
+                  " are not those of the recorded run (a recording of another version?)");
+  }
+
+  // The run reads and writes in a copy of its folder: the real score file is left alone.
+  ScratchFolder scratch;
+  if (scratch.Path().empty()) return refuse("cannot create a temporary folder for the replay");
+  for (const char* name : kDataFileNames) {
+    std::string why;
+    if (!CopyDataFile(folder / name, scratch.Path() / name, why))
+      return refuse("cannot copy " + std::string(name) + " for the replay: " + why);
+  }
+  const fs::path scores = scratch.Path() / kScoreFileName;
+  if (r.scoreFile) {
+    std::ofstream file(scores, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(r.scoreFile->data()), static_cast<std::streamsize>(r.scoreFile->size()));
+    if (!file) return refuse("cannot write the score file for the replay");
+  }
+
+  ReplayHost host(r.calls, watch);
+  host.CheckFrames(r.frameHashes);
+  FramePlace place;
+  const auto differs = [&](std::size_t frame, bool shown) {
+    return refuse("the replay went another way than the recorded run: " +
+                  FrameMismatchText(r, frame, place, host.LastFrame(), shown, mismatchPictures) +
+                  " (a recording of another version?)");
+  };
+  try {
+    // The replay ends with the run: the last screen is not held.
+    Game game(host, scratch.Path(), false);
+    // The table as each round's play ended, before its results: the line a
+    // result entered is the first one that differs after them.
+    std::vector<HighScoreTable> before;
+    game.OnRoundStart([&place] {
+      ++place.round;
+      place.playing = true;
+    });
+    game.OnRoundEnd([&](const RoundState& s) {
+      out.rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, {}});
+      before.push_back(game.Tables().highScoreTable);
+      place.playing = false;
+    });
+    try {
+      out.exitCode = game.Run();
+    } catch (const FrameMismatch& e) {
+      place.tick = game.GetMachine().LastTickRead();
+      return differs(e.frame, true);
+    }
+    place.tick = game.GetMachine().LastTickRead();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const HighScoreTable& after = i + 1 < before.size() ? before[i + 1] : game.Tables().highScoreTable;
+      for (std::size_t row = 1; row <= 10; ++row) {
+        if (after[row] == before[i][row]) continue;
+        out.rounds[i].tableLine = after[row];
+        break;
+      }
+    }
+  } catch (const CallLogMismatch& e) {
+    return refuse("the replay went another way than the recorded run: " + e.message +
+                  " (a recording of another version?)");
+  } catch (const ReplayStopped&) {
+    out.stopped = true;
+    return out;
+  }
+  if (host.Finished() && host.FramesPresented() != r.frameHashes.size()) return differs(host.FramesPresented(), false);
+  out.console = host.Console();
+  const char* otherwise = !host.Finished()                               ? "the game ended before the recording"
+                          : out.exitCode != r.exitCode                   ? "another exit code"
+                          : host.LastFrame().Hash() != r.screenHash      ? "another final screen"
+                          : ScoreHash(scores) != r.scoreHash             ? "another score file"
+                          : Fnv1a(BytesOf(out.console)) != r.consoleHash ? "another output"
+                                                                         : nullptr;
+  if (otherwise != nullptr) {
+    return refuse(std::string("the replay went another way than the recorded run: ") + otherwise +
+                  " (a recording of another version?)");
+  }
+  out.scoreFile = ReadFile(scores);
+  const FrameView last = host.LastFrame().View();
+  out.finalMode = last.mode;
+  const bool text = last.mode == DisplayMode::TextMode;
+  out.finalWidth = text ? last.columns : last.width;
+  out.finalHeight = text ? last.rows : last.height;
+  out.finalScreenHash = host.LastFrame().Hash();
+  return out;
 }
 
 int Replay(const ReplayOptions& options) { return Replay(options, {}); }
@@ -279,125 +392,44 @@ int Replay(const ReplayOptions& options) { return Replay(options, {}); }
 int Replay(const ReplayOptions& options, const fs::path& mismatchPictures) {
   const PlainFileBytes read = ReadPlainFile(options.file, MaxRecordingBytes());
   if (read.status != PlainFileStatus::kRead) return Refuse(options.file, UnreadableRecording(options.file, read));
-  DecodedRecording decoded = DecodeRecording(read.bytes);
-  if (!decoded.recording) return Refuse(options.file, decoded.error);
-  const Recording& r = *decoded.recording;
-  fs::path folder;
-  try {
-    folder = options.findFolder();
-  } catch (const FatalError& e) {
-    return Refuse(options.file, "the game folder cannot be found (error " + std::to_string(e.number) + ")");
-  }
-  for (const char* name : kDataFileNames) {
-    PlainFileStatus status;
-    int error;
-    if (!OpenPlainFile(folder / name, status, error).Valid() && status != PlainFileStatus::kMissing) {
-      return Refuse(options.file, "the game data file " + (folder / name).string() + " is " +
-                                      (status == PlainFileStatus::kNotPlain ? PlainFileRefusal(folder / name, status)
-                                                                            : std::strerror(error)));
-    }
-  }
-  if (DataDigest(folder) != r.dataDigest) {
-    return Refuse(options.file, "the game data in " + folder.string() +
-                                    " are not those of the recorded run (a recording of another version?)");
-  }
-
-  // The run reads and writes in a copy of its folder: the real score file is left alone.
-  ScratchFolder scratch;
-  if (scratch.Path().empty()) return Refuse(options.file, "cannot create a temporary folder for the replay");
-  for (const char* name : kDataFileNames) {
-    std::string why;
-    if (!CopyDataFile(folder / name, scratch.Path() / name, why))
-      return Refuse(options.file, "cannot copy " + std::string(name) + " for the replay: " + why);
-  }
-  const fs::path scores = scratch.Path() / kScoreFileName;
-  if (r.scoreFile) {
-    std::ofstream out(scores, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(r.scoreFile->data()), static_cast<std::streamsize>(r.scoreFile->size()));
-    if (!out) return Refuse(options.file, "cannot write the score file for the replay");
-  }
-
-  ReplayHost host(r.calls, options.watch);
-  host.CheckFrames(r.frameHashes);
-  std::vector<RoundLine> rounds;
-  int code = 0;
-  FramePlace place;
-  const auto differs = [&](std::size_t frame, bool shown) {
-    return Refuse(options.file, "the replay went another way than the recorded run: " +
-                                    FrameMismatchText(r, frame, place, host.LastFrame(), shown, mismatchPictures) +
-                                    " (a recording of another version?)");
-  };
-  try {
-    // The replay ends with the run: the last screen is not held.
-    Game game(host, scratch.Path(), false);
-    game.OnRoundStart([&place] {
-      ++place.round;
-      place.playing = true;
-    });
-    game.OnRoundEnd([&rounds, &place](const RoundState& s) {
-      rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0});
-      place.playing = false;
-    });
-    try {
-      code = game.Run();
-    } catch (const FrameMismatch& e) {
-      place.tick = game.GetMachine().LastTickRead();
-      return differs(e.frame, true);
-    }
-    place.tick = game.GetMachine().LastTickRead();
-  } catch (const CallLogMismatch& e) {
-    return Refuse(options.file, "the replay went another way than the recorded run: " + e.message +
-                                    " (a recording of another version?)");
-  } catch (const ReplayStopped&) {
+  const ReplayOutcome o = ReplayRecording(read.bytes, options.findFolder, options.watch, mismatchPictures);
+  if (!o.refusal.empty()) return Refuse(options.file, o.refusal);
+  if (o.stopped) {
     std::printf("replay stopped: the window was closed\n");
     return 0;
   }
-  if (host.Finished() && host.FramesPresented() != r.frameHashes.size()) return differs(host.FramesPresented(), false);
-  const auto& console = host.Console();
-  const char* otherwise = !host.Finished()                           ? "the game ended before the recording"
-                          : code != r.exitCode                       ? "another exit code"
-                          : host.LastFrame().Hash() != r.screenHash  ? "another final screen"
-                          : ScoreHash(scores) != r.scoreHash         ? "another score file"
-                          : Fnv1a(BytesOf(console)) != r.consoleHash ? "another output"
-                                                                     : nullptr;
-  if (otherwise != nullptr) {
-    return Refuse(options.file, std::string("the replay went another way than the recorded run: ") + otherwise +
-                                    " (a recording of another version?)");
-  }
-
-  for (std::size_t i = 0; i < rounds.size(); ++i) {
-    const RoundLine& l = rounds[i];
+  for (std::size_t i = 0; i < o.rounds.size(); ++i) {
+    const ReplayedRound& l = o.rounds[i];
     std::printf("round %zu: score %d, hits %d, shots %d, %s\n", i + 1, l.score, l.hits, l.shots,
-                l.caught ? "ended by a ground target at the gun" : (l.remaining < 0 ? "ran its time" : "ended"));
+                l.caught ? "ended by a ground target at the gun" : (l.remainingSeconds < 0 ? "ran its time" : "ended"));
   }
-  std::printf("exit code %d\n", code);
-  const auto saved = ReadFile(scores);
-  const bool wrote = saved && saved != r.scoreFile;
+  std::printf("exit code %d\n", o.exitCode);
+  const auto& saved = o.scoreFile;
+  const bool wrote = saved && saved != o.recording.scoreFile;
   if (saved) {
     std::printf("score file: %zu bytes, fnv1a64 %s%s\n", saved->size(), Hex(Fnv1a(*saved)).c_str(),
                 wrote ? "" : " (unchanged)");
   } else {
     std::printf("score file: none\n");
   }
-  const FrameView last = host.LastFrame().View();
-  const bool text = last.mode == DisplayMode::TextMode;
-  std::printf("final screen: %s %dx%d, fnv1a64 %s\n", text ? "text" : "graphics", text ? last.columns : last.width,
-              text ? last.rows : last.height, Hex(host.LastFrame().Hash()).c_str());
-  std::printf("console output: %zu bytes, fnv1a64 %s\n", console.size(), Hex(Fnv1a(BytesOf(console))).c_str());
+  const bool text = o.finalMode == DisplayMode::TextMode;
+  std::printf("final screen: %s %dx%d, fnv1a64 %s\n", text ? "text" : "graphics", o.finalWidth, o.finalHeight,
+              Hex(o.finalScreenHash).c_str());
+  std::printf("console output: %zu bytes, fnv1a64 %s\n", o.console.size(), Hex(Fnv1a(BytesOf(o.console))).c_str());
   if (options.writeScores && wrote) {
     // Through the game's own save, all or nothing: the table goes in, the file's
     // mode, link and tail stay as they are, and a link that leads nowhere is refused.
     try {
       HighScoreTable table;
-      LoadScoreTable(scores, table);
-      SaveScoreTable(folder / kScoreFileName, table);
-      std::printf("score file written to %s\n", (folder / kScoreFileName).string().c_str());
+      DecodeScoreTable(*saved, table);
+      SaveScoreTable(o.folder / kScoreFileName, table);
+      std::printf("score file written to %s\n", (o.folder / kScoreFileName).string().c_str());
     } catch (const FatalError& e) {
-      std::printf("the score file could not be written to %s: %s (error %d)\n", folder.string().c_str(),
+      std::printf("the score file could not be written to %s: %s (error %d)\n", o.folder.string().c_str(),
                   std::string(ErrorMessage(e.number)).c_str(), e.number);
     }
   }
-  return code;
+  return o.exitCode;
 }
 
 }  // namespace vostek

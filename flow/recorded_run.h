@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "backends/recording/recording.h"
 #include "backends/recording/recording_host.h"
@@ -35,6 +38,47 @@ using FolderFinder = std::function<std::filesystem::path()>;
 // 2). Otherwise the game's exit code.
 int PlayRecorded(Host& host, const FolderFinder& findFolder, const std::filesystem::path& file,
                  bool holdLastScreen = true);
+
+// A whole game played on `host`, recorded in memory.
+struct RecordedGame {
+  int exitCode = 0;
+  Recording recording;
+};
+RecordedGame RecordGame(Host& host, const FolderFinder& findFolder, bool holdLastScreen = true);
+
+// One round of a replayed run.
+struct ReplayedRound {
+  int score = 0, hits = 0, shots = 0;  // as the round's play ended, before any bonus
+  int remainingSeconds = 0;            // -1 when its time ran out
+  bool caught = false;                 // ended by a ground target at the gun
+  // The line its result put into the table with the name the player entered,
+  // 43 characters; empty when it earned no place.
+  std::string tableLine;
+};
+
+// How a recording replayed: refused with the reason, or every round it played
+// and how the run ended.
+struct ReplayOutcome {
+  std::string refusal;   // empty when the run replayed exactly
+  bool stopped = false;  // the watching window was closed
+  Recording recording;   // as decoded
+  std::vector<ReplayedRound> rounds;
+  int exitCode = 0;
+  std::optional<RecordBytes> scoreFile;  // the score file the replay ended with
+  std::filesystem::path folder;          // where the data files were found
+  DisplayMode finalMode = DisplayMode::TextMode;
+  int finalWidth = 0, finalHeight = 0;  // columns and rows for the text screen
+  std::uint64_t finalScreenHash = 0;
+  std::string console;  // all the game wrote to standard output
+};
+
+// Replays the recording's bytes with the data files of the folder `findFolder`
+// gives, in a temporary copy of them with the recorded score file (under the
+// system's temporary directory), and checks that the run ends as the recorded
+// one did. `watch`, when given, shows it at the recorded pace; the pictures of
+// a frame that differs are written into `mismatchPictures` when it is given.
+ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderFinder& findFolder,
+                              Host* watch = nullptr, const std::filesystem::path& mismatchPictures = {});
 
 struct ReplayOptions {
   std::filesystem::path file;

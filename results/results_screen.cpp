@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/fatal_error.h"
 #include "platform/key_codes.h"
@@ -113,6 +114,12 @@ int FindTablePlace(const HighScoreTable& table, std::int16_t score) {
   return 0;
 }
 
+void InsertTableLine(HighScoreTable& table, int place, std::string line) {
+  if (place < 1 || place > kLastRow) return;
+  for (int k = kPushedOutLine; k > place; --k) Row(table, k) = Row(table, k - 1);
+  Row(table, place) = std::move(line);
+}
+
 std::string BuildScoreLine(std::string_view name, std::string_view dateText, int rateTenths, std::int16_t score) {
   std::string line(name.substr(0, kNameLength));
   line.resize(kNameField, ' ');
@@ -143,8 +150,7 @@ void ShowResults(Platform& platform, RoundState& state, HighScoreTable& table) {
   if (const int place = FindTablePlace(table, state.score); place != 0) {
     display.LocateCursor(19, 18);
     const std::string name = InputText(platform, kNamePrompt);
-    for (int k = kPushedOutLine; k > place; --k) Row(table, k) = Row(table, k - 1);
-    Row(table, place) = BuildScoreLine(name, platform.machine.DateText(), rate, state.score);
+    InsertTableLine(table, place, BuildScoreLine(name, platform.machine.DateText(), rate, state.score));
     display.ClearScreen();
     DrawTable(display, table, place);
   }

@@ -27,6 +27,9 @@ std::string SentenceRateText(int tenths);
 // The first row 1 to 10 whose LineScore is below `score` (equal scores go below),
 // or 0 when the score earns no place.
 int FindTablePlace(const HighScoreTable& table, std::int16_t score);
+// Puts `line` in row `place` (1 to 10): the rows from there move one down, and
+// the old row 10 moves to line 11, out of the table.
+void InsertTableLine(HighScoreTable& table, int place, std::string line);
 // A new line of exactly 43 characters: the name (at most 12 characters kept) in
 // 14, the day from `dateText` (mm-dd-yyyy) as dd-mm-yyyy, two blanks, the table
 // rate text, a blank, and the score right-aligned in nine.

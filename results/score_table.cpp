@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -22,8 +23,9 @@ constexpr int kTableLines = 10;
 constexpr std::size_t kColumns = kLineLength;
 constexpr std::size_t kValueCount = kTableLines * kColumns;  // 430
 constexpr std::size_t kFileBytes = kValueCount * 4;          // 1720
+static_assert(kFileBytes == kScoreFileBytes);
 
-using FileBytes = std::array<std::uint8_t, kFileBytes>;
+using FileBytes = ScoreFileBytes;
 
 // Raises the numbered file error of a failed system call.
 [[noreturn]] void RaiseFileError(int errnoValue) { RaiseFatalError(FileErrorFromErrno(errnoValue)); }
@@ -273,22 +275,7 @@ std::int16_t LineScore(std::string_view line) {
   return static_cast<std::int16_t>(value);
 }
 
-void LoadScoreTable(const std::filesystem::path& file, HighScoreTable& table) {
-  FileBytes bytes{};  // what the file does not hold reads as zero bytes
-  {
-    ScoreFile channel(file);
-    channel.ReadFromStart(bytes);
-  }
-  std::size_t index = 0;
-  for (int line = 1; line <= kTableLines; ++line) {
-    std::string& text = Row(table, line);
-    text.assign(kColumns, '\0');
-    for (std::size_t column = 0; column < kColumns; ++column, ++index)
-      text[column] = static_cast<char>(CodeOfValue(ValueAt(bytes, index)));
-  }
-}
-
-void SaveScoreTable(const std::filesystem::path& file, const HighScoreTable& table) {
+ScoreFileBytes EncodeScoreTable(const HighScoreTable& table) {
   FileBytes bytes{};
   std::size_t index = 0;
   for (int line = 1; line <= kTableLines; ++line) {
@@ -299,6 +286,33 @@ void SaveScoreTable(const std::filesystem::path& file, const HighScoreTable& tab
       PutValue(bytes, index, static_cast<float>(code));
     }
   }
+  return bytes;
+}
+
+void DecodeScoreTable(std::span<const std::uint8_t> given, HighScoreTable& table) {
+  FileBytes bytes{};  // what the file does not hold reads as zero bytes
+  std::copy_n(given.begin(), std::min(given.size(), bytes.size()), bytes.begin());
+  std::size_t index = 0;
+  for (int line = 1; line <= kTableLines; ++line) {
+    std::string& text = Row(table, line);
+    text.assign(kColumns, '\0');
+    for (std::size_t column = 0; column < kColumns; ++column, ++index)
+      text[column] = static_cast<char>(CodeOfValue(ValueAt(bytes, index)));
+  }
+}
+
+void LoadScoreTable(const std::filesystem::path& file, HighScoreTable& table) {
+  FileBytes bytes{};
+  std::size_t got = 0;
+  {
+    ScoreFile channel(file);
+    got = channel.ReadFromStart(bytes);
+  }
+  DecodeScoreTable(std::span(bytes).first(got), table);
+}
+
+void SaveScoreTable(const std::filesystem::path& file, const HighScoreTable& table) {
+  const FileBytes bytes = EncodeScoreTable(table);
   // The file is opened as it always was, so a file that may not be written fails
   // here with its report and stays as it was.
   ScoreFile channel(file);

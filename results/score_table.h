@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,12 +13,19 @@ namespace vostek {
 
 inline constexpr int kLineLength = 43;
 inline constexpr const char* kScoreFileName = "vut.HIG";
+inline constexpr std::size_t kScoreFileBytes = 1720;  // 10 lines of 43 values of 4 bytes
 
 // Lines 1 to 10 are the table, line 11 takes the line an insertion pushes out.
 using HighScoreTable = std::array<std::string, 12>;
+using ScoreFileBytes = std::array<std::uint8_t, kScoreFileBytes>;
 
 // The score in a line's last five characters; 0 when nothing is readable.
 std::int16_t LineScore(std::string_view line);
+
+// Lines 1 to 10 as the file's first 1720 bytes.
+ScoreFileBytes EncodeScoreTable(const HighScoreTable& table);
+// Lines 1 to 10 from a file's first bytes; what `given` does not hold reads as zero bytes.
+void DecodeScoreTable(std::span<const std::uint8_t> given, HighScoreTable& table);
 
 // Fills lines 1 to 10 from the file, creating it empty when it is missing.
 void LoadScoreTable(const std::filesystem::path& file, HighScoreTable& table);

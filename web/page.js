@@ -195,6 +195,7 @@
   function storageRefused(error) {
     console.error('Vostek: the browser refuses its storage:', error);
     if (window.vostekScoreStorage.canKeepCopy()) return;
+    window.vostekScoreStorage.refused();
     window.vostekNotice('This browser does not let the page keep anything (a private window, or no room): ' +
                         'you can play, but the table of results cannot be kept.');
   }

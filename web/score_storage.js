@@ -210,9 +210,10 @@
   // At the start: a copy left by a page that went away (or whose store failed)
   // is merged into the table loaded from IndexedDB and stored; kept until that
   // succeeds. Without localStorage the page says what that costs.
+  let allRefused = false;  // the page has said that nothing can be kept
   function takeCopy(done) {
     if (!storage()) {
-      notice('This browser lets the page keep no quick copy of the score table (localStorage is not ' +
+      if (!allRefused) notice('This browser lets the page keep no quick copy of the score table (localStorage is not ' +
              'available): a name entered is kept when the game is left with N, but may be lost if the page ' +
              'is closed first.');
       done();
@@ -242,6 +243,7 @@
     loaded: noteStored,
     rescue: rescue,
     canKeepCopy: function () { return storage() !== null; },
+    refused: function () { allRefused = true; },
     mergeTables: mergeTables,
   };
 })();

@@ -1,0 +1,109 @@
+// vostek-hall: the shared table of the ten best, fed only by runs it replays
+// itself. "vostek-hall [OPTIONS]" serves; "vostek-hall hide ID --db URL" hides a
+// run's places, working on the database directly.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "hall/hall_server.h"
+#include "hall/hall_store.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vostek-hall [OPTIONS]          serve the hall\n"
+    "       vostek-hall hide ID [--db URL]  hide a run's places\n"
+    "Options:\n"
+    "  --listen HOST:PORT   where to listen (127.0.0.1:8000; port 0: any free one)\n"
+    "  --db URL             sqlite:PATH (sqlite:vostek-hall.db) or postgresql://...\n"
+    "  --data DIR           the game's data files (.)\n"
+    "  --site DIR           also serve the web game's site from DIR\n"
+    "  --threads N          requests served at once (32)\n"
+    "  --replays N          replays at once (the number of processors)\n"
+    "  --rate N             submissions a second per client address, 0 for no limit (1)\n"
+    "  --burst N            submissions an address may make at once (30)\n"
+    "  --timeout SECONDS    for each read of a request (5)\n"
+    "  --scratch DIR        where the replays get their folders (the temporary folder)\n";
+
+bool Number(std::string_view text, double& out) {
+  char* end = nullptr;
+  const std::string copy(text);
+  out = std::strtod(copy.c_str(), &end);
+  return !copy.empty() && end && *end == '\0' && out >= 0;
+}
+
+int Wrong(const std::string& why) {
+  std::fprintf(stderr, "vostek-hall: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vostek::hall::HallSettings s;
+  s.replays = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
+  std::string hide;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "hide" && i == 1) {
+      if (i + 1 >= argc) return Wrong("hide needs a run id");
+      hide = argv[++i];
+      continue;
+    }
+    if (!arg.starts_with("--")) return Wrong("unknown argument " + std::string(arg));
+    if (i + 1 >= argc) return Wrong(std::string(arg) + " needs a value");
+    const std::string value = argv[++i];
+    double n = 0;
+    if (arg == "--listen") {
+      const std::size_t colon = value.rfind(':');
+      if (colon == std::string::npos || !Number(value.substr(colon + 1), n) || n > 65535)
+        return Wrong("--listen takes HOST:PORT");
+      s.host = value.substr(0, colon);
+      s.port = static_cast<int>(n);
+    } else if (arg == "--db") {
+      s.db = value;
+    } else if (arg == "--data") {
+      s.data = value;
+    } else if (arg == "--site") {
+      s.site = value;
+    } else if (arg == "--scratch") {
+      s.scratch = value;
+    } else if (arg == "--threads") {
+      if (!Number(value, n) || n < 1 || n > 256) return Wrong("--threads takes 1 to 256");
+      s.threads = static_cast<int>(n);
+    } else if (arg == "--replays") {
+      if (!Number(value, n) || n < 1 || n > 256) return Wrong("--replays takes 1 to 256");
+      s.replays = static_cast<int>(n);
+    } else if (arg == "--rate") {
+      if (!Number(value, n)) return Wrong("--rate takes a number");
+      s.ratePerSecond = n;
+    } else if (arg == "--burst") {
+      if (!Number(value, n) || n < 1) return Wrong("--burst takes a number from 1");
+      s.rateBurst = n;
+    } else if (arg == "--timeout") {
+      if (!Number(value, n) || n < 1 || n > 600) return Wrong("--timeout takes 1 to 600 seconds");
+      s.readTimeoutSeconds = static_cast<int>(n);
+    } else {
+      return Wrong("unknown option " + std::string(arg));
+    }
+  }
+  if (!hide.empty()) {
+    try {
+      const bool found = vostek::hall::OpenStore(s.db)->Hide(hide);
+      std::printf(found ? "hidden: %s\n" : "no run %s\n", hide.c_str());
+      return found ? 0 : 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vostek-hall: %s\n", e.what());
+      return 1;
+    }
+  }
+  return vostek::hall::Serve(s);
+}

@@ -1,0 +1,61 @@
+// The hall's table from its results, by the game's own ordering code.
+#include "hall/hall_table.h"
+
+#include <algorithm>
+
+#include "results/results_screen.h"
+
+namespace vostek::hall {
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+std::vector<HallPlace> BuildHallTable(std::vector<HallResult> results) {
+  std::sort(results.begin(), results.end(), [](const HallResult& a, const HallResult& b) { return a.order < b.order; });
+  HighScoreTable table{};
+  for (int row = 1; row <= 10; ++row) table[static_cast<std::size_t>(row)] = std::string(kLineLength, '\0');
+  // Which result each row holds; -1 for a row no result has reached.
+  std::array<int, 12> holder{};
+  holder.fill(-1);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const int place = FindTablePlace(table, LineScore(results[i].line));
+    if (place == 0) continue;
+    InsertTableLine(table, place, results[i].line);
+    for (int k = 11; k > place; --k) holder[static_cast<std::size_t>(k)] = holder[static_cast<std::size_t>(k - 1)];
+    holder[static_cast<std::size_t>(place)] = static_cast<int>(i);
+  }
+  std::vector<HallPlace> places;
+  for (int row = 1; row <= 10; ++row) {
+    const int i = holder[static_cast<std::size_t>(row)];
+    if (i >= 0) places.push_back({row, results[static_cast<std::size_t>(i)]});
+  }
+  return places;
+}
+
+HighScoreTable AsScoreTable(const std::vector<HallPlace>& places) {
+  HighScoreTable table{};
+  for (const HallPlace& p : places) table[static_cast<std::size_t>(p.place)] = p.result.line;
+  return table;
+}
+
+LineParts SplitLine(std::string_view line) {
+  LineParts parts;
+  if (line.size() < static_cast<std::size_t>(kLineLength)) return parts;
+  std::string_view name = line.substr(0, 12);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  parts.name = std::string(name);
+  parts.date = Trimmed(line.substr(14, 10));
+  parts.rate = Trimmed(line.substr(24, 9));
+  parts.score = LineScore(line);
+  return parts;
+}
+
+}  // namespace vostek::hall

@@ -1,0 +1,405 @@
+#!/usr/bin/env python3
+"""The real vostek-hall on 127.0.0.1, on an SQLite file or on a throwaway
+PostgreSQL cluster made here (initdb and pg_ctl, as a user of its own when this
+runs as root). Runs played on the scripted backend and the stored runs are
+submitted: their places and lines must be those the game's own replay writes
+into its score file; damaged, foreign and forged runs, garbage and oversized or
+endless bodies are refused with a 4xx and leave the server serving; the score
+file the hall gives shows the same names in the game. On PostgreSQL two hall
+processes take submissions at once and agree.
+Exit code 77: skipped (no PostgreSQL)."""
+
+import argparse
+import concurrent.futures
+import glob
+import json
+import os
+import pwd
+import re
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok: " if ok else "FAIL: ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def request(url, body=None, method=None, timeout=30):
+    req = urllib.request.Request(url, data=body, method=method)
+    try:
+        with urllib.request.urlopen(req, timeout=timeout) as r:
+            return r.status, r.read()
+    except urllib.error.HTTPError as e:
+        return e.code, e.read()
+
+
+class Hall:
+    def __init__(self, binary, db, data, work, name, extra=()):
+        self.log = open(os.path.join(work, name + ".log"), "w+")
+        self.proc = subprocess.Popen(
+            [binary, "--listen", "127.0.0.1:0", "--db", db, "--data", data, "--rate", "0", "--timeout", "1", *extra],
+            stderr=self.log, cwd=work)
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            self.log.seek(0)
+            m = re.search(r"serving on (http://127\.0\.0\.1:\d+)/", self.log.read())
+            if m:
+                self.url = m.group(1)
+                return
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        self.log.seek(0)
+        raise RuntimeError("the hall did not start: " + self.log.read())
+
+    def submit(self, body):
+        status, answer = request(self.url + "/api/runs", body, "POST")
+        return status, json.loads(answer) if answer.startswith(b"{") else answer
+
+    def table(self):
+        return json.loads(request(self.url + "/api/table")[1])["table"]
+
+    def alive(self):
+        return self.proc.poll() is None and request(self.url + "/api/table")[0] == 200
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+def score_lines(hig):
+    """The table lines of a score file: 43 floats per line, each a code-page byte."""
+    values = struct.unpack("<430f", hig[:1720].ljust(1720, b"\0"))
+    return [bytes(int(v) & 0xFF for v in values[i * 43:(i + 1) * 43]) for i in range(10)]
+
+
+def game_line(game, data, rec, name, work):
+    """The line the game's own replay writes for the round entered as `name`."""
+    folder = os.path.join(work, "replay-" + os.path.basename(rec))
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for f in glob.glob(os.path.join(data, "*.PIC")):
+        shutil.copy(f, folder)
+    subprocess.run([game, "--replay", rec, "--write-scores"], cwd=folder, check=True, capture_output=True)
+    with open(os.path.join(folder, "vut.HIG"), "rb") as f:
+        lines = [l for l in score_lines(f.read()) if l[:12].rstrip(b" ") == name.encode("cp865")[:12]]
+    assert len(lines) == 1, (rec, name, lines)
+    return lines[0]
+
+
+def fold(lines):
+    """The game's rule: a line goes above the first one scoring less."""
+    table = []
+    for line in lines:
+        score = int(line[-5:].strip() or 0)
+        place = next((i for i, l in enumerate(table) if int(l[-5:].strip() or 0) < score), len(table))
+        if score > 0:
+            table.insert(place, line)
+    return table[:10]
+
+
+class Postgres:
+    """A cluster in `root`, owned by a user that is not root."""
+
+    def __init__(self):
+        bins = sorted(glob.glob("/usr/lib/postgresql/*/bin/initdb"))
+        if not bins:
+            print("skipped: no PostgreSQL (/usr/lib/postgresql/*/bin/initdb)")
+            sys.exit(77)
+        self.bin = os.path.dirname(bins[-1])
+        # Under the temporary folder, which every user may pass through (a build
+        # folder in a home may not be).
+        root = self.root = tempfile.mkdtemp(prefix="vostek-pg-")
+        self.data = os.path.join(root, "pgdata")
+        self.port = free_port()
+        self.run_as = []
+        if os.geteuid() == 0:
+            # PostgreSQL refuses to run as root: the cluster belongs to nobody.
+            self.run_as = ["runuser", "-u", "nobody", "--"]
+            os.chmod(root, 0o755)
+            os.chown(root, pwd.getpwnam("nobody").pw_uid, -1)
+        self.sh([os.path.join(self.bin, "initdb"), "-D", self.data, "-U", "hall", "--auth=trust", "-E", "UTF8"])
+        self.start()
+
+    def sh(self, argv):
+        subprocess.run(self.run_as + argv, check=True, capture_output=True, cwd=self.root)
+
+    def start(self):
+        self.sh([os.path.join(self.bin, "pg_ctl"), "-D", self.data, "-w", "-l", os.path.join(self.root, "pg.log"),
+                 "-o", f"-h 127.0.0.1 -p {self.port} -k {self.root} -c fsync=off", "start"])
+
+    def stop(self):
+        subprocess.run(self.run_as + [os.path.join(self.bin, "pg_ctl"), "-D", self.data, "-m", "fast", "stop"],
+                       capture_output=True, cwd=self.root)
+
+    def remove(self):
+        self.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def url(self):
+        return f"postgresql://hall@127.0.0.1:{self.port}/postgres"
+
+
+def main():
+    p = argparse.ArgumentParser()
+    for a in ("--db", "--hall", "--runs", "--game", "--data", "--replays", "--work"):
+        p.add_argument(a, required=True)
+    a = p.parse_args()
+    shutil.rmtree(a.work, ignore_errors=True)
+    os.makedirs(a.work)
+    pg = Postgres() if a.db == "postgresql" else None
+    db = pg.url() if pg else "sqlite:" + os.path.join(a.work, "hall.db")
+    halls = []
+    try:
+        hall = Hall(a.hall, db, a.data, a.work, "hall")
+        halls.append(hall)
+
+        # --- Runs and their places. ---
+        named = {"bonus": "Bonus Bo", "catch": "Fanget"}
+        runs = [(os.path.join(a.replays, n + ".vrec"), name) for n, name in named.items()]
+        for i, name in enumerate(["'; DROP TABL", "<b>&amp;\"x\"", "Trettenbogst"]):
+            rec = os.path.join(a.work, f"named-{i}.vrec")
+            subprocess.run([a.runs, "record", a.data, rec, name, str(i + 1)], check=True)
+            runs.append((rec, name))
+        lines = []
+        for rec, name in runs:
+            with open(rec, "rb") as f:
+                body = f.read()
+            lines.append(game_line(a.game, a.data, rec, name, a.work))
+            status, answer = hall.submit(body)
+            expected = fold(lines)
+            place = expected.index(lines[-1]) + 1
+            check(status == 201 and answer["places"] == [{"round": 1, "place": place}],
+                  f"{os.path.basename(rec)} takes place {place}: {status} {answer}")
+        table = hall.table()
+        shown = [(t["place"], t["name"].encode("cp865"), t["score"]) for t in table]
+        want = [(i + 1, l[:12].rstrip(b" "), int(l[-5:])) for i, l in enumerate(fold(lines))]
+        check(shown == want, f"the table holds the game's lines in the game's order: {shown}")
+
+        # A run of two rounds, each entered: two places.
+        rec = os.path.join(a.work, "two-rounds.vrec")
+        subprocess.run([a.runs, "record", a.data, rec, "To runder", "41", "2"], check=True)
+        lines += [game_line(a.game, a.data, rec, "To runder", a.work), game_line(a.game, a.data, rec, "Igen", a.work)]
+        status, answer = hall.submit(open(rec, "rb").read())
+        expected = fold(lines)
+        places = [{"round": r, "place": expected.index(lines[r - 3]) + 1} for r in (1, 2)]
+        check(status == 201 and answer["places"] == places, f"a run of two rounds takes two places: {answer}")
+        runs += [(rec, "To runder"), (rec, "Igen")]
+        table = hall.table()
+
+        with open(runs[1][0], "rb") as f:
+            catch = f.read()
+        status, answer = hall.submit(catch)
+        check(status == 200 and answer["new"] is False and hall.table() == table, "the same run twice counts once")
+
+        run_id = table[0]["run"]
+        status, body = request(hall.url + "/api/runs/" + run_id)
+        with open(runs[0][0], "rb") as f:
+            check(status == 200 and body == f.read(), "a run's recording is given back as it came")
+        check(request(hall.url + "/api/runs/" + "0" * 64)[0] == 404, "an unknown run is not found")
+        check(request(hall.url + "/api/runs/..%2f..%2fhall.db")[0] == 404, "a path is no run id")
+
+        status, page = request(hall.url + "/")
+        page = page.decode()
+        check(status == 200 and "&lt;b&gt;&amp;amp;&quot;x&quot;" in page and "<b>" not in page
+              and "&#39;; DROP TABL" in page and f'href="/?watch={run_id}"' in page,
+              "the page shows the names escaped and links each run to the game")
+
+        status, hig = request(hall.url + "/api/table.hig")
+        check(status == 200 and len(hig) == 1720, "table.hig is a score file of 1720 bytes")
+        check(score_lines(hig)[:len(lines)] == fold(lines), "table.hig holds the table's lines byte for byte")
+        hig_file = os.path.join(a.work, "hall.HIG")
+        with open(hig_file, "wb") as f:
+            f.write(hig)
+        screen = subprocess.run([a.runs, "show", a.data, hig_file], check=True, capture_output=True).stdout
+        rows = [r for r in screen.split(b"\n") if re.match(rb"\s+\d+ ", r)]
+        check(all(any(name.encode("cp865") in r for r in rows) for _, name in runs),
+              "the game shows the hall's names in its table")
+
+        # --- The game's own client: the places on standard output. ---
+        rec = os.path.join(a.work, "shared.vrec")
+        subprocess.run([a.runs, "record", a.data, rec, "Deler", "40"], check=True)
+        shared = subprocess.run([a.runs, "share", hall.url + "/", rec], capture_output=True, text=True)
+        lines.append(game_line(a.game, a.data, rec, "Deler", a.work))
+        place = fold(lines).index(lines[-1]) + 1
+        check(shared.stdout == f"Hallen: plads {place} af alle\n" and shared.stderr == "",
+              f"the game says its place: {shared.stdout!r} {shared.stderr!r}")
+        runs.append((rec, "Deler"))
+        table = hall.table()
+        with socket.socket() as silent:
+            # A hall that takes the connection and never answers, and one that is away.
+            silent.bind(("127.0.0.1", 0))
+            silent.listen()
+            for what, url in [("slow", f"http://127.0.0.1:{silent.getsockname()[1]}"),
+                              ("away", f"http://127.0.0.1:{free_port()}")]:
+                started = time.time()
+                shared = subprocess.run([a.runs, "share", url, rec], capture_output=True, text=True)
+                took = time.time() - started
+                check(shared.stdout == "" and shared.stderr.count("\n") == 1 and took < 8,
+                      f"a hall {what}: one line on standard error after {took:.1f} s: {shared.stderr!r}")
+
+        # --- Refused. ---
+        cut = os.path.join(a.work, "cut.vrec")
+        with open(cut, "wb") as f:
+            f.write(catch[:-7])
+        cli = subprocess.run([a.game, "--replay", cut], capture_output=True, cwd=a.data).stderr.decode()
+        refused = {"cut short": catch[:-7], "a changed byte": catch[:200] + bytes([catch[200] ^ 1]) + catch[201:],
+                   "garbage": os.urandom(3000), "another format": b"VOSTEKREC\x00\x63\x00" + catch[12:]}
+        forged = os.path.join(a.work, "forged.vrec")
+        subprocess.run([a.runs, "forge", os.path.join(a.work, "named-0.vrec"), forged], check=True)
+        with open(forged, "rb") as f:
+            refused["a forged score file"] = f.read()
+        for what, body in refused.items():
+            status, answer = hall.submit(body)
+            check(status == 422 and answer.get("error"), f"{what}: refused with 422 and a message: {status} {answer}")
+        status, answer = hall.submit(catch[:-7])
+        check(answer.get("error", "?") in cli, f"the message is the replay's own: {answer} / {cli.strip()}")
+        check(hall.submit(b"")[0] == 400, "an empty body is refused")
+        # Too large by its length: refused before its body is read.
+        with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n" % (1100 * 1024))
+            s.sendall(os.urandom(64 * 1024))
+            check(s.recv(4096).startswith(b"HTTP/1.1 413 "), "an oversized body is refused")
+        check(hall.table() == table and hall.alive(), "the refusals changed nothing and the hall serves on")
+
+        # A body that never ends: cut off by the read timeout (1 s here).
+        with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + b"x" * 10)
+            started = time.time()
+            try:
+                while s.recv(4096):
+                    pass
+            except OSError:
+                pass
+            check(time.time() - started < 5, f"a stalled body is cut off ({time.time() - started:.1f} s)")
+        with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n")
+            answer = b""
+            try:
+                for _ in range(4000):
+                    s.sendall(b"4000\r\n" + b"z" * 0x4000 + b"\r\n")
+            except OSError:
+                pass
+            try:
+                answer = s.recv(4096)
+            except OSError:
+                pass
+            check(answer == b"" or re.match(rb"HTTP/1.1 4\d\d ", answer) is not None,
+                  f"an endless body is cut at the bound: {answer[:40]}")
+        # A body sent a byte now and then: each read is in time, the whole is not.
+        with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n")
+            started, answer = time.time(), b""
+            try:
+                for _ in range(40):
+                    s.sendall(b"x")
+                    time.sleep(0.4)
+                    s.setblocking(False)
+                    try:
+                        answer = s.recv(4096)
+                    except BlockingIOError:
+                        pass
+                    s.setblocking(True)
+                    if answer:
+                        break
+            except OSError:
+                pass
+            check(answer.startswith(b"HTTP/1.1 408 ") and time.time() - started < 5,
+                  f"a trickling body is cut off as a whole ({time.time() - started:.1f} s): {answer[:30]}")
+        check(hall.alive(), "the hall serves on")
+
+        if pg:
+            # --- Two halls on one database, taking submissions at once. ---
+            # (Its address holds a password, which the trusting cluster ignores: never shown.)
+            other = Hall(a.hall, db.replace("hall@", "hall:sekret@"), a.data, a.work, "hall2")
+            halls.append(other)
+            other.log.seek(0)
+            check("sekret" not in other.log.read(), "the database's password is not shown")
+            many = os.path.join(a.work, "many")
+            os.makedirs(many)
+            subprocess.run([a.runs, "many", a.data, many, "24"], check=True)
+            bodies = [open(os.path.join(many, f"run-{i}.vrec"), "rb").read() for i in range(24)]
+            with concurrent.futures.ThreadPoolExecutor(8) as pool:
+                answers = list(pool.map(lambda i: (halls[i % 2].submit(bodies[i // 2])), range(48)))
+            statuses = sorted(s for s, _ in answers)
+            odd = [b for s, b in answers if s not in (200, 201)]
+            check(statuses == [200] * 24 + [201] * 24, f"each run once new, once known: {statuses} {odd}")
+            check(hall.table() == other.table(), "both halls give the same table")
+            check(request(hall.url + "/api/table.hig")[1] == request(other.url + "/api/table.hig")[1],
+                  "and the same score file")
+            # The database away: requests fail cleanly, then the hall reconnects.
+            pg.stop()
+            status, _ = hall.submit(bodies[0])
+            check(status == 503 and request(hall.url + "/api/table")[0] == 503, "the database away: 503")
+            pg.start()
+            status = 0
+            for _ in range(20):
+                status = request(hall.url + "/api/table")[0]
+                if status == 200:
+                    break
+                time.sleep(0.2)
+            check(status == 200 and hall.table() == other.table(), "the hall reconnects when the database is back")
+        else:
+            # --- Other data files: the stored run does not replay. ---
+            other_data = os.path.join(a.work, "other-data")
+            shutil.copytree(a.data, other_data)
+            with open(os.path.join(other_data, "VUTS2.PIC"), "r+b") as f:
+                f.seek(100)
+                b = f.read(1)
+                f.seek(100)
+                f.write(bytes([b[0] ^ 0x10]))
+            other = Hall(a.hall, "sqlite:" + os.path.join(a.work, "other.db"), other_data, a.work, "other")
+            halls.append(other)
+            status, answer = other.submit(catch)
+            check(status == 422 and "not those of the recorded run" in answer.get("error", ""),
+                  f"a run made with other data files is refused: {status} {answer}")
+            # The site beside the hall: "/" the table, "/?watch=ID" the game's page.
+            site = os.path.join(a.work, "site")
+            os.makedirs(site)
+            with open(os.path.join(site, "index.html"), "w") as f:
+                f.write("the game's page")
+            with_site = Hall(a.hall, db, a.data, a.work, "site", ["--site", site])
+            halls.append(with_site)
+            check(b"Hallen" in request(with_site.url + "/")[1]
+                  and request(with_site.url + "/?watch=" + run_id)[1] == b"the game's page",
+                  "with --site: the table at / and the game at /?watch=ID")
+            # The operator hides a run; the table closes up.
+            hidden = subprocess.run([a.hall, "hide", run_id, "--db", db], capture_output=True, text=True)
+            check(hidden.returncode == 0 and run_id not in [t["run"] for t in hall.table()]
+                  and request(hall.url + "/api/runs/" + run_id)[0] == 404, "vostek-hall hide takes a run out")
+            # A rate limit per address.
+            limited = Hall(a.hall, "sqlite:" + os.path.join(a.work, "limited.db"), a.data, a.work, "limited",
+                           ["--rate", "0.1", "--burst", "3"])
+            halls.append(limited)
+            statuses = [limited.submit(b"junk")[0] for _ in range(5)]
+            check(statuses == [422, 422, 422, 429, 429], f"a fourth submission at once is too many: {statuses}")
+    finally:
+        for h in halls:
+            h.stop()
+        if pg:
+            pg.remove()
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
