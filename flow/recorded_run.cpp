@@ -15,9 +15,10 @@
 #include <system_error>
 #include <vector>
 
-#include "backends/pixels/png_writer.h"
 #include "backends/recording/frame_log.h"
 #include "backends/recording/replay_host.h"
+#include "flow/frame_mismatch.h"
+#include "flow/replay_folder.h"
 #include "platform/assets.h"
 #include "platform/data_files.h"
 #include "platform/fatal_error.h"
@@ -67,44 +68,6 @@ std::string UnreadableRecording(const fs::path& file, const PlainFileBytes& read
   return "cannot read the recording";
 }
 
-// Copies a data file for the replay, in pieces, no further than any data file is
-// read; a missing file stays missing.
-bool CopyDataFile(const fs::path& from, const fs::path& to, std::string& why) {
-  PlainFileStatus status;
-  int error;
-  const UniqueFd in = OpenPlainFile(from, status, error);
-  if (status == PlainFileStatus::kMissing) return true;
-  if (!in.Valid()) {
-    why = status == PlainFileStatus::kNotPlain ? PlainFileRefusal(from, status) : std::strerror(error);
-    return false;
-  }
-  const UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!out.Valid()) {
-    why = std::strerror(errno);
-    return false;
-  }
-  std::vector<std::uint8_t> piece(1 << 16);
-  for (std::size_t copied = 0; copied < kMaxDataFileRead;) {
-    const long got = ReadSome(in.Get(), piece.data(), std::min(piece.size(), kMaxDataFileRead - copied));
-    if (got < 0) {
-      why = std::strerror(errno);
-      return false;
-    }
-    if (got == 0) break;
-    for (long done = 0; done < got;) {
-      const ssize_t n = ::write(out.Get(), piece.data() + done, static_cast<std::size_t>(got - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        why = std::strerror(errno);
-        return false;
-      }
-      done += n;
-    }
-    copied += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 std::span<const std::uint8_t> BytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -115,27 +78,6 @@ std::string Hex(std::uint64_t v) {
   return text;
 }
 
-// A folder of its own under the system's temporary directory, removed with
-// everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "vostek-replay-XXXXXX").string();
-    if (!ec && ::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 std::uint64_t ScoreHash(const fs::path& file) {
   const auto bytes = ReadFile(file);
   return bytes ? Fnv1a(*bytes) : 0;
@@ -144,48 +86,6 @@ std::uint64_t ScoreHash(const fs::path& file) {
 int Refuse(const fs::path& file, const std::string& why) {
   std::fprintf(stderr, "vostek: %s: %s\n", file.string().c_str(), why.c_str());
   return 2;
-}
-
-// Where a frame fell: before the first round, in a round, or at a round's results.
-struct FramePlace {
-  int round = 0;
-  bool playing = false;
-  std::uint16_t tick = 0;
-};
-
-std::string PlaceText(const FramePlace& p) {
-  const std::string tick = "tick " + std::to_string(p.tick);
-  if (p.round == 0) return "at the title, " + tick;
-  return (p.playing ? "in round " : "at the results of round ") + std::to_string(p.round) + ", " + tick;
-}
-
-// The message for the first frame that differs, with the pictures written when asked.
-std::string FrameMismatchText(const Recording& r, std::size_t frame, const FramePlace& place, const ScreenCopy& actual,
-                              bool actualShown, const fs::path& pictures) {
-  const std::string number = std::to_string(frame + 1);
-  std::string text = "frame " + number + " (" + PlaceText(place) + ") ";
-  text += frame < r.frameHashes.size()
-              ? "differs from the recorded run's"
-              : "was presented, but the recorded run ended after " + std::to_string(r.frameHashes.size()) + " frames";
-  if (!actualShown)
-    text = "the replay ended after " + std::to_string(frame) + " frames; the recorded run presented " +
-           std::to_string(r.frameHashes.size());
-  if (pictures.empty()) return text;
-  std::error_code ec;
-  fs::create_directories(pictures, ec);
-  const fs::path expectedFile = pictures / ("frame_" + number + "_expected.png");
-  const fs::path actualFile = pictures / ("frame_" + number + "_actual.png");
-  ScreenCopy expected;
-  if (r.frames.empty()) {
-    text += "; the recording keeps no frames, so there is no recorded picture";
-  } else if (!FrameFromLog(r.frames, frame, expected)) {
-    text += "; the recording holds no picture of that frame";
-  } else if (WriteFramePng(expected.View(), expectedFile)) {
-    text += "; recorded picture " + expectedFile.string();
-  }
-  if (actualShown && !actual.Empty() && WriteFramePng(actual.View(), actualFile))
-    text += "; replayed picture " + actualFile.string();
-  return text;
 }
 
 }  // namespace

@@ -9,10 +9,7 @@
 //     turns, south fires, Start goes on, south types nothing in the name, east
 //     answers N; unplugged while held, it lets go;
 //  4. a hidden page and a window without the focus hold the round;
-//  5. offline: after one visit the page starts with the network gone, with its
-//     table; a damaged cache gives the page from the network; a new build
-//     waits while a page of the old one is open, then replaces it whole;
-//  6. storage refused: the game plays and the page says the table is not kept.
+// (offline and storage refused: offline_test.js).
 // Usage: node anywhere_test.js SITE_DIR WORK_DIR (screenshots are left in WORK_DIR).
 'use strict';
 
@@ -27,63 +24,11 @@ const work = path.resolve(process.argv[3]);
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(work, { recursive: true });
 const log = (...a) => console.log(...a);
-
-const PHONE = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 1 };
-const DESK = { width: 1366, height: 768, deviceScaleFactor: 1 };
-
-async function openPage(browser, url, viewport, before) {
-  const page = await browser.newPage();
-  page.on('pageerror', (e) => log('page error:', e.message));
-  await page.setViewport(viewport);
-  if (before) await page.evaluateOnNewDocument(before);
-  await page.goto(url);
-  const keys = new Keys(page);
-  await keys.init();
-  return { page, keys };
-}
-async function shot(page, name) {
-  const file = path.join(work, name);
-  await page.screenshot({ path: file });
-  log(`screenshot ${file}`);
-}
-const state = (page) => page.evaluate(() => window.vostekState);
-const statusOf = async (page) => (await canvasRegion(page, 40, 0, 128, 8)).bytes.join(',');
-const gunOf = async (page) => (await canvasRegion(page, 120, 150, 80, 50)).bytes.join(',');
-const hashOf = async (page) => (await canvasSummary(page)).hash;
-async function waitForRound(page) {
-  await waitFor('the round', 15000, async () =>
-    (await canvasSummary(page)).colours >= 32 &&
-    (await canvasRegion(page, 40, 0, 128, 8)).bytes.some((b, i) => i % 4 !== 3 && b > 150) &&
-    (await litShare(page, 0, 180, 320, 20)) > 0.5);
-  await sleep(300);
-}
-// The share of the pixels of a rectangle of the canvas that are not black:
-// the ground under the gun is drawn once the round's scene is up.
-async function litShare(page, x, y, w, h) {
-  const b = (await canvasRegion(page, x, y, w, h)).bytes;
-  let lit = 0;
-  for (let i = 0; i < b.length; i += 4) if (b[i] || b[i + 1] || b[i + 2]) lit++;
-  return lit / (w * h);
-}
-async function box(page, selector) {
-  return page.$eval(selector, (el) => { const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; });
-}
-
-// Touches through Chromium's input pipeline: `points` are the fingers down now.
-class Touch {
-  constructor(page) { this.page = page; }
-  async init() { this.cdp = await this.page.createCDPSession(); }
-  async send(type, points) {
-    await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: p.id ?? i })) });
-  }
-  async centre(selector) { const b = await box(this.page, selector); return { x: b.x + b.w / 2, y: b.y + b.h / 2 }; }
-  async tap(selector, holdMs = 60) {
-    const p = await this.centre(selector);
-    await this.send('touchStart', [p]);
-    await sleep(holdMs);
-    await this.send('touchEnd', [p]);
-  }
-}
+const {
+  PHONE, DESK, openPage, shot, state, statusOf, gunOf, hashOf, waitForRound, litShare, box, Touch,
+  playUntilResults, firstName, seedTable, setWork,
+} = require('./page_kit');
+setWork(work);
 
 // --- 1. The layout. ---
 async function layouts(browser, url) {
@@ -123,45 +68,6 @@ async function layouts(browser, url) {
     log(`ok: ${name} ${viewport.width}x${viewport.height}: picture ${screen.w}x${screen.h} at ${screen.x},${screen.y}`);
     await page.close();
   }
-}
-
-// Presses Enter (by `press`) until the results screen (a text screen) shows.
-async function playUntilResults(page, press) {
-  const start = Date.now();
-  await waitFor('the results screen', 200000, async () => {
-    await press();
-    await sleep(700);
-    return (await canvasSummary(page)).grey;
-  }, 0);
-  log(`results screen ${((Date.now() - start) / 1000).toFixed(1)} s after the round began`);
-}
-
-// The score file's first row's name as codes.
-async function firstName(page) {
-  return page.evaluate(() => {
-    const b = Module.FS.readFile('/game/vut.HIG');
-    const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
-    const out = [];
-    for (let i = 0; i < 14; i++) out.push(Math.round(v.getFloat32(4 * i, true)));
-    return out;
-  });
-}
-
-// Stores a score table whose ten rows score -9001 to -9010 (so that any
-// round's result takes row 1) and loads the page again.
-async function seedTable(page) {
-  await waitFor('the page to start the game', 30000, async () => (await state(page)) === 'running');
-  await page.evaluate(() => new Promise((resolve, reject) => {
-    const b = new Uint8Array(1720);
-    const v = new DataView(b.buffer);
-    for (let r = 0; r < 10; r++) {
-      const line = `Seed ${r + 1}`.padEnd(14) + '01-01-1990' + '  ' + '  50.0%' + ' ' + String(-9001 - r).padStart(9);
-      for (let c = 0; c < 43; c++) v.setFloat32(4 * (43 * r + c), line.charCodeAt(c), true);
-    }
-    Module.FS.writeFile('/game/vut.HIG', b);
-    Module.FS.syncfs(false, (e) => (e ? reject(e) : resolve()));
-  }));
-  await page.reload();
 }
 
 // --- 2. A game by touch. ---
@@ -394,128 +300,6 @@ async function hiddenPage(browser, url) {
   await page.close();
 }
 
-// --- 5. Offline. ---
-async function offline(browser) {
-  const server = await serve(site);
-  try {
-    let { page } = await openPage(browser, server.url, DESK);
-    await waitFor('the page to start the game', 30000, async () => (await state(page)) === 'running');
-    await waitFor('the offline copy', 30000, () => page.evaluate(async () =>
-      (await navigator.serviceWorker.getRegistration()) && (await caches.keys()).some((k) => k.startsWith('vostek-')) &&
-      !!(await navigator.serviceWorker.getRegistration()).active));
-    // The table of this visit: a line written now.
-    await page.evaluate(() => new Promise((resolve, reject) => {
-      const b = new Uint8Array(1720);
-      const v = new DataView(b.buffer);
-      for (let i = 0; i < 430; i++) v.setFloat32(4 * i, 'Kept offline'.charCodeAt(i % 43) || 32, true);
-      Module.FS.writeFile('/game/vut.HIG', b);
-      Module.FS.syncfs(false, (e) => (e ? reject(e) : resolve()));
-    }));
-    await page.close();
-    server.close();
-    ({ page } = await openPage(browser, 'about:blank', DESK));
-    await page.setOfflineMode(true);
-    await page.goto(server.url);
-    await waitForTitle(page);
-    const kept = await page.evaluate(() => String.fromCharCode(...[...Array(12).keys()].map((i) =>
-      new DataView(Module.FS.readFile('/game/vut.HIG').buffer).getFloat32(4 * i, true))));
-    assert.strictEqual(kept, 'Kept offline', 'the table was not kept offline');
-    const keys = new Keys(page);
-    await keys.init();
-    await keys.enter();
-    await waitForRound(page);
-    await shot(page, 'offline_round.png');
-    log('ok: with the network gone the page started the game from its offline copy, with the table kept');
-    await page.close();
-  } finally {
-    server.close();
-  }
-}
-
-// A cache with a file gone: the page comes from the network, whole.
-async function damagedCache(browser) {
-  const server = await serve(site);
-  try {
-    let { page } = await openPage(browser, server.url, DESK);
-    await waitFor('the offline copy', 30000, () => page.evaluate(async () =>
-      !!((await navigator.serviceWorker.getRegistration()) || {}).active && (await caches.keys()).length > 0));
-    await page.evaluate(async () => {
-      const cache = await caches.open((await caches.keys())[0]);
-      await cache.delete('vostek.wasm');
-    });
-    await page.reload();
-    await waitForTitle(page);
-    assert.strictEqual(await page.evaluate(async () => (await caches.keys()).length), 0, 'the damaged cache was kept');
-    log('ok: a damaged cache was dropped and the page came from the network');
-    await page.close();
-  } finally {
-    server.close();
-  }
-}
-
-// A new build on the server: a page open while it comes keeps the old build
-// whole; once no old page is open the new build takes over, and the old
-// cache goes.
-async function newBuild(browser) {
-  const copy = tempDir('vostek-site-');
-  fs.cpSync(site, copy, { recursive: true });
-  const server = await serve(copy);
-  const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('vostek-')));
-  const styleOf = (page) => page.evaluate(async () => (await (await fetch('page.css')).text()).includes('new build'));
-  try {
-    let { page } = await openPage(browser, server.url, DESK);
-    await waitFor('the offline copy', 30000, () => page.evaluate(async () =>
-      !!((await navigator.serviceWorker.getRegistration()) || {}).active && (await caches.keys()).length > 0));
-    const [oldCache] = await cacheNames(page);
-    // The next build: another style, its list and cache name written as the build writes them.
-    fs.appendFileSync(path.join(copy, 'page.css'), '/* new build */\n');
-    const files = [...fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').matchAll(/^ {2}'([^']+)': '/gm)].map((m) => m[1]);
-    const web = path.join(__dirname, '..', '..', 'web');
-    execFileSync('cmake', [`-DSITE=${copy}`, `-DFILES=${files.join(';')}`, '-DVERSION=test',
-                           `-DTEMPLATE=${path.join(web, 'sw.js.in')}`, '-P', path.join(web, 'service_worker.cmake')]);
-    await page.reload();
-    await waitForTitle(page);
-    await waitFor('the new build to install', 30000, async () => (await cacheNames(page)).length === 2);
-    assert.strictEqual(await styleOf(page), false, 'a page of the old build got a file of the new one');
-    await page.close();
-    ({ page } = await openPage(browser, server.url, DESK));
-    await waitFor('the new build to take over', 30000, async () => {
-      const names = await cacheNames(page);
-      return names.length === 1 && names[0] !== oldCache;
-    });
-    await page.reload();
-    await waitForTitle(page);
-    assert.strictEqual(await styleOf(page), true, 'the new build did not take over');
-    log(`ok: a new build waited while a page of the old one was open, then replaced ${oldCache} whole`);
-    await page.close();
-  } finally {
-    server.close();
-    fs.rmSync(copy, { recursive: true, force: true });
-  }
-}
-
-// --- 6. Storage refused. ---
-async function storageRefused(browser) {
-  const server = await serve(site);
-  try {
-    const { page, keys } = await openPage(browser, server.url, DESK, () => {
-      // A private window that refuses both the database and the quick copy.
-      Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
-      Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('refused', 'SecurityError'); } });
-    });
-    await waitForTitle(page);
-    const notice = await page.$eval('#notice', (n) => (n.hidden ? '' : n.textContent));
-    assert.ok(notice.includes('cannot be kept'), `the page says ${JSON.stringify(notice)}`);
-    await keys.enter();
-    await waitForRound(page);
-    await shot(page, 'storage_refused.png');
-    log('ok: with storage refused the game plays and the page says the table cannot be kept');
-    await page.close();
-  } finally {
-    server.close();
-  }
-}
-
 (async () => {
   const profile = tempDir('vostek-chromium-');
   const browser = await launch(profile);
@@ -526,10 +310,6 @@ async function storageRefused(browser) {
     await hiddenPage(browser, server.url);
     await touchGame(browser, server.url);
     await padGame(browser, server.url);
-    await offline(browser);
-    await damagedCache(browser);
-    await newBuild(browser);
-    await storageRefused(browser);
   } catch (e) {
     failed = true;
     console.error('FAIL:', e.stack || e.message);
