@@ -27,18 +27,15 @@
 #include "results/score_table.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_player.h"
+#include "tests/support/seeded_screens.h"
 
 namespace vostek {
 namespace {
 
+using test::Shows;
+
 namespace fs = std::filesystem;
 constexpr std::int64_t kSecond = 1000000;
-
-bool Shows(const Display& d, std::string_view text) {
-  for (int row = 1; row <= 25; ++row)
-    if (d.RowText(row).find(text) != std::string::npos) return true;
-  return false;
-}
 
 CivilDate DayDate(int day) { return CivilDate{1990 + day / 336, 1 + (day / 28) % 12, 1 + day % 28}; }
 
