@@ -181,10 +181,7 @@ TEST_F(GoldenScreens, TheBonus) {
     seen = game.Tables().round;
     player.Act(now);
     const Display& d = game.GetDisplay();
-    if (d.Mode() == DisplayMode::GraphicsMode256 && !bonusSeen && Shows(d, "Vostek var")) {
-      bonusSeen = true;
-      host.Press(now + 14 * kSecond, HostKey::Enter);  // after the count-up, one tick a point
-    }
+    test::EnterAfterBonus(host, d, now, bonusSeen);
     if (!named && d.Mode() == DisplayMode::TextMode && Shows(d, "Indtast navn")) {
       named = true;
       host.Type(now + kSecond, "Bo\r");

@@ -57,10 +57,7 @@ int Play(const fs::path& folder, const std::string& name, int day, Recording* re
     seen = game.Tables().round;
     player.Act(now);
     const Display& d = game.GetDisplay();
-    if (d.Mode() == DisplayMode::GraphicsMode256 && !bonusSeen && Shows(d, "Vostek var")) {
-      bonusSeen = true;
-      host.Press(now + 14 * kSecond, HostKey::Enter);  // after the bonus's count-up, a tick a point
-    }
+    test::EnterAfterBonus(host, d, now, bonusSeen);
     if (d.Mode() != DisplayMode::TextMode) {
       if (answered) bonusSeen = false;
       named = answered = false;  // the next round

@@ -72,10 +72,7 @@ int Make(const std::string& scenario, const std::filesystem::path& data, const s
     seen = game.Tables().round;
     player.Act(now);
     const Display& d = game.GetDisplay();
-    if (d.Mode() == DisplayMode::GraphicsMode256 && !bonusSeen && Shows(d, "Vostek var")) {
-      bonusSeen = true;
-      host.Press(now + 14 * kSecond, HostKey::Enter);  // after the count-up, one tick a point
-    }
+    test::EnterAfterBonus(host, d, now, bonusSeen);
     if (!fatalSeen && host.Console().find("Hit any key") != std::string::npos) {
       fatalSeen = true;
       host.Press(now + kSecond, HostKey::Enter);

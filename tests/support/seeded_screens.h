@@ -1,7 +1,8 @@
 #pragma once
 // What the whole-game players share: a score table of ten lines scoring -9001 to
 // -9010, written as the game writes its file, so that every result enters it;
-// and whether a text is anywhere on the screen's 25 text rows.
+// whether a text is anywhere on the screen's 25 text rows; and Enter pressed
+// once the bonus has counted up.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,8 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/scripted/scripted_host.h"
 #include "platform/display.h"
 #include "tests/support/files.h"
+#include "tests/support/ticks.h"
 
 namespace vostek::test {
 
@@ -35,6 +38,14 @@ inline bool Shows(const Display& d, std::string_view text) {
   for (int row = 1; row <= 25; ++row)
     if (d.RowText(row).find(text) != std::string::npos) return true;
   return false;
+}
+
+// When the bonus shows and `seen` is not yet set: Enter after its count-up (a
+// tick a point), and `seen` set.
+inline void EnterAfterBonus(ScriptedHost& host, const Display& d, std::int64_t now, bool& seen) {
+  if (seen || d.Mode() != DisplayMode::GraphicsMode256 || !Shows(d, "Vostek var")) return;
+  seen = true;
+  host.Press(now + 14 * kSecond, HostKey::Enter);
 }
 
 }  // namespace vostek::test
