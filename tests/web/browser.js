@@ -178,4 +178,18 @@ async function waitFor(what, timeoutMs, test, stepMs = 100) {
   }
 }
 
-module.exports = { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle };
+// A test script's folders from its command line (SITE_DIR WORK_DIR): the site
+// as built, and a work folder emptied for its screenshots and files.
+function testFolders() {
+  const site = path.resolve(process.argv[2]);
+  const work = path.resolve(process.argv[3]);
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.mkdirSync(work, { recursive: true });
+  return { site, work };
+}
+
+const log = (...a) => console.log(...a);
+
+module.exports = {
+  serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle, testFolders, log,
+};

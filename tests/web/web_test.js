@@ -16,14 +16,9 @@
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle } = require('./browser');
+const { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle, testFolders, log } = require('./browser');
 
-const site = path.resolve(process.argv[2]);
-const work = path.resolve(process.argv[3]);
-fs.rmSync(work, { recursive: true, force: true });
-fs.mkdirSync(work, { recursive: true });
-
-const log = (...a) => console.log(...a);
+const { site, work } = testFolders();
 
 // --- The score file: 430 little-endian singles, 43 characters a line, in code
 // page 865. ---
