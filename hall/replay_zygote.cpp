@@ -20,7 +20,7 @@ namespace {
 // and its control space, laid out as both ends expect.
 struct DescriptorMessage {
   char byte = 0;
-  char space[CMSG_SPACE(sizeof(int))] = {};
+  alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
   iovec io{&byte, 1};
   msghdr message{};
   DescriptorMessage() {
