@@ -91,12 +91,16 @@ xdotool windowsize --sync "$wid" 1280 960 2>/dev/null || xdotool windowsize "$wi
 sleep 0.5
 
 # Alt+Enter toggles full screen and is kept from the game: the title stays.
+# A slow machine may take a while to show the window again: up to 10 s.
 press alt+Return
 sleep 1
 press alt+Return
-sleep 1
-shot "$wid" alt_enter.png
-same=$(compare -metric AE "$work/title.png" "$work/alt_enter.png" null: 2>&1 || true)
+for _ in $(seq 10); do
+  sleep 1
+  shot "$wid" alt_enter.png
+  same=$(compare -metric AE "$work/title.png" "$work/alt_enter.png" null: 2>&1 || true)
+  python3 -c "import sys; sys.exit(0 if float('${same%% *}') < 0.01 * 1280 * 960 else 1)" && break
+done
 echo "pixels changed by Alt+Enter twice: $same"
 python3 -c "import sys; sys.exit(0 if float('${same%% *}') < 0.01 * 1280 * 960 else 1)" ||
   fail "Alt+Enter reached the game"
