@@ -9,6 +9,8 @@ bench_folder() {
   dir=$(mktemp -d)
   trap 'kill_tracked; rm -rf "$dir"' EXIT
   cp "$build"/game/*.PIC "$dir"/
+  # An empty score file, as the first start leaves it: no help card at the start.
+  : >"$dir/vut.HIG"
   cd "$dir"
 }
 

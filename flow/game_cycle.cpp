@@ -2,11 +2,13 @@
 #include "flow/game_cycle.h"
 
 #include <charconv>
+#include <cstdio>
 #include <exception>
 #include <new>
 
 #include "flow/title_sequence.h"
 #include "platform/fatal_error.h"
+#include "platform/fatal_words.h"
 #include "results/results_screen.h"
 #include "round/play_round.h"
 #include "round/sprites.h"
@@ -115,6 +117,8 @@ int Game::Run() {
     failure = FatalErrorOfException(std::current_exception());
   }
   try {
+    // Beside the report, which stays as it always was: what it means, in words.
+    std::fputs(FatalWords(failure, platform_.folder, platform_.lastFile).c_str(), stderr);
     ReportFatalError(failure, machine_, display_);
     // Without a key wait of its own (output redirected, as from a desktop
     // menu), the report stays in the window until a key.

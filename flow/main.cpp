@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
+#include "backends/overlay/pausing_host.h"
 #include "backends/sdl/sdl_host.h"
 #include "flow/game_cycle.h"
 #include "flow/hall_share.h"
@@ -12,6 +15,29 @@
 #include "flow/recorded_run.h"
 #include "platform/fatal_error.h"
 #include "platform/game_folder.h"
+#include "results/score_table.h"
+
+namespace {
+
+// True on the very first start of a game that can start: no score file yet
+// where the game will keep it. Asked without making or filling the game folder,
+// which is the game's own step; where the data files are missing the game only
+// reports that.
+bool FirstStart(const vostek::GameSurroundings& surroundings) {
+  std::error_code error;
+  const auto absent = [&error](const std::filesystem::path& folder) {
+    return !std::filesystem::exists(folder / vostek::kScoreFileName, error) && !error;
+  };
+  if (vostek::HoldsDataFiles(surroundings.workingFolder)) return absent(surroundings.workingFolder);
+  if (surroundings.installedData.empty() || !vostek::HoldsDataFiles(surroundings.installedData)) return false;
+  try {
+    return absent(vostek::GameFolderPath(surroundings));
+  } catch (...) {
+    return false;  // no home: the game reports that itself
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   vostek::IgnoreOutputSignals();
@@ -24,21 +50,24 @@ int main(int argc, char** argv) {
   try {
     if (!o.replay.empty() && !o.watch)
       return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr}, o.mismatchPictures);
+    vostek::SdlHost window;
+    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &window}, o.mismatchPictures);
+    // The pause stands between the window and the game (and its recording), so
+    // that the game never sees the time it spent suspended.
+    vostek::PauseOptions pause;
+    pause.pauseOnFocusLoss = o.focusPause;
+    // The help card on the first start, where somebody is there to read it.
+    pause.helpAtStart = wait && vostek::SdlHost::Watched() && FirstStart(vostek::ThisProcessSurroundings());
+    vostek::PausingHost host(window, pause);
     if (!o.hall.empty()) {
-      // The run is recorded in memory and sent when its window is closed.
-      vostek::RecordedGame run;
-      {
-        vostek::SdlHost host;
-        run = vostek::RecordGame(host, findFolder, wait);
-      }
+      // The run is recorded in memory and sent when the game has ended.
+      const vostek::RecordedGame run = vostek::RecordGame(host, findFolder, wait);
       std::string error;
       if (!o.record.empty() && !vostek::WriteRecording(o.record, run.recording, error))
         std::fprintf(stderr, "vostek: %s: %s\n", o.record.c_str(), error.c_str());
       vostek::ShareRun(o.hall, vostek::EncodeRecording(run.recording));
       return run.exitCode;
     }
-    vostek::SdlHost host;
-    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &host}, o.mismatchPictures);
     if (!o.record.empty()) return vostek::PlayRecorded(host, findFolder, o.record, wait);
     vostek::Game game(host, findFolder, wait);
     const int code = game.Run();

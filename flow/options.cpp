@@ -18,6 +18,8 @@ constexpr OptionRow kGameOptions[] = {
      [](Options& o, std::string_view file) { o.replay = file; }},
     {"--watch", "", "with --replay: show the replay in the window at the recorded pace",
      [](Options& o, std::string_view) { o.watch = true; }},
+    {"--no-focus-pause", "", "keep playing when the window loses the keyboard (F1 and Pause still pause)",
+     [](Options& o, std::string_view) { o.focusPause = false; }},
     {"--write-scores", "", "with --replay: keep the score file the replay ends with",
      [](Options& o, std::string_view) { o.writeScores = true; }},
     {"--mismatch-pictures", "FOLDER",

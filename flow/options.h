@@ -18,6 +18,7 @@ struct Options {
   bool writeScores = false;      // keep the score file the replay ends with
   std::string mismatchPictures;  // where a replay writes the pictures of a frame that differs
   std::string hall;              // send the run to the hall at this address when it ends
+  bool focusPause = true;        // pause the game when the window loses the keyboard
 };
 
 // One row of the option table. An option with an `argument` takes a value, as

@@ -37,8 +37,9 @@ void RunTitleSequence(Platform& platform, PictureBuffer& picture) {
   // Keys pressed while the title loaded do not count, Enter included.
   while (!machine.PollKey().empty()) {
   }
-  // Enter on either keyboard reads as the single character 13; an arrow is two bytes.
-  WaitForEnter(machine);
+  // Enter on either keyboard reads as the single character 13; an arrow is two
+  // bytes. The title shows its own prompt, so the host shows no cue of its own.
+  WaitForEnter(machine, false);
 }
 
 }  // namespace vostek

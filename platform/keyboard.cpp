@@ -58,6 +58,8 @@ void Keyboard::Feed(const HostEvent& event, std::int64_t micros) {
       if (event.physical == pendingPhysical_) pendingPhysical_ = -1;
       return;
     case HostEvent::Type::Quit:
+    case HostEvent::Type::FocusLost:
+    case HostEvent::Type::FocusGained:
       return;
   }
 }

@@ -124,7 +124,20 @@ void Machine::SetTimeOfDay(std::string_view text) {
 
 std::string Machine::DateText() { return DateTextOf(clock_.Date(host_.NowMicros())); }
 
-void WaitForEnter(Machine& machine) {
+void WaitForEnter(Machine& machine, bool hostCue) {
+  // The host is told, so that it may show that the game waits (and stops
+  // showing it however the wait ends); the game's own loop is unchanged.
+  struct Waiting {
+    Host* host;
+    explicit Waiting(Host* h) : host(h) {
+      if (host != nullptr) host->SetWaitingForEnter(true);
+    }
+    ~Waiting() {
+      if (host != nullptr) host->SetWaitingForEnter(false);
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+  } waiting(hostCue ? &machine.GetHost() : nullptr);
   while (machine.PollKey() != key::kEnterText) {
   }
 }

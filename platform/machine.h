@@ -93,7 +93,8 @@ class Machine {
 std::string UpperCase(std::string_view text);
 
 // Polls until Enter (the one-byte KeyText 13, from either keyboard); every other
-// key read meanwhile is dropped.
-void WaitForEnter(Machine& machine);
+// key read meanwhile is dropped. With `hostCue` the host is told of the wait
+// and may show a cue (Host::SetWaitingForEnter); the game sees no difference.
+void WaitForEnter(Machine& machine, bool hostCue = true);
 
 }  // namespace vostek

@@ -13,8 +13,14 @@ struct Platform {
   Machine& machine;
   Display& display;
   std::filesystem::path folder = ".";  // the working directory
+  // The file named last, which is the one the game works on: the game opens one
+  // at a time. Kept for the plain words beside a fatal report (fatal_words.h).
+  mutable std::filesystem::path lastFile{};
 
-  std::filesystem::path File(const char* name) const { return folder / name; }
+  std::filesystem::path File(const char* name) const {
+    lastFile = folder / name;
+    return lastFile;
+  }
 };
 
 }  // namespace vostek

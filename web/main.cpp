@@ -13,10 +13,14 @@
 #include <filesystem>
 #include <string>
 
+#include "backends/overlay/pausing_host.h"
 #include "backends/recording/recording.h"
 #include "backends/web/web_host.h"
 #include "flow/recorded_run.h"
+#include "platform/data_files.h"
 #include "platform/plain_file.h"
+#include "results/score_table.h"
+#include "web/help_texts.h"
 
 namespace {
 
@@ -49,7 +53,16 @@ int Watch(vostek::WebHost& host) {
   return outcome.refusal.empty() ? outcome.exitCode : 2;
 }
 
-int Play(vostek::WebHost& host) {
+// The run is recorded behind the help card and the pause, which stand between
+// the page and the game as in the window; the card shows by itself on the first start.
+int Play(vostek::WebHost& page) {
+  vostek::PublishHelpTexts();
+  vostek::PauseOptions pause;
+  pause.helpAtStart = !std::filesystem::exists(std::filesystem::path("/game") / vostek::kScoreFileName);
+  for (const char* name : vostek::kDataFileNames) {
+    if (!std::filesystem::exists(std::filesystem::path("/game") / name)) pause.helpAtStart = false;
+  }
+  vostek::PausingHost host(page, pause);
   const vostek::RecordedGame run = vostek::RecordGame(host, [] { return std::filesystem::path("/game"); });
   const vostek::RecordBytes bytes = vostek::EncodeRecording(run.recording);
   vostek_run_recorded(bytes.data(), static_cast<int>(bytes.size()));
@@ -61,9 +74,9 @@ int Play(vostek::WebHost& host) {
 int main() {
   int code = 1;
   try {
-    vostek::WebHost host;
+    vostek::WebHost page;
     std::error_code ec;
-    code = std::filesystem::exists(kWatchFile, ec) ? Watch(host) : Play(host);
+    code = std::filesystem::exists(kWatchFile, ec) ? Watch(page) : Play(page);
   } catch (const std::exception& e) {
     std::printf("vostek: %s\n", e.what());
   }

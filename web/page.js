@@ -232,7 +232,7 @@
   window.Module = {
     canvas: canvas,
     print: function (text) { window.vostekConsole(text); },
-    printErr: function (text) { console.error(text); },
+    printErr: function (text) { console.error(text); show(text); },
     preRun: [prepareGameFolder],
     onAbort: function (what) { window.vostekPageFailed(what); },
   };

@@ -41,6 +41,8 @@ class RecordingHost : public Host {
   void HoldLastScreen() override { inner_.HoldLastScreen(); }
   void SetTextEntry(bool on) override { inner_.SetTextEntry(on); }
   void FilesChanged() override { inner_.FilesChanged(); }
+  void SetWaitingForEnter(bool on) override { inner_.SetWaitingForEnter(on); }
+  void ShowOverlay(const HostOverlay& overlay) override { inner_.ShowOverlay(overlay); }
 
  private:
   Host& inner_;

@@ -47,6 +47,18 @@ class ScriptedHost : public Host {
   // How often the game held its last screen (0 or 1).
   int Holds() const { return holds_; }
   std::int64_t Now() const { return now_; }
+  // What the host was asked to show, and when the game waited for Enter, in
+  // order, each at the virtual moment it was asked.
+  struct Shown {
+    std::int64_t micros;
+    HostOverlay overlay;
+  };
+  const std::vector<Shown>& Overlays() const { return overlays_; }
+  struct Wait {
+    std::int64_t micros;
+    bool waiting;
+  };
+  const std::vector<Wait>& EnterWaits() const { return enterWaits_; }
 
   // --- Host ---
   std::int64_t NowMicros() override { return now_; }
@@ -61,6 +73,8 @@ class ScriptedHost : public Host {
   void HoldLastScreen() override { ++holds_; }
   void SetTextEntry(bool on) override { textEntry_ = on; }
   bool InTextEntry() const { return textEntry_; }
+  void SetWaitingForEnter(bool on) override { enterWaits_.push_back({now_, on}); }
+  void ShowOverlay(const HostOverlay& overlay) override { overlays_.push_back({now_, overlay}); }
 
  private:
   struct Scheduled {
@@ -79,6 +93,8 @@ class ScriptedHost : public Host {
   int presents_ = 0;
   int holds_ = 0;
   bool textEntry_ = false;
+  std::vector<Shown> overlays_;
+  std::vector<Wait> enterWaits_;
   bool interactive_ = false;
 };
 

@@ -17,6 +17,13 @@ void CpuScaledPresenter::Present(const FrameView& frame) {
   }
 }
 
+void CpuScaledPresenter::PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) {
+  FrameChange change;
+  if (frame_.TakePixels(pixels, size, change)) {
+    Draw();
+  }
+}
+
 void CpuScaledPresenter::DeviceReset() {
   pictureTexture_.reset();
   Draw();

@@ -15,6 +15,7 @@ class CpuScaledPresenter final : public RendererPresenter {
   CpuScaledPresenter(RendererPtr renderer, WindowArea area, bool openGl);
 
   void Present(const FrameView& frame) override;
+  void PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) override;
   void DeviceReset() override;
 
  private:

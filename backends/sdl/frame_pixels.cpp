@@ -16,7 +16,8 @@ bool FramePixels::Take(const FrameView& frame, FrameChange& change) {
   }
   bool all = false;
   const std::span<const PixelRect> parts = tracker_.Since(frame, all);
-  const bool resized = !haveFrame_ || size.width != size_.width || size.height != size_.height;
+  const bool resized = wholeNext_ || !haveFrame_ || size.width != size_.width || size.height != size_.height;
+  wholeNext_ = false;
   if (resized) {
     size_ = size;
   }
@@ -34,6 +35,18 @@ bool FramePixels::Take(const FrameView& frame, FrameChange& change) {
     RenderParts(frame, parts, pixels_);
     change = FrameChange{false, Differences(parts)};
   }
+  return true;
+}
+
+bool FramePixels::TakePixels(std::span<const std::uint32_t> pixels, RenderSize size, FrameChange& change) {
+  const auto count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+  if (size.width <= 0 || size.height <= 0 || count > pixels_.size() || pixels.size() < count) return false;
+  std::copy_n(pixels.begin(), count, pixels_.begin());
+  std::copy_n(pixels.begin(), count, shown_.begin());
+  size_ = size;
+  haveFrame_ = true;
+  wholeNext_ = true;
+  change = FrameChange{true, {}};
   return true;
 }
 

@@ -28,6 +28,9 @@ class FramePixels {
   // the same size (a palette entry, a new mode) is rendered whole but compared
   // with the frame before, since such a change often recolours only a little.
   bool Take(const FrameView& frame, FrameChange& change);
+  // Takes ready pixels of `size`, whole; false when the size is empty or too
+  // large. The next frame is then rendered whole.
+  bool TakePixels(std::span<const std::uint32_t> pixels, RenderSize size, FrameChange& change);
 
   bool Empty() const { return !haveFrame_; }
   RenderSize Size() const { return size_; }
@@ -43,6 +46,7 @@ class FramePixels {
   ChangeTracker tracker_;
   RenderSize size_{};
   bool haveFrame_ = false;
+  bool wholeNext_ = false;  // the pixels are not a frame's: the next one is rendered whole
   std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kMaxRenderPixels);  // the last frame
   std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kMaxRenderPixels);   // as far as presented
   std::array<PixelRect, kMaxBands> bands_{};

@@ -20,9 +20,15 @@ PrescaledPresenter::PrescaledPresenter(RendererPtr renderer, WindowArea area, bo
 
 void PrescaledPresenter::Present(const FrameView& frame) {
   FrameChange change;
-  if (!frame_.Take(frame, change)) {
-    return;
-  }
+  if (frame_.Take(frame, change)) Show(change);
+}
+
+void PrescaledPresenter::PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) {
+  FrameChange change;
+  if (frame_.TakePixels(pixels, size, change)) Show(change);
+}
+
+void PrescaledPresenter::Show(const FrameChange& change) {
   if (change.resized) {
     frameTexture_.reset();
     scaledTexture_.reset();

@@ -26,9 +26,11 @@ class PrescaledPresenter final : public RendererPresenter {
   PrescaledPresenter(RendererPtr renderer, WindowArea area, bool openGl, TextureLimits limits);
 
   void Present(const FrameView& frame) override;
+  void PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) override;
   void DeviceReset() override;
 
  private:
+  void Show(const FrameChange& change);
   SDL_Texture* Picture(const SDL_Rect& picture) override;
   // Sends the last rendered pixels to the frame texture: `parts` of them, or all.
   void Upload(std::span<const PixelRect> parts, bool all);

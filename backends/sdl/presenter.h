@@ -6,8 +6,11 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
+#include "backends/pixels/render.h"
 #include "backends/sdl/presentation_choice.h"
 #include "platform/host/frame.h"
 
@@ -18,6 +21,9 @@ class Presenter {
   virtual ~Presenter() = default;
   // Converts and shows the frame at once (no wait for vertical sync).
   virtual void Present(const FrameView& frame) = 0;
+  // Shows ready pixels at once, whole (the host's own picture over the game's,
+  // host_overlay.h); the next frame is then drawn whole.
+  virtual void PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) = 0;
   // Draws the whole window again: at the start, after a change of size or of
   // full screen.
   virtual void Redraw() = 0;

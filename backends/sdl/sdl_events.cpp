@@ -52,6 +52,13 @@ HostAction EventTranslator::Translate(const SDL_Event& e, Gamepads* gamepads, Ev
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
         return HostAction::ShowAgain;
       }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        // For the pause (backends/overlay/pausing_host.h); the game never sees them.
+        HostEvent event;
+        event.type =
+            e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ? HostEvent::Type::FocusLost : HostEvent::Type::FocusGained;
+        queue.Push(event);
+      }
       break;
     case SDL_RENDER_TARGETS_RESET:
       return HostAction::TargetsReset;

@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 
+#include "backends/overlay/help_text.h"
 #include "backends/pixels/screen_copy.h"
 #include "backends/sdl/console_terminal.h"
+#include "backends/sdl/host_overlay.h"
 #include "backends/sdl/presenter.h"
 #include "backends/sdl/screenshot.h"
 #include "backends/sdl/sdl_clock.h"
@@ -38,7 +40,8 @@ struct SdlHost::Impl {
 
   ConsoleTerminal console;
   std::optional<Gamepads> gamepads;
-  ScreenCopy shown;  // the last frame presented, for the screenshot key
+  ScreenCopy shown;  // the last frame presented, for the screenshot key and the overlay
+  HostOverlayView overlay{LanguageOfThisProcess()};
   // The X server connection when the window is on X11, else -1: idling waits on it.
   int x11Connection = -1;
 
@@ -112,8 +115,19 @@ void SdlHost::IdleUntil(std::int64_t micros) {
 }
 
 void SdlHost::Present(const FrameView& frame) {
-  impl_->presenter->Present(frame);
+  if (impl_->overlay.Active()) {
+    impl_->overlay.Present(frame, *impl_->presenter);
+  } else {
+    impl_->presenter->Present(frame);
+  }
   impl_->shown.Take(frame);
+}
+
+void SdlHost::ShowOverlay(const HostOverlay& overlay) { impl_->overlay.Show(overlay, impl_->shown, *impl_->presenter); }
+
+bool SdlHost::Watched() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
 void SdlHost::SetTextEntry(bool on) {
@@ -122,10 +136,7 @@ void SdlHost::SetTextEntry(bool on) {
 
 void SdlHost::HoldLastScreen() {
   // A window of the dummy or offscreen driver is seen by nobody.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) {
-    return;
-  }
+  if (!Watched()) return;
   // Keys pressed before the last screen showed are no answer to it.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);

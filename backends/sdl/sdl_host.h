@@ -48,6 +48,11 @@ class SdlHost : public Host {
   bool TakeConsoleKey() override;
   // A gamepad's A and B type nothing while a line is typed.
   void SetTextEntry(bool on) override;
+  // Draws the help card, the paused mark or the Enter cue over the picture, in
+  // the language of the locale (backends/overlay/help_text.h).
+  void ShowOverlay(const HostOverlay& overlay) override;
+  // False on the dummy and offscreen drivers, where nobody sees the window.
+  static bool Watched();
 
  private:
   struct Impl;

@@ -20,6 +20,8 @@ HostKey HostKeyOfSdlKey(int scancode, std::int32_t keycode, bool numLock, bool s
       return HostKey::Escape;
     case SDL_SCANCODE_TAB:
       return HostKey::Tab;
+    case SDL_SCANCODE_PAUSE:
+      return HostKey::Pause;
     case SDL_SCANCODE_LEFT:
       return HostKey::Left;
     case SDL_SCANCODE_RIGHT:

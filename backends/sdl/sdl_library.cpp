@@ -72,6 +72,11 @@ SdlLibrary::SdlLibrary() {
   }
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   KeepDbusFromLaunching();
+  // The window class of every window SDL makes (also of one made again for a
+  // renderer) is the desktop entry's id, so that docks match the window with
+  // the entry's StartupWMClass; SDL reads it from the environment when it
+  // starts, and a class the user set is kept.
+  setenv("SDL_VIDEO_X11_WMCLASS", VOSTEK_APP_ID, 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     ThrowSdlError("SDL could not start");
   }

@@ -2,44 +2,33 @@
 
 #include "backends/sdl/sdl_window.h"
 
+#include "backends/sdl/window_identity.h"
+
 // Last: Xlib's macros (None, Bool) would clash with names above.
 #include <SDL_syswm.h>
 
 namespace vostek {
 
-namespace {
-
-SDL_Point DefaultWindowSize() {
-  SDL_Rect usable{};
-  int factor = 4;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (factor > 2 && (320 * factor > usable.w || 240 * factor > usable.h)) {
-      --factor;
-    }
-  }
-  return {320 * factor, 240 * factor};
-}
-
-}  // namespace
-
 // Made for OpenGL at once where its renderer will be OpenGL, since SDL would
-// otherwise destroy the window and make it again for that renderer.
+// otherwise destroy the window and make it again for that renderer. Made
+// hidden, and shown once it has its icon (window_identity.h).
 WindowPtr OpenWindow(PresentationChoice& choice) {
-  const SDL_Point size = DefaultWindowSize();
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  const SDL_Rect place = FirstWindowPlace();
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   WindowPtr opened;
   if (choice.openGlWindow) {
-    opened.reset(SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                                  flags | SDL_WINDOW_OPENGL));
+    opened.reset(SDL_CreateWindow("Vostek", place.x, place.y, place.w, place.h, flags | SDL_WINDOW_OPENGL));
     choice.openGlWindow = opened != nullptr;
   }
   if (!opened) {
-    opened.reset(SDL_CreateWindow("Vostek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags));
+    opened.reset(SDL_CreateWindow("Vostek", place.x, place.y, place.w, place.h, flags));
   }
   if (!opened) {
     ThrowSdlError("The window could not be opened");
   }
   SDL_SetWindowMinimumSize(opened.get(), 320, 240);
+  GiveWindowIcon(opened.get());
+  SDL_ShowWindow(opened.get());
   return opened;
 }
 

@@ -9,8 +9,10 @@
 
 namespace vostek {
 
-// Opens the window "Vostek": the largest of 2, 3 or 4 times 320x240 that fits
-// the desktop's usable area, else 640x480, resizable, no smaller than 320x240.
+// Opens the window "Vostek": the largest whole multiple of 320x240 that fits
+// the usable area of the screen with its frame, centred there, with the game's
+// icon and the desktop entry's class (window_identity.h); resizable, no
+// smaller than 320x240.
 // Clears `choice.openGlWindow` where an OpenGL window could not be made. Throws
 // std::runtime_error carrying SDL's reason when no window can be opened.
 WindowPtr OpenWindow(PresentationChoice& choice);

@@ -16,9 +16,15 @@ SurfacePresenter::SurfacePresenter(SDL_Window* window, WindowArea area) : window
 
 void SurfacePresenter::Present(const FrameView& frame) {
   FrameChange change;
-  if (!frame_.Take(frame, change)) {
-    return;
-  }
+  if (frame_.Take(frame, change)) Show(change);
+}
+
+void SurfacePresenter::PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) {
+  FrameChange change;
+  if (frame_.TakePixels(pixels, size, change)) Show(change);
+}
+
+void SurfacePresenter::Show(const FrameChange& change) {
   if (change.resized) {
     redrawWhole_ = true;
   }

@@ -26,12 +26,14 @@ class SurfacePresenter final : public Presenter {
   SurfacePresenter& operator=(const SurfacePresenter&) = delete;
 
   void Present(const FrameView& frame) override;
+  void PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) override;
   void Redraw() override;
   void ShowAgain() override;
   void TargetsReset() override { Draw(); }
   void DeviceReset() override { Draw(); }
 
  private:
+  void Show(const FrameChange& change);
   void Draw();
   void FillBars(SDL_Surface& s, const SDL_Rect& picture) const;
   void Convert(SDL_Surface& s, const SDL_Rect& picture, const PixelRect& r);

@@ -14,7 +14,7 @@ namespace {
 using Name = std::pair<std::string_view, HostKey>;
 
 // Keys without a character, by where they are.
-constexpr std::array<Name, 28> kByCode{{
+constexpr std::array<Name, 29> kByCode{{
     {"Enter", HostKey::Enter},
     {"NumpadEnter", HostKey::KeypadEnter},
     {"Backspace", HostKey::Backspace},
@@ -43,6 +43,7 @@ constexpr std::array<Name, 28> kByCode{{
     {"F11", HostKey::F11},
     {"F12", HostKey::F12},
     {"NumpadClear", HostKey::Keypad5},
+    {"Pause", HostKey::Pause},
 }};
 
 // What the keypad's digit keys give with NumLock off, by what the layout says.

@@ -45,15 +45,27 @@ enum class HostKey : std::uint8_t {
   F10,
   F11,
   F12,
+  Pause,  // the host's own key (it pauses the machine); the game never sees it
 };
 
 struct HostEvent {
-  enum class Type : std::uint8_t { KeyDown, KeyUp, Text, Quit };
+  // FocusLost and FocusGained: the window lost or regained the keyboard; only the
+  // host's pause (backends/overlay/pausing_host.h) listens to them.
+  enum class Type : std::uint8_t { KeyDown, KeyUp, Text, Quit, FocusLost, FocusGained };
   Type type = Type::KeyDown;
   HostKey key = HostKey::Unknown;  // KeyDown, KeyUp
   int physical = 0;                // host's id of the physical key, pairs KeyDown with KeyUp
   bool repeat = false;             // host auto-repeat; the platform ignores these
   char32_t character = 0;          // Text: one Unicode character
+};
+
+// What a host draws over or beside the game's picture, never into the game's
+// display: the game cannot see it, and its pictures and recordings stay exact.
+struct HostOverlay {
+  bool helpCard = false;  // the help card over the dimmed picture
+  bool paused = false;    // the small "paused" mark
+  bool enterCue = false;  // the mark saying that the game waits for Enter
+  friend bool operator==(const HostOverlay&, const HostOverlay&) = default;
 };
 
 struct CivilDate {
@@ -103,6 +115,13 @@ class Host {
   // keeps input that is not a keyboard's (a gamepad's buttons) from typing. The
   // game sees no answer.
   virtual void SetTextEntry(bool /*typing*/) {}
+
+  // The game waits for Enter from now on (true) or no longer (false). A host may
+  // show a cue; the game sees no answer.
+  virtual void SetWaitingForEnter(bool /*on*/) {}
+
+  // Draws `overlay` over the picture on view from now on, until the next call.
+  virtual void ShowOverlay(const HostOverlay& /*overlay*/) {}
 };
 
 }  // namespace vostek

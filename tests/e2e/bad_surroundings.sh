@@ -34,6 +34,7 @@ for entry in "VUTTRO0.PIC devzero" "VUTTRO0.PIC fifo" "VUTTRO0.PIC zeros" \
   rm -rf "$work/game"
   mkdir -p "$work/game"
   cp "${files[@]}" "$work/game/"
+: >"$work/game/vut.HIG"  # as the first start leaves it: no help card
   rm "$work/game/$name"
   case $kind in
     devzero) ln -s /dev/zero "$work/game/$name" ;;
@@ -61,6 +62,7 @@ done
 rm -rf "$work/game"
 mkdir -p "$work/game"
 cp "${files[@]}" "$work/game/"
+: >"$work/game/vut.HIG"  # as the first start leaves it: no help card
 (cd "$work/game" && exec env -u DBUS_SESSION_BUS_ADDRESS strace -f -qq -e trace=execve -o "$work/execve.log" \
   "$binary" </dev/null >"$work/out.txt" 2>"$work/err.txt") &
 game=$!

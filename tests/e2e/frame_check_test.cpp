@@ -10,43 +10,24 @@
 #include <string>
 
 #include "flow/recorded_run.h"
-#include "tests/support/files.h"
+#include "tests/e2e/game_data_fixture.h"
 
 namespace vostek {
 namespace {
 
-const std::filesystem::path kDataDir = VOSTEK_GAME_DATA_DIR;
 const std::filesystem::path kStored = VOSTEK_REPLAYS_DIR "/catch.vrec";
 
-Recording Stored() {
-  std::ifstream in(kStored, std::ios::binary);
-  const RecordBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  DecodedRecording d = DecodeRecording(bytes);
-  if (!d.recording) throw std::runtime_error(kStored.string() + ": " + d.error);
-  return *d.recording;
-}
+Recording Stored() { return test::StoredRecording(kStored); }
 
-class FrameCheck : public ::testing::Test {
+class FrameCheck : public test::GameDataFolder {
  protected:
-  void SetUp() override {
-    for (const char* name : kDataFileNames)
-      if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
-    test::CopyDataFiles(kDataDir, folder_.Path());
-  }
   int Play(const Recording& r, std::string& said) {
-    const auto file = folder_.Path() / "changed.vrec";
-    std::string error;
-    EXPECT_TRUE(WriteRecording(file, r, error)) << error;
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    const int code = Replay({file, [this] { return folder_.Path(); }, false, nullptr}, Pictures());
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    said = ::testing::internal::GetCapturedStderr();
+    std::string out;
+    const int code = GameDataFolder::Play(r, said, out, Pictures());
     EXPECT_TRUE(code == 0 || out.empty()) << "a summary printed for a refused replay: " << out;
     return code;
   }
   std::filesystem::path Pictures() const { return folder_.Path() / "pictures"; }
-  test::TempFolder folder_;
 };
 
 TEST_F(FrameCheck, TheFirstFrameThatDiffersIsNamedWithItsPictures) {

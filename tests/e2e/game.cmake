@@ -14,3 +14,12 @@ vostek_use_game_data(save_failure_test)
 # that keeps a new name and leaves an unchanged file alone.
 vostek_add_test(run_end_test ${CMAKE_CURRENT_LIST_DIR}/run_end_test.cpp LIBS vostek_flow)
 vostek_use_game_data(run_end_test)
+
+# The pause behind whole games: a suspended round loses no time, a recorded run
+# with pauses replays exactly, the Enter cue shows only during a wait.
+vostek_add_test(pause_test ${CMAKE_CURRENT_LIST_DIR}/pause_test.cpp LIBS vostek_recorded_run vostek_host_overlay)
+vostek_use_game_data(pause_test)
+
+# A fatal report's plain words on standard error: the file and the folder.
+vostek_add_test(fatal_words_test ${CMAKE_CURRENT_LIST_DIR}/fatal_words_test.cpp LIBS vostek_flow vostek_game_folder)
+vostek_use_game_data(fatal_words_test)

@@ -18,16 +18,21 @@
 #include "backends/pixels/screen_copy.h"
 #include "flow/game_cycle.h"
 #include "platform/game_folder.h"
+#include "tests/e2e/game_data_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/golden.h"
 #include "tests/support/scripted_player.h"
+#include "tests/support/seeded_screens.h"
 #include "tests/support/ticks.h"
 
 namespace vostek {
 namespace {
 
+using test::Shows;
+using test::WriteSeededTable;
+
 using test::kSecond;
-const std::filesystem::path kDataDir = VOSTEK_GAME_DATA_DIR;
+const std::filesystem::path& kDataDir = test::kGameDataDir;
 const std::filesystem::path kGoldenDir = VOSTEK_GOLDEN_DIR;
 const std::filesystem::path kOutDir = VOSTEK_GOLDEN_OUT_DIR;
 
@@ -55,35 +60,8 @@ class FrameTap : public Host {
   ScriptedHost& inner_;
 };
 
-bool Shows(const Display& d, std::string_view text) {
-  for (int row = 1; row <= 25; ++row)
-    if (d.RowText(row).find(text) != std::string::npos) return true;
-  return false;
-}
-
-// A table of ten lines scoring -9001 to -9010, as the game writes them, so that
-// every result enters it.
-void WriteSeededTable(const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary);
-  for (int k = 1; k <= 10; ++k) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%-14s01-01-1990    50.0%% %9d", ("Seed " + std::to_string(k)).c_str(), -9000 - k);
-    for (int i = 0; i < 43; ++i) {
-      const float v = static_cast<unsigned char>(line[i]);
-      std::uint32_t bits;
-      std::memcpy(&bits, &v, 4);
-      for (int b = 0; b < 4; ++b) out.put(static_cast<char>(bits >> (8 * b)));
-    }
-  }
-}
-
-class GoldenScreens : public ::testing::Test {
+class GoldenScreens : public test::GameDataFolder {
  protected:
-  void SetUp() override {
-    for (const char* name : kDataFileNames)
-      if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
-    test::CopyDataFiles(kDataDir, folder_.Path());
-  }
   // Keeps the frame as the screen `name`, once.
   void Keep(const std::string& name, const FrameView& frame) {
     if (!kept_.contains(name)) kept_[name].Take(frame);
@@ -103,7 +81,6 @@ class GoldenScreens : public ::testing::Test {
       EXPECT_TRUE(r.same) << r.message;
     }
   }
-  test::TempFolder folder_;
   std::map<std::string, ScreenCopy> kept_;
 };
 
@@ -204,10 +181,7 @@ TEST_F(GoldenScreens, TheBonus) {
     seen = game.Tables().round;
     player.Act(now);
     const Display& d = game.GetDisplay();
-    if (d.Mode() == DisplayMode::GraphicsMode256 && !bonusSeen && Shows(d, "Vostek var")) {
-      bonusSeen = true;
-      host.Press(now + 14 * kSecond, HostKey::Enter);  // after the count-up, one tick a point
-    }
+    test::EnterAfterBonus(host, d, now, bonusSeen);
     if (!named && d.Mode() == DisplayMode::TextMode && Shows(d, "Indtast navn")) {
       named = true;
       host.Type(now + kSecond, "Bo\r");

@@ -50,14 +50,21 @@ echo "ok: $(find "$prefix" -type f | wc -l) files installed under $prefix"
 
 # --- Their own tools' checks. ---
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+# No address in the metadata, so the full validation (which visits every one it
+# finds) passes without the network, and without a warning.
+! grep -q "://" "$metainfo" || fail "the metadata names an address: $(grep "://" "$metainfo")"
+validation=$(appstreamcli validate "$metainfo" 2>&1) || fail "appstreamcli validate: $validation"
+[[ $validation != *"W: "* && $validation != *"E: "* ]] || fail "appstreamcli validate: $validation"
+grep -q "<control>gamepad</control>" "$metainfo" || fail "the metadata does not name the gamepad"
+id=$(basename "$desktop" .desktop)
+grep -qx "StartupWMClass=$id" "$desktop" || fail "the desktop entry has no StartupWMClass=$id"
 man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man6/vostek.6" 2>&1 >/dev/null)
 [[ -z $man_warnings ]] || fail "man --warnings: $man_warnings"
 for section in NAME SYNOPSIS KEYS FILES "EXIT STATUS"; do
   LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$share/man/man6/vostek.6" 2>/dev/null | grep -q "^$section" ||
     fail "the manual page has no $section"
 done
-echo "ok: desktop-file-validate, appstreamcli validate --no-net and man --warnings pass"
+echo "ok: desktop-file-validate, appstreamcli validate and man --warnings pass"
 
 # --- The version in one place: the program says what the metadata's newest
 # release (the first listed) carries. ---

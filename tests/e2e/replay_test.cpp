@@ -9,19 +9,15 @@
 #include <string>
 
 #include "flow/recorded_run.h"
+#include "tests/e2e/game_data_fixture.h"
 #include "tests/support/files.h"
 
 namespace vostek {
 namespace {
 
-const std::filesystem::path kDataDir = VOSTEK_GAME_DATA_DIR;
 const std::filesystem::path kStored = VOSTEK_REPLAYS_DIR "/catch.vrec";
 
-Recording Stored() {
-  DecodedRecording d = DecodeRecording(test::ReadBytes(kStored));
-  if (!d.recording) throw std::runtime_error(kStored.string() + ": " + d.error);
-  return *d.recording;
-}
+Recording Stored() { return test::StoredRecording(kStored); }
 
 // The log's first `calls` calls.
 RecordBytes FirstCalls(const RecordBytes& log, std::size_t calls) {
@@ -38,26 +34,13 @@ std::size_t CallCount(const RecordBytes& log) {
   return reader.Calls();
 }
 
-class ReplayRefusal : public ::testing::Test {
+class ReplayRefusal : public test::GameDataFolder {
  protected:
-  void SetUp() override {
-    for (const char* name : kDataFileNames)
-      if (!std::filesystem::exists(kDataDir / name)) GTEST_SKIP() << "no game data in " << kDataDir;
-    test::CopyDataFiles(kDataDir, folder_.Path());
-  }
   // Replays `r`; gives the exit code and what was said on standard error.
   int Play(const Recording& r, std::string& said) {
-    const auto file = folder_.Path() / "changed.vrec";
-    std::string error;
-    EXPECT_TRUE(WriteRecording(file, r, error)) << error;
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    const int code = Replay({file, [this] { return folder_.Path(); }, false, nullptr});
-    ::testing::internal::GetCapturedStdout();
-    said = ::testing::internal::GetCapturedStderr();
-    return code;
+    std::string out;
+    return GameDataFolder::Play(r, said, out);
   }
-  test::TempFolder folder_;
 };
 
 TEST_F(ReplayRefusal, TheStoredRecordingItselfReplays) {

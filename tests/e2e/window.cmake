@@ -23,3 +23,8 @@ set_tests_properties(no_display PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 # Bad surroundings in a real window: data files that never end or would block,
 # no session bus, a render driver that does not exist.
 vostek_add_window_test(bad_surroundings bad_surroundings.sh TIMEOUT 180)
+
+# What the host adds: the help card on the first start (English and Danish), over
+# the dimmed title on F1, the paused mark, the Enter cue of a caught round, the
+# window in the work area of a 1366x768 screen with a panel, its icon and class.
+vostek_add_window_test(window_help window_help.sh TIMEOUT 180)

@@ -56,6 +56,8 @@ if ! find_game_data "$data"; then
 fi
 mkdir -p "$work/game"
 cp "${files[@]}" "$work/game/"
+# An empty score file, as the first start leaves it: no help card at the start.
+: >"$work/game/vut.HIG"
 cd "$work/game"
 "$binary" </dev/null >"$work/game_console.txt" 2>&1 &
 game=$!

@@ -27,18 +27,15 @@
 #include "results/score_table.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_player.h"
+#include "tests/support/seeded_screens.h"
 
 namespace vostek {
 namespace {
 
+using test::Shows;
+
 namespace fs = std::filesystem;
 constexpr std::int64_t kSecond = 1000000;
-
-bool Shows(const Display& d, std::string_view text) {
-  for (int row = 1; row <= 25; ++row)
-    if (d.RowText(row).find(text) != std::string::npos) return true;
-  return false;
-}
 
 CivilDate DayDate(int day) { return CivilDate{1990 + day / 336, 1 + (day / 28) % 12, 1 + day % 28}; }
 
@@ -60,10 +57,7 @@ int Play(const fs::path& folder, const std::string& name, int day, Recording* re
     seen = game.Tables().round;
     player.Act(now);
     const Display& d = game.GetDisplay();
-    if (d.Mode() == DisplayMode::GraphicsMode256 && !bonusSeen && Shows(d, "Vostek var")) {
-      bonusSeen = true;
-      host.Press(now + 14 * kSecond, HostKey::Enter);  // after the bonus's count-up, a tick a point
-    }
+    test::EnterAfterBonus(host, d, now, bonusSeen);
     if (d.Mode() != DisplayMode::TextMode) {
       if (answered) bonusSeen = false;
       named = answered = false;  // the next round

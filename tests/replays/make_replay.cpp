@@ -29,34 +29,16 @@
 #include "flow/recorded_run.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_player.h"
+#include "tests/support/seeded_screens.h"
 #include "tests/support/ticks.h"
 
 namespace vostek {
 namespace {
 
+using test::Shows;
+using test::WriteSeededTable;
+
 using test::kSecond;
-
-// A table of ten lines scoring -9001 to -9010, as the game writes them.
-void WriteSeededTable(const std::filesystem::path& file) {
-  std::vector<std::uint8_t> bytes;
-  for (int k = 1; k <= 10; ++k) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%-14s01-01-1990    50.0%% %9d", ("Seed " + std::to_string(k)).c_str(), -9000 - k);
-    for (int i = 0; i < 43; ++i) {
-      const float v = static_cast<unsigned char>(line[i]);
-      std::uint32_t bits;
-      std::memcpy(&bits, &v, 4);
-      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
-    }
-  }
-  test::WriteBytes(file, bytes);
-}
-
-bool Shows(const Display& d, std::string_view text) {
-  for (int row = 1; row <= 25; ++row)
-    if (d.RowText(row).find(text) != std::string::npos) return true;
-  return false;
-}
 
 int Make(const std::string& scenario, const std::filesystem::path& data, const std::filesystem::path& out) {
   ScriptedPlayerOptions options;
@@ -90,10 +72,7 @@ int Make(const std::string& scenario, const std::filesystem::path& data, const s
     seen = game.Tables().round;
     player.Act(now);
     const Display& d = game.GetDisplay();
-    if (d.Mode() == DisplayMode::GraphicsMode256 && !bonusSeen && Shows(d, "Vostek var")) {
-      bonusSeen = true;
-      host.Press(now + 14 * kSecond, HostKey::Enter);  // after the count-up, one tick a point
-    }
+    test::EnterAfterBonus(host, d, now, bonusSeen);
     if (!fatalSeen && host.Console().find("Hit any key") != std::string::npos) {
       fatalSeen = true;
       host.Press(now + kSecond, HostKey::Enter);

@@ -152,6 +152,11 @@ async function canvasSummary(page) {
 async function waitForTitle(page) {
   let last = null, since = 0;
   await waitFor('the title picture', 60000, async () => {
+    // The first start shows the help card by itself: a click puts it away.
+    if (await page.evaluate(() => { const c = document.getElementById('help-card'); return !!c && !c.hidden; })) {
+      await page.click('#help-card');
+      return false;
+    }
     const s = await canvasSummary(page);
     if (s.width !== 320 || s.grey || s.colours < 64) return false;
     if (!last || last.hash !== s.hash) {
@@ -173,4 +178,18 @@ async function waitFor(what, timeoutMs, test, stepMs = 100) {
   }
 }
 
-module.exports = { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle };
+// A test script's folders from its command line (SITE_DIR WORK_DIR): the site
+// as built, and a work folder emptied for its screenshots and files.
+function testFolders() {
+  const site = path.resolve(process.argv[2]);
+  const work = path.resolve(process.argv[3]);
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.mkdirSync(work, { recursive: true });
+  return { site, work };
+}
+
+const log = (...a) => console.log(...a);
+
+module.exports = {
+  serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle, testFolders, log,
+};

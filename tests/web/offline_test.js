@@ -10,17 +10,10 @@ const assert = require('assert');
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle } = require('./browser');
+const { serve, launch, tempDir, Keys, waitFor, waitForTitle, testFolders, log } = require('./browser');
 
-const site = path.resolve(process.argv[2]);
-const work = path.resolve(process.argv[3]);
-fs.rmSync(work, { recursive: true, force: true });
-fs.mkdirSync(work, { recursive: true });
-const log = (...a) => console.log(...a);
-const {
-  PHONE, DESK, openPage, shot, state, statusOf, gunOf, hashOf, waitForRound, litShare, box, Touch,
-  playUntilResults, firstName, seedTable, setWork,
-} = require('./page_kit');
+const { site, work } = testFolders();
+const { DESK, openPage, shot, state, waitForRound, setWork } = require('./page_kit');
 setWork(work);
 
 // --- 1. Offline. ---

@@ -5,9 +5,7 @@
 'use strict';
 
 const path = require('path');
-const { sleep, Keys, canvasRegion, canvasSummary, waitFor } = require('./browser');
-
-const log = (...a) => console.log(...a);
+const { sleep, Keys, canvasRegion, canvasSummary, waitFor, log } = require('./browser');
 let work = '.';
 // Screenshots go into `folder`.
 function setWork(folder) { work = folder; }

@@ -16,13 +16,9 @@
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, tempDir, sleep, Keys, canvasSummary, waitFor, waitForTitle } = require('./browser');
+const { serve, launch, tempDir, sleep, Keys, canvasSummary, waitFor, waitForTitle, testFolders, log } = require('./browser');
 
-const site = path.resolve(process.argv[2]);
-const work = path.resolve(process.argv[3]);
-fs.rmSync(work, { recursive: true, force: true });
-fs.mkdirSync(work, { recursive: true });
-const log = (...a) => console.log(...a);
+const { site, work } = testFolders();
 const RESCUE_KEY = 'vostek-unsynced-vut.HIG';
 
 // A table whose rows score -9001 to -9010, so that any round's result gets a place.

@@ -16,14 +16,9 @@
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle } = require('./browser');
+const { serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle, testFolders, log } = require('./browser');
 
-const site = path.resolve(process.argv[2]);
-const work = path.resolve(process.argv[3]);
-fs.rmSync(work, { recursive: true, force: true });
-fs.mkdirSync(work, { recursive: true });
-
-const log = (...a) => console.log(...a);
+const { site, work } = testFolders();
 
 // --- The score file: 430 little-endian singles, 43 characters a line, in code
 // page 865. ---
@@ -274,7 +269,13 @@ async function badSite(browser, what, damage, expectText, expectState, expectCod
   const server = await serve(copy);
   try {
     const { page } = await openPage(browser, server.url);
-    await waitFor(`the page (${what}) to finish`, 30000, async () => (await state(page)) === expectState);
+    await waitFor(`the page (${what}) to finish`, 30000, async () => {
+      // A first start shows the help card; a click puts it away.
+      if (await page.evaluate(() => { const c = document.getElementById('help-card'); return !!c && !c.hidden; })) {
+        await page.click('#help-card');
+      }
+      return (await state(page)) === expectState;
+    });
     if (expectCode !== undefined) assert.strictEqual(await page.evaluate(() => window.vostekExitCode), expectCode);
     await sleep(300);
     const said = await consoleBox(page);

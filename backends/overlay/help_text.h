@@ -1,0 +1,33 @@
+#pragma once
+// The host's own texts, in English and Danish, in one place for every backend:
+// the help card, the paused mark and the cue that the game waits for Enter. The
+// language follows the locale (the desktop's LC_ALL, LC_MESSAGES or LANG, the
+// browser's navigator.language); anything but Danish reads as English.
+
+#include <span>
+#include <string_view>
+
+namespace vostek {
+
+enum class HelpLanguage { English, Danish };
+
+// The language a locale name asks for: "da", "da_DK.UTF-8", "da-DK" and the like
+// are Danish; everything else (empty, "C", a name that cannot be read) English.
+HelpLanguage LanguageOfLocale(std::string_view locale);
+// The language of the first set of LC_ALL, LC_MESSAGES and LANG, as POSIX
+// orders them (empty when unset).
+HelpLanguage LanguageOfEnvironment(std::string_view lcAll, std::string_view lcMessages, std::string_view lang);
+// The same for this process's environment.
+HelpLanguage LanguageOfThisProcess();
+
+// The help card, one line a row (UTF-8, at most kHelpCardColumns characters a
+// line, kHelpCardRows lines); the first line is its heading.
+inline constexpr int kHelpCardColumns = 66;
+inline constexpr int kHelpCardRows = 22;
+std::span<const std::string_view> HelpCardLines(HelpLanguage language);
+// The paused mark's word.
+std::string_view PausedText(HelpLanguage language);
+// The cue while the game waits for Enter; its arrow is drawn after it.
+std::string_view EnterCueText(HelpLanguage language);
+
+}  // namespace vostek
