@@ -296,9 +296,15 @@ SmallZlibUnpacker::Status SmallZlibUnpacker::Read(std::uint8_t* out, std::size_t
           Put(out, produced, window_[(total_ - copyDistance_) % kWindow]);
           --copyLength_;
         }
-        if (produced == room) return Status::kMore;
+        // With no room left the block's end is still read, as zlib does, so
+        // that output that fills the room exactly ends the stream.
+        const std::size_t before = bit_;
         const int symbol = Decode(lit_);
         if (symbol < 0) return bad();
+        if (produced == room && symbol != 256) {
+          bit_ = before;
+          return Status::kMore;
+        }
         if (symbol < 256) {
           Put(out, produced, static_cast<std::uint8_t>(symbol));
         } else if (symbol == 256) {

@@ -25,8 +25,8 @@ class SmallZlibUnpacker {
   // a stream that ends early is damaged.
   void Feed(std::span<const std::uint8_t> packed) { in_.insert(in_.end(), packed.begin(), packed.end()); }
   // Unpacks up to `room` bytes into `out`; `produced` says how many. kMore when
-  // `out` is full and the stream goes on, kEnd at its end (checksum good), kBad
-  // when it is damaged or ends early.
+  // `out` is full and the stream goes on, kEnd at its end (checksum good; also
+  // when the output fills `out` exactly), kBad when it is damaged or ends early.
   Status Read(std::uint8_t* out, std::size_t room, std::size_t& produced);
   std::size_t Consumed() const { return (bit_ + 7) / 8; }
 

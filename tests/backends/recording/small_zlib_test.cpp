@@ -98,6 +98,22 @@ TEST(SmallZlib, RefusesStreamsCutShortChangedOrOfNoZlibKind) {
   EXPECT_FALSE(SmallUnpack({0x78, 0x9c, 0x07, 0, 0, 0}, 1 << 14));  // block type 3
 }
 
+// As zlib does, a stream whose output fills the room exactly has ended (the
+// recording's reader asks for exactly the size the log declares).
+TEST(SmallZlib, EndsWhenTheOutputFillsTheRoomExactly) {
+  for (const Bytes& input : Inputs()) {
+    for (const Bytes& packed : {ZlibPack(input, 0), ZlibPack(input, 9), SmallZlibPack(input)}) {
+      SmallZlibUnpacker unpacker;
+      unpacker.Feed(packed);
+      Bytes out(input.size());
+      std::size_t produced = 0;
+      EXPECT_EQ(unpacker.Read(out.data(), out.size(), produced), SmallZlibUnpacker::Status::kEnd) << input.size();
+      EXPECT_EQ(produced, input.size());
+      EXPECT_EQ(out, input);
+    }
+  }
+}
+
 TEST(SmallZlib, GivesALongStreamInPiecesWithoutUnpackingItAll) {
   const Bytes zeros(50 << 20, 0);
   const Bytes packed = ZlibPack(zeros, 9);
