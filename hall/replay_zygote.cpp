@@ -16,6 +16,23 @@ namespace vostek::hall {
 
 namespace {
 
+// One byte carrying one descriptor over a Unix socket (SCM_RIGHTS): the message
+// and its control space, laid out as both ends expect.
+struct DescriptorMessage {
+  char byte = 0;
+  alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
+  iovec io{&byte, 1};
+  msghdr message{};
+  DescriptorMessage() {
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = space;
+    message.msg_controllen = sizeof space;
+  }
+  DescriptorMessage(const DescriptorMessage&) = delete;
+  DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+};
+
 bool ReadExactly(int fd, void* to, std::size_t size) {
   auto* p = static_cast<char*>(to);
   while (size > 0) {
@@ -53,18 +70,11 @@ bool ReadExactly(int fd, void* to, std::size_t size) {
   ::signal(SIGCHLD, SIG_IGN);  // the workers are reaped by the system
   ::signal(SIGPIPE, SIG_IGN);
   for (;;) {
-    char byte = 0;
-    char space[CMSG_SPACE(sizeof(int))] = {};
-    iovec io{&byte, 1};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = space;
-    message.msg_controllen = sizeof space;
-    const ssize_t n = ::recvmsg(control, &message, MSG_CMSG_CLOEXEC);
+    DescriptorMessage in;
+    const ssize_t n = ::recvmsg(control, &in.message, MSG_CMSG_CLOEXEC);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) ::_exit(0);  // the hall has ended
-    const cmsghdr* c = CMSG_FIRSTHDR(&message);
+    const cmsghdr* c = CMSG_FIRSTHDR(&in.message);
     if (c == nullptr || c->cmsg_type != SCM_RIGHTS) continue;
     int socket = -1;
     std::memcpy(&socket, CMSG_DATA(c), sizeof socket);
@@ -118,21 +128,14 @@ ConfinedReplay ReplayZygote::Replay(std::span<const std::uint8_t> recording) {
   }
   const int mine = ends[0];
   {
-    char byte = 0;
-    char space[CMSG_SPACE(sizeof(int))] = {};
-    iovec io{&byte, 1};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = space;
-    message.msg_controllen = sizeof space;
-    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    DescriptorMessage out;
+    cmsghdr* c = CMSG_FIRSTHDR(&out.message);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
     c->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(c), &ends[1], sizeof(int));
     const std::lock_guard lock(sending_);
-    const ssize_t sent = ::sendmsg(control_, &message, MSG_NOSIGNAL);
+    const ssize_t sent = ::sendmsg(control_, &out.message, MSG_NOSIGNAL);
     ::close(ends[1]);
     if (sent != 1) {
       ::close(mine);
