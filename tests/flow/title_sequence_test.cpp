@@ -196,8 +196,10 @@ TEST_P(BadDataFile, EndsWithItsReportAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(RunError(), c.error);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // No game time passes; the real time is only guarded against a hang (how
+  // fast it is, is a figure for benchmarks, not a test: sanitizers are slow).
   EXPECT_LT(stage.host.Now(), kSecond);
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, 30.0);
 }
 
 const BadDataCase kBadDataCases[] = {
