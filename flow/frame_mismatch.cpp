@@ -3,8 +3,15 @@
 
 #include <system_error>
 
-#include "backends/pixels/png_writer.h"
 #include "backends/recording/frame_log.h"
+#ifndef __EMSCRIPTEN__
+#include "backends/pixels/png_writer.h"
+#else
+namespace vostek {
+// The web build writes no pictures: its replays are given none to write to.
+inline bool WriteFramePng(const FrameView&, const std::filesystem::path&) { return false; }
+}  // namespace vostek
+#endif
 
 namespace vostek {
 

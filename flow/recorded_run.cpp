@@ -109,7 +109,9 @@ std::uint64_t DataDigest(const fs::path& folder) {
     hash = Fnv1a(head, hash);
     // Streamed, and only as far as the game ever reads a data file.
     for (std::uint64_t done = 0; present && done < std::min<std::uint64_t>(size, kMaxDataFileRead);) {
-      const long got = ReadSome(fd.Get(), piece.data(), std::min<std::uint64_t>(piece.size(), kMaxDataFileRead - done));
+      const long got =
+          ReadSome(fd.Get(), piece.data(),
+                   static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), kMaxDataFileRead - done)));
       if (got <= 0) break;
       hash = Fnv1a(std::span(piece).first(static_cast<std::size_t>(got)), hash);
       done += static_cast<std::uint64_t>(got);
@@ -290,7 +292,7 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
 int Replay(const ReplayOptions& options) { return Replay(options, {}); }
 
 int Replay(const ReplayOptions& options, const fs::path& mismatchPictures) {
-  const PlainFileBytes read = ReadPlainFile(options.file, MaxRecordingBytes());
+  const PlainFileBytes read = ReadPlainFile(options.file, static_cast<std::size_t>(MaxRecordingBytes()));
   if (read.status != PlainFileStatus::kRead) return Refuse(options.file, UnreadableRecording(options.file, read));
   const ReplayOutcome o = ReplayRecording(read.bytes, options.findFolder, options.watch, mismatchPictures);
   if (!o.refusal.empty()) return Refuse(options.file, o.refusal);

@@ -40,6 +40,7 @@ class RecordingHost : public Host {
   // After the run: nothing the game sees.
   void HoldLastScreen() override { inner_.HoldLastScreen(); }
   void SetTextEntry(bool on) override { inner_.SetTextEntry(on); }
+  void FilesChanged() override { inner_.FilesChanged(); }
   void SetWaitingForEnter(bool on) override { inner_.SetWaitingForEnter(on); }
   void ShowOverlay(const HostOverlay& overlay) override { inner_.ShowOverlay(overlay); }
 
