@@ -44,4 +44,24 @@ std::size_t ChangedBands(const std::uint32_t* before, const std::uint32_t* after
   return count;
 }
 
+std::span<const PixelRect> TakeChangedBands(std::uint32_t* shown, const std::uint32_t* next, int stride,
+                                            std::span<const PixelRect> parts, std::span<PixelRect> out,
+                                            std::size_t bandsPerPart) {
+  std::size_t taken = 0;
+  for (const PixelRect& part : parts) {
+    const std::size_t room = parts.size() == 1 ? out.size() : std::min(bandsPerPart, out.size() - taken);
+    const std::size_t n = ChangedBands(shown, next, stride, part, out.subspan(taken, room));
+    for (std::size_t i = taken; i < taken + n; ++i) {
+      const PixelRect& band = out[i];
+      for (int y = band.y; y < band.y + band.h; ++y) {
+        const std::size_t first =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(band.x);
+        std::copy_n(next + first, band.w, shown + first);
+      }
+    }
+    taken += n;
+  }
+  return out.first(taken);
+}
+
 }  // namespace vostek

@@ -18,4 +18,12 @@ namespace vostek {
 std::size_t ChangedBands(const std::uint32_t* before, const std::uint32_t* after, int stride, PixelRect area,
                          std::span<PixelRect> out);
 
+// The parts a display names, narrowed to the bands whose pixels in `next`
+// really differ from `shown` (games often draw the same thing again in the
+// same place); `shown` then takes those bands in. A single part may use all of
+// `out`, several at most `bandsPerPart` each. Returns the bands, in `out`.
+std::span<const PixelRect> TakeChangedBands(std::uint32_t* shown, const std::uint32_t* next, int stride,
+                                            std::span<const PixelRect> parts, std::span<PixelRect> out,
+                                            std::size_t bandsPerPart);
+
 }  // namespace vostek

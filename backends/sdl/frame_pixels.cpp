@@ -54,24 +54,7 @@ bool FramePixels::TakePixels(std::span<const std::uint32_t> pixels, RenderSize s
 // score), so the parts the display names are narrowed down to the bands whose
 // pixels really differ from the frame before; shown_ then takes them in.
 std::span<const PixelRect> FramePixels::Differences(std::span<const PixelRect> parts) {
-  std::size_t count = 0;
-  const int stride = size_.width;
-  for (const PixelRect& part : parts) {
-    const std::size_t room = parts.size() == 1 ? bands_.size() : std::min(kBandsPerPart, bands_.size() - count);
-    const std::size_t n =
-        ChangedBands(shown_.data(), pixels_.data(), stride, part, std::span(bands_.data() + count, room));
-    for (std::size_t i = count; i < count + n; ++i) {
-      const PixelRect& band = bands_[i];
-      for (int y = band.y; y < band.y + band.h; ++y) {
-        const std::size_t first =
-            static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(band.x);
-        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(first), band.w,
-                    shown_.begin() + static_cast<std::ptrdiff_t>(first));
-      }
-    }
-    count += n;
-  }
-  return std::span<const PixelRect>(bands_.data(), count);
+  return TakeChangedBands(shown_.data(), pixels_.data(), size_.width, parts, bands_, kBandsPerPart);
 }
 
 }  // namespace vostek

@@ -56,24 +56,17 @@ std::span<const PixelRect> CanvasFrame::Update(const FrameView& frame, bool& res
 // the score), so the parts the display names are narrowed to the bands whose
 // pixels differ from the picture shown; the copies then take them in.
 std::span<const PixelRect> CanvasFrame::Differences(std::span<const PixelRect> parts) {
-  std::size_t count = 0;
   const int stride = size_.width;
-  for (const PixelRect& part : parts) {
-    const std::size_t room = parts.size() == 1 ? bands_.size() : std::min(kBandsPerPart, bands_.size() - count);
-    const std::size_t n =
-        ChangedBands(shown_.data(), pixels_.data(), stride, part, std::span(bands_.data() + count, room));
-    for (std::size_t i = count; i < count + n; ++i) {
-      const PixelRect& band = bands_[i];
-      for (int y = band.y; y < band.y + band.h; ++y) {
-        const auto first = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
-                                                       static_cast<std::size_t>(band.x));
-        std::copy_n(pixels_.begin() + first, band.w, shown_.begin() + first);
-        std::transform(pixels_.begin() + first, pixels_.begin() + first + band.w, rgba_.begin() + first, ToRgba);
-      }
+  const std::span<const PixelRect> bands =
+      TakeChangedBands(shown_.data(), pixels_.data(), stride, parts, bands_, kBandsPerPart);
+  for (const PixelRect& band : bands) {
+    for (int y = band.y; y < band.y + band.h; ++y) {
+      const auto first = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+                                                     static_cast<std::size_t>(band.x));
+      std::transform(pixels_.begin() + first, pixels_.begin() + first + band.w, rgba_.begin() + first, ToRgba);
     }
-    count += n;
   }
-  return std::span<const PixelRect>(bands_.data(), count);
+  return bands;
 }
 
 }  // namespace vostek
