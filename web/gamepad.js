@@ -6,6 +6,11 @@
 // flicker. While the game reads a typed line the south and east buttons type
 // nothing. The pads are read once a frame, and only while one is connected; a
 // pad unplugged lets go of what it held.
+// A page that listens for pads has the browser read its devices every few
+// milliseconds, all the time. So while the keyboard plays and no pad is
+// connected the page does not listen: it listens again once the keyboard has
+// been quiet for a few seconds, and a pad picked up then is seen at its first
+// press.
 'use strict';
 
 (function () {
@@ -68,11 +73,11 @@
     polling = requestAnimationFrame(poll);
   }
 
-  window.addEventListener('gamepadconnected', function (e) {
+  function connected(e) {
     pads.set(e.gamepad.index, { stick: 0, buttons: {} });
     if (!polling) polling = requestAnimationFrame(poll);
-  });
-  window.addEventListener('gamepaddisconnected', function (e) {
+  }
+  function disconnected(e) {
     if (!pads.has(e.gamepad.index)) return;
     pads.delete(e.gamepad.index);
     letGo(e.gamepad.index);
@@ -80,7 +85,31 @@
       cancelAnimationFrame(polling);
       polling = 0;
     }
+  }
+
+  const KEYBOARD_QUIET_MS = 3000;
+  let listening = false;
+  let lastKey = 0;
+  let quietCheck = 0;
+  function listen(on) {
+    if (on === listening) return;
+    listening = on;
+    const change = on ? window.addEventListener : window.removeEventListener;
+    change.call(window, 'gamepadconnected', connected);
+    change.call(window, 'gamepaddisconnected', disconnected);
+  }
+  function checkQuiet() {
+    const left = lastKey + KEYBOARD_QUIET_MS - performance.now();
+    quietCheck = left > 0 ? setTimeout(checkQuiet, left) : 0;
+    if (!quietCheck) listen(true);
+  }
+  window.addEventListener('keydown', function () {
+    lastKey = performance.now();
+    if (pads.size > 0) return;  // a pad's unplugging must still be heard
+    listen(false);
+    if (!quietCheck) quietCheck = setTimeout(checkQuiet, KEYBOARD_QUIET_MS);
   });
+  listen(true);
   // Everything let go (the page hidden): read afresh on return.
   input.onReleaseAll(function () {
     for (const state of pads.values()) {
@@ -89,4 +118,5 @@
     }
   });
   window.vostekPadsPolled = function () { return polling !== 0; };
+  window.vostekPadsListened = function () { return listening; };
 })();

@@ -41,6 +41,7 @@ EM_JS(int, vostek_take_key, (char* code, int codeSize, char* key, int keySize, i
 // game (window.vostekPause.held: the page is hidden or has lost the focus)
 // there is no timer and keys wake nothing: only the page's resume
 // (vostekPause.resume) or a page going away (vostekWakeNow) end the sleep.
+// window.vostekWakes counts the sleeps that waited.
 EM_JS(void, vostek_sleep, (double ms), {
   Asyncify.handleSleep(function(wakeUp) {
     const pause = window.vostekPause;
@@ -49,6 +50,7 @@ EM_JS(void, vostek_sleep, (double ms), {
       setTimeout(wakeUp, 0);
       return;
     }
+    window.vostekWakes = (window.vostekWakes || 0) + 1;
     let done = false;
     let timer = 0;
     const wake = function() {
@@ -222,7 +224,11 @@ void WebHost::IdleUntil(std::int64_t micros) {
   }
   const std::int64_t wait = micros - NowMicros();
   if (wait <= 0) return;
-  vostek_sleep(static_cast<double>(wait) / 1000.0);
+  // The browser's timers count whole milliseconds and drop the fraction: a
+  // timer of the exact wait would wake the game just before the moment, only
+  // for it to sleep again for the rest. Rounded up, one wake-up comes at most a
+  // millisecond late.
+  vostek_sleep(std::ceil(static_cast<double>(wait) / 1000.0));
 }
 
 void WebHost::Present(const FrameView& frame) {

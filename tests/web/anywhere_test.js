@@ -8,7 +8,8 @@
 //  3. a game with a gamepad (a stand-in for navigator.getGamepads): the stick
 //     turns, south fires, Start goes on, south types nothing in the name, east
 //     answers N; unplugged while held, it lets go;
-//  4. a hidden page and a window without the focus hold the round;
+//  4. a hidden page and a window without the focus hold the round; pads are
+//     not listened for while the keyboard plays, and are again after it stops;
 // (offline and storage refused: offline_test.js).
 // Usage: node anywhere_test.js SITE_DIR WORK_DIR (screenshots are left in WORK_DIR).
 'use strict';
@@ -290,6 +291,23 @@ async function hiddenPage(browser, url) {
     await keys.up('ArrowLeft', 'ArrowLeft');
     log(`ok: a ${what} held the round for 2.5 s; it went on where it stood, the held key let go`);
   }
+  // While the keyboard plays and no pad is connected the page does not listen
+  // for pads; a few seconds after the last key it does again, and a pad that
+  // comes then is read.
+  const listened = () => page.evaluate(() => window.vostekPadsListened());
+  await keys.press('Space', ' ');
+  const pressed = Date.now();
+  assert.strictEqual(await listened(), false, 'pads listened for while the keyboard plays');
+  await waitFor('the page to listen for pads again', 8000, listened);
+  assert.ok(Date.now() - pressed >= 2500, 'pads listened for again too soon after a key');
+  const pad = (type) => page.evaluate((type) => window.dispatchEvent(
+    Object.assign(new Event(type), { gamepad: { index: 0, connected: true, axes: [], buttons: [] } })), type);
+  await pad('gamepadconnected');
+  assert.strictEqual(await page.evaluate(() => window.vostekPadsPolled()), true, 'a pad after the keyboard is not polled');
+  await keys.press('Space', ' ');
+  assert.strictEqual(await listened(), true, 'a connected pad no longer listened for after a key');
+  await pad('gamepaddisconnected');
+  log('ok: no listening for pads while the keyboard plays; again after 3 s without keys, and a pad then is read');
   await page.close();
 }
 
