@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
 #include "hall/rate_limit.h"
+#include "hall/replay_turns.h"
 #include "hall/replay_zygote.h"
 
 namespace vostek::hall {
@@ -217,11 +217,7 @@ class Hall {
 
   // At most settings_.replays at once; the other requests wait their turn.
   ConfinedReplay Replay(std::span<const std::uint8_t> bytes) {
-    replays_.acquire();
-    struct Release {
-      std::counting_semaphore<>& s;
-      ~Release() { s.release(); }
-    } release{replays_};
+    const ReplayTurns::Turn turn(replays_);
     return zygote_.Replay(bytes);
   }
 
@@ -246,7 +242,7 @@ class Hall {
   ReplayZygote& zygote_;
   StorePool stores_;
   RateLimit submissions_;
-  std::counting_semaphore<> replays_;
+  ReplayTurns replays_;
 };
 
 }  // namespace
