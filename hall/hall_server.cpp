@@ -5,13 +5,13 @@
 #include <httplib.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
 #include "hall/rate_limit.h"
+#include "hall/replay_turns.h"
 #include "hall/replay_zygote.h"
 
 namespace vostek::hall {
@@ -28,6 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPlaces = 10;
+constexpr std::size_t kKeepAliveRequests = 1000;
+constexpr int kListenBacklog = 1024;
 
 // Connections to the store, one per request at a time, opened when first needed.
 class StorePool {
@@ -214,11 +217,7 @@ class Hall {
 
   // At most settings_.replays at once; the other requests wait their turn.
   ConfinedReplay Replay(std::span<const std::uint8_t> bytes) {
-    replays_.acquire();
-    struct Release {
-      std::counting_semaphore<>& s;
-      ~Release() { s.release(); }
-    } release{replays_};
+    const ReplayTurns::Turn turn(replays_);
     return zygote_.Replay(bytes);
   }
 
@@ -243,7 +242,7 @@ class Hall {
   ReplayZygote& zygote_;
   StorePool stores_;
   RateLimit submissions_;
-  std::counting_semaphore<> replays_;
+  ReplayTurns replays_;
 };
 
 }  // namespace
@@ -290,6 +289,16 @@ int Serve(const HallSettings& s) {
   const int threads = s.threads;
   server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   server.set_tcp_nodelay(true);
+  // The library listens with a backlog of 5: a burst of new connections beyond
+  // that has its SYNs dropped, and its clients wait a second to try again. The
+  // listening socket is noted here and given a longer queue once bound.
+  int listening = -1;
+  server.set_socket_options([&listening](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listening = sock;
+  });
+  // A client keeps its connection for many requests, not reconnecting every fifth.
+  server.set_keep_alive_max_count(kKeepAliveRequests);
   server.set_payload_max_length(s.largestRecording);
   server.set_read_timeout(s.readTimeoutSeconds, 0);
   server.set_write_timeout(s.readTimeoutSeconds, 0);
@@ -331,6 +340,7 @@ int Serve(const HallSettings& s) {
     std::fprintf(stderr, "vostek-hall: cannot listen on %s:%d\n", s.host.c_str(), s.port);
     return 1;
   }
+  if (listening >= 0) ::listen(listening, kListenBacklog);
   std::thread stopper([&] {
     int signal = 0;
     sigwait(&stops, &signal);

@@ -1,9 +1,10 @@
 // The hall (vostek-hall) around the game, when the page is served by one: the
 // player's choice to share results (off until turned on, kept in
 // localStorage), the run's recording sent when the game ends, the places it
-// took, and the hall's table beside the game. "?watch=ID" shows the hall's run
-// ID instead of a game: its recording is put where the program looks for it
-// (/watch.vrec) before the program starts. Names are only ever set as text.
+// took, and the hall's table beside the game, the run's own rows marked.
+// "?watch=ID" shows the hall's run ID instead of a game: its recording is put
+// where the program looks for it (/watch.vrec) before the program starts.
+// Names are only ever set as text.
 'use strict';
 
 (function () {
@@ -13,6 +14,7 @@
   const said = document.getElementById('hall-said');
   const rows = document.getElementById('hall-rows');
   let hallThere = false;
+  let mine = '';  // the run this page sent last: its rows stand out
 
   function sharing() {
     try { return window.localStorage.getItem(CHOICE) === 'on'; } catch (e) { return share.checked; }
@@ -30,24 +32,29 @@
     td.textContent = String(text);
     if (numeric) td.className = 'n';
     row.appendChild(td);
+    return td;
   }
+  // A row's name is the link that watches how its place was won; the table
+  // thus fits the narrowest help beside the game.
   function showTable(table) {
     rows.replaceChildren();
     for (const line of table) {
       const row = document.createElement('tr');
+      if (mine && line.run === mine) row.className = 'mine';
       cell(row, line.place, true);
-      cell(row, line.name, false);
-      cell(row, line.date, false);
-      cell(row, line.rate, true);
-      cell(row, line.score, true);
-      const td = document.createElement('td');
+      const name = cell(row, '', false);
       if (/^[0-9a-f]{64}$/.test(line.run)) {
         const a = document.createElement('a');
         a.href = '?watch=' + line.run;
-        a.textContent = 'watch';
-        td.appendChild(a);
+        a.title = 'Watch how this place was won';
+        a.textContent = line.name;
+        name.appendChild(a);
+      } else {
+        name.textContent = line.name;
       }
-      row.appendChild(td);
+      cell(row, line.date, false);
+      cell(row, line.rate, true);
+      cell(row, line.score, true);
       rows.appendChild(row);
     }
   }
@@ -62,6 +69,14 @@
         showTable(answer.table);
       })
       .catch(function () { /* no hall here: a plain web server, or offline */ });
+  }
+
+  // What the hall said of the run, and the run's own rows of its table, are
+  // brought into sight in the help beside the game, which may have scrolled.
+  function showPlace() {
+    const row = rows.querySelector('tr.mine');
+    if (row) row.scrollIntoView({ block: 'nearest' });
+    said.scrollIntoView({ block: 'nearest' });
   }
 
   function placesText(answer) {
@@ -89,8 +104,9 @@
       })
       .then(function (answer) {
         window.vostekHallAnswer = answer;
+        mine = answer.run;
         say(placesText(answer));
-        return loadTable();
+        return loadTable().then(showPlace);
       })
       .catch(function (e) {
         window.vostekHallAnswer = { error: e.message };

@@ -2,6 +2,7 @@
 #include "backends/pixels/screen_copy.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/host/fnv1a.h"
 
@@ -25,6 +26,33 @@ void ScreenCopy::Take(const FrameView& frame) {
   if (frame.palette != nullptr) std::copy_n(frame.palette, palette_.size(), palette_.begin());
   view_.palette = palette_.data();
   taken_ = true;
+}
+
+std::size_t ScreenCopy::TakeChanges(const FrameView& frame, std::size_t block) {
+  const bool text = frame.mode == DisplayMode::TextMode;
+  const bool sameSize = taken_ && view_.mode == frame.mode &&
+                        (text ? view_.columns == frame.columns && view_.rows == frame.rows
+                              : view_.width == frame.width && view_.height == frame.height);
+  const auto* from = text ? reinterpret_cast<const std::uint8_t*>(frame.cells) : frame.pixels;
+  if (!sameSize || from == nullptr || block == 0) {
+    Take(frame);
+    return 0;
+  }
+  auto* to = text ? reinterpret_cast<std::uint8_t*>(cells_.data()) : pixels_.data();
+  const std::size_t size = text ? 2 * cells_.size() : pixels_.size();
+  // The blocks alike at the start, then those alike at the end; what lies
+  // between is copied.
+  std::size_t first = 0;
+  while (size - first >= block && std::memcmp(to + first, from + first, block) == 0) first += block;
+  std::size_t end = size;
+  while (end - first >= block && std::memcmp(to + end - block, from + end - block, block) == 0) end -= block;
+  std::memcpy(to + first, from + first, end - first);
+  view_ = frame;
+  view_.pixels = text ? nullptr : pixels_.data();
+  view_.cells = text ? cells_.data() : nullptr;
+  view_.palette = palette_.data();
+  if (frame.palette != nullptr) std::copy_n(frame.palette, palette_.size(), palette_.begin());
+  return first / block;
 }
 
 FrameView ScreenCopy::View() const {

@@ -14,6 +14,11 @@ class ScreenCopy {
  public:
   // Copies the frame; no allocation once the buffers have the size of the largest mode.
   void Take(const FrameView& frame);
+  // The same as Take, and how many whole blocks of `block` bytes at the start
+  // of the pixels (or of the cells, two bytes each) are the same as in the frame
+  // held before: 0 when it held none, another mode or size, or the frame has no
+  // pixels or cells. Only the bytes that differ are copied.
+  std::size_t TakeChanges(const FrameView& frame, std::size_t block);
   bool Empty() const { return !taken_; }
   FrameView View() const;
   // 64-bit FNV-1a over the mode, the size, then the pixels and the 256 palette

@@ -46,36 +46,86 @@ void Serialize(const FrameView& f, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-std::uint64_t FrameHash(const FrameView& f) {
-  static_assert(sizeof(TextCell) == 2 && sizeof(Rgb6) == 3);
-  constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+namespace {
+
+using Lanes = std::array<std::uint64_t, 4>;
+constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+
+// The lanes before the first byte: the mode and the size in the first.
+Lanes StartLanes(const FrameView& f) {
   const bool text = f.mode == DisplayMode::TextMode;
   const int w = text ? f.columns : f.width, h = text ? f.rows : f.height;
-  std::uint64_t lane[4] = {kFnvOffset, kFnvOffset ^ 1, kFnvOffset ^ 2, kFnvOffset ^ 3};
+  Lanes lane = {kFnvOffset, kFnvOffset ^ 1, kFnvOffset ^ 2, kFnvOffset ^ 3};
   lane[0] = (lane[0] ^ (std::uint64_t{static_cast<std::uint8_t>(f.mode)} | std::uint64_t(std::uint32_t(w)) << 8 |
                         std::uint64_t(std::uint32_t(h)) << 32)) *
             kPrime;
-  const auto take = [&lane](const std::uint8_t* bytes, std::size_t size) {
-    std::size_t i = 0;
-    for (; i + 32 <= size; i += 32) {
-      for (std::size_t k = 0; k < 4; ++k) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i + 8 * k, 8);
-        lane[k] = (lane[k] ^ word) * kPrime;
-      }
+  return lane;
+}
+
+// Bytes taken 32 at a time, a word to each lane, then those left one by one.
+// Taken in pieces of whole 32-byte groups, the lanes end the same.
+void TakeBytes(Lanes& lane, const std::uint8_t* bytes, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i + 8 * k, 8);
+      lane[k] = (lane[k] ^ word) * kPrime;
     }
-    for (; i < size; ++i) lane[i % 4] = (lane[i % 4] ^ bytes[i]) * kPrime;
-  };
-  const auto n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (text) {
-    if (f.cells != nullptr) take(reinterpret_cast<const std::uint8_t*>(f.cells), 2 * n);
-  } else if (f.pixels != nullptr) {
-    take(f.pixels, n);
   }
-  if (f.palette != nullptr && !text) take(reinterpret_cast<const std::uint8_t*>(f.palette), 3 * 256);
+  for (; i < size; ++i) lane[i % 4] = (lane[i % 4] ^ bytes[i]) * kPrime;
+}
+
+std::uint64_t EndLanes(const Lanes& lane) {
   std::uint64_t hash = kFnvOffset;
   for (const std::uint64_t l : lane) hash = (hash ^ l) * kPrime;
   return hash;
+}
+
+// The pixels or the cells as bytes, and their count.
+const std::uint8_t* Body(const FrameView& f, std::size_t& size) {
+  const bool text = f.mode == DisplayMode::TextMode;
+  const int w = text ? f.columns : f.width, h = text ? f.rows : f.height;
+  size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * (text ? 2 : 1);
+  return text ? reinterpret_cast<const std::uint8_t*>(f.cells) : f.pixels;
+}
+
+}  // namespace
+
+std::uint64_t FrameHash(const FrameView& f) {
+  static_assert(sizeof(TextCell) == 2 && sizeof(Rgb6) == 3);
+  const bool text = f.mode == DisplayMode::TextMode;
+  Lanes lane = StartLanes(f);
+  std::size_t size = 0;
+  const std::uint8_t* body = Body(f, size);
+  if (body != nullptr) TakeBytes(lane, body, size);
+  if (f.palette != nullptr && !text) TakeBytes(lane, reinterpret_cast<const std::uint8_t*>(f.palette), 3 * 256);
+  return EndLanes(lane);
+}
+
+std::uint64_t FrameHasher::Add(const FrameView& f) {
+  static_assert(kMark % 32 == 0, "a mark falls between the lanes' 32-byte groups");
+  const bool text = f.mode == DisplayMode::TextMode;
+  std::size_t size = 0;
+  const std::uint8_t* body = Body(f, size);
+  if (body == nullptr || (!text && f.palette == nullptr)) {
+    marks_.clear();
+    last_.Take(f);
+    return FrameHash(f);
+  }
+  const std::size_t same = last_.TakeChanges(f, kMark);
+  const std::size_t from = marks_.empty() ? 0 : std::min(same, marks_.size() - 1);
+  if (from == 0) marks_.assign(1, StartLanes(f));
+  marks_.resize(from + 1);
+  Lanes lane = marks_.back();
+  std::size_t at = from * kMark;
+  for (; size - at >= kMark; at += kMark) {
+    TakeBytes(lane, body + at, kMark);
+    marks_.push_back(lane);
+  }
+  TakeBytes(lane, body + at, size - at);
+  if (!text) TakeBytes(lane, reinterpret_cast<const std::uint8_t*>(f.palette), 3 * 256);
+  return EndLanes(lane);
 }
 
 std::uint64_t ChainFrameHash(std::uint64_t running, std::uint64_t frameHash) {

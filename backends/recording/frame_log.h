@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,6 +22,23 @@ namespace vostek {
 // FNV-1a's step (xor, multiply), so that a round's replay is not slowed by it.
 // One changed word always changes it.
 std::uint64_t FrameHash(const FrameView& frame);
+
+// FrameHash of each frame in turn, and a copy of the last. The four lanes' state
+// is kept at every kMark bytes of the pixels (or cells); a frame whose first
+// bytes are those of the frame before (compared with the copy) is hashed again
+// only from the last mark before its first difference, since the state there
+// depends on nothing after it. Most of a round's frames change only lower down,
+// or not at all.
+class FrameHasher {
+ public:
+  static constexpr std::size_t kMark = 512;
+  std::uint64_t Add(const FrameView& frame);
+  const ScreenCopy& Last() const { return last_; }
+
+ private:
+  ScreenCopy last_;
+  std::vector<std::array<std::uint64_t, 4>> marks_;  // the state at 0, kMark, 2 kMark, ...; empty when unknown
+};
 
 // The running hash after a frame whose FrameHash is `frameHash`.
 std::uint64_t ChainFrameHash(std::uint64_t running, std::uint64_t frameHash);

@@ -33,10 +33,9 @@ bool RecordingHost::NextEvent(HostEvent& event) {
 
 void RecordingHost::Present(const FrameView& frame) {
   inner_.Present(frame);
-  last_.Take(frame);
-  running_ = ChainFrameHash(running_, FrameHash(frame));
+  running_ = ChainFrameHash(running_, hasher_.Add(frame));
   frameHashes_.push_back(running_);
-  if (frames_) frames_->Add(last_);
+  if (frames_) frames_->Add(hasher_.Last());
 }
 
 void RecordingHost::WriteConsole(std::string_view text) {

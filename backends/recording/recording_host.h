@@ -26,7 +26,7 @@ class RecordingHost : public Host {
   std::vector<std::uint8_t> TakeFrames();
 
   const CallLogWriter& Log() const { return log_; }
-  const ScreenCopy& LastFrame() const { return last_; }
+  const ScreenCopy& LastFrame() const { return hasher_.Last(); }
   std::uint64_t ConsoleHash() const { return consoleHash_; }
 
   std::int64_t NowMicros() override;
@@ -47,7 +47,7 @@ class RecordingHost : public Host {
  private:
   Host& inner_;
   CallLogWriter log_;
-  ScreenCopy last_;
+  FrameHasher hasher_;
   std::uint64_t consoleHash_ = kFnvOffset;
   std::uint64_t running_ = kFrameChainStart;
   std::vector<std::uint64_t> frameHashes_;

@@ -31,9 +31,8 @@ void ReplayHost::DropWatchInput() {
 }
 
 void ReplayHost::Present(const FrameView& frame) {
-  last_.Take(frame);
   if (watch_ != nullptr) watch_->Present(frame);
-  running_ = ChainFrameHash(running_, FrameHash(frame));
+  running_ = ChainFrameHash(running_, hasher_.Add(frame));
   const std::size_t number = presented_++;
   if (checking_ && (number >= expected_.size() || expected_[number] != running_)) throw FrameMismatch{number};
 }

@@ -40,7 +40,7 @@ class ReplayHost : public Host {
   std::size_t FramesPresented() const { return presented_; }
   // Every recorded call was made.
   bool Finished() const { return log_.AtEnd(); }
-  const ScreenCopy& LastFrame() const { return last_; }
+  const ScreenCopy& LastFrame() const { return hasher_.Last(); }
   const std::string& Console() const { return console_; }
 
   // These throw CallLogMismatch when the game asks for something the recording
@@ -62,7 +62,7 @@ class ReplayHost : public Host {
 
   CallLogReader log_;
   Host* watch_;
-  ScreenCopy last_;
+  FrameHasher hasher_;
   std::string console_;
   std::span<const std::uint64_t> expected_;
   bool checking_ = false;

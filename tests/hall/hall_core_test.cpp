@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "hall/hall_pages.h"
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
+#include "hall/replay_turns.h"
 #include "hall/replay_zygote.h"
 #include "results/results_screen.h"
 #include "tests/support/files.h"
@@ -251,6 +254,56 @@ TEST(ReplayZygote, ReplaysForManyThreadsAtOnce) {
       EXPECT_EQ(answers[i].rounds.at(0).tableLine.substr(0, 6), "Fanget");
     }
   }
+}
+
+// Two slots: those that wait are served in the order they came, each as a slot
+// is given back, and no third holds one while two do.
+TEST(ReplayTurns, ServesInTheOrderTheyCameAndNoMoreThanItsSlots) {
+  constexpr int kCallers = 6;
+  ReplayTurns turns(2);
+  turns.Take();
+  turns.Take();
+  std::mutex mutex;
+  std::vector<int> order;
+  std::atomic<int> released{-1};  // callers up to this one give their slot back
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kCallers; ++i) {
+    callers.emplace_back([&, i] {
+      const ReplayTurns::Turn turn(turns);
+      {
+        const std::lock_guard lock(mutex);
+        order.push_back(i);
+      }
+      while (released < i) std::this_thread::yield();
+    });
+    // The next comes only once this one waits.
+    while (turns.Waiting() != static_cast<std::uint64_t>(i + 1)) std::this_thread::yield();
+  }
+  const auto served = [&] {
+    const std::lock_guard lock(mutex);
+    return order.size();
+  };
+  // Served in order or not at all: a caller that overtook would hold its slot
+  // until released, and the one due would wait for ever.
+  const auto awaitServed = [&](std::size_t n) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (served() < n && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(served(), n) << "served in order, no more than two at once";
+  };
+  turns.Give();
+  awaitServed(1);
+  turns.Give();
+  awaitServed(2);
+  for (int i = 0; i < kCallers - 2; ++i) {
+    released = i;
+    awaitServed(static_cast<std::size_t>(i) + 3);
+    if (served() != static_cast<std::size_t>(i) + 3) break;
+  }
+  released = kCallers;
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(turns.Waiting(), 0u);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ class Keys {
 const VIRTUAL = { Enter: 13, NumpadEnter: 13, Backspace: 8, Tab: 9, Escape: 27, Space: 32, ArrowLeft: 37,
                   ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Semicolon: 186, Quote: 222, BracketLeft: 219 };
 const CODE_OF = { ' ': 'Space', 'æ': 'Semicolon', 'ø': 'Quote', 'å': 'BracketLeft', 'Æ': 'Semicolon',
-                  'Ø': 'Quote', 'Å': 'BracketLeft' };
+                  'Ø': 'Quote', 'Å': 'BracketLeft', '<': 'IntlBackslash', '>': 'IntlBackslash' };
 function codeOfLetter(ch) {
   if (/[a-z]/i.test(ch)) return 'Key' + ch.toUpperCase();
   if (/[0-9]/.test(ch)) return 'Digit' + ch;

@@ -89,6 +89,20 @@ async function firstName(page) {
   });
 }
 
+// Row `row` (1 to 10) of the score file as text: its 43 characters, the
+// letters of code page 865 that a Danish name may hold as themselves.
+async function tableLine(page, row) {
+  const codes = await page.evaluate((row) => {
+    const b = Module.FS.readFile('/game/vut.HIG');
+    const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
+    const out = [];
+    for (let c = 0; c < 43; c++) out.push(Math.round(v.getFloat32(4 * (43 * (row - 1) + c), true)));
+    return out;
+  }, row);
+  const DANISH = { 145: 'æ', 155: 'ø', 134: 'å', 146: 'Æ', 157: 'Ø', 143: 'Å' };
+  return codes.map((c) => DANISH[c] || String.fromCharCode(c)).join('');
+}
+
 // Stores a score table whose ten rows score -9001 to -9010 (so that any
 // round's result takes row 1) and loads the page again.
 async function seedTable(page) {
@@ -108,5 +122,5 @@ async function seedTable(page) {
 
 module.exports = {
   PHONE, DESK, openPage, shot, state, statusOf, gunOf, hashOf, waitForRound, litShare, box, Touch,
-  playUntilResults, firstName, seedTable, setWork,
+  playUntilResults, firstName, tableLine, seedTable, setWork,
 };

@@ -35,5 +35,55 @@ TEST(ScreenCopy, KeepsItsFrameAndACopyKeepsItsOwn) {
   EXPECT_EQ(second.View().palette[255], (Rgb6{1, 2, 3}));
 }
 
+// Taking only what changed: the copy is the frame, and the blocks alike at the
+// start are counted, none after another size, mode or no copy at all.
+TEST(ScreenCopy, TakesChangesAndCountsTheBlocksAlikeAtTheStart) {
+  std::vector<std::uint8_t> pixels(320 * 200, 7);
+  std::vector<Rgb6> palette(256, Rgb6{1, 2, 3});
+  FrameView frame;
+  frame.mode = DisplayMode::GraphicsMode256;
+  frame.width = 320;
+  frame.height = 200;
+  frame.pixels = pixels.data();
+  frame.palette = palette.data();
+  ScreenCopy copy;
+  const auto same = [&] {
+    ScreenCopy whole;
+    whole.Take(frame);
+    return copy.Hash() == whole.Hash();
+  };
+  EXPECT_EQ(copy.TakeChanges(frame, 512), 0u) << "nothing held";
+  EXPECT_TRUE(same());
+  EXPECT_EQ(copy.TakeChanges(frame, 512), 125u) << "all alike";
+  struct Case {
+    std::size_t at;
+    std::size_t alike;
+  };
+  for (const Case c : {Case{0, 0}, Case{511, 0}, Case{512, 1}, Case{40000, 78}, Case{63999, 124}}) {
+    pixels[c.at] ^= 0x11;
+    EXPECT_EQ(copy.TakeChanges(frame, 512), c.alike) << "pixel " << c.at;
+    EXPECT_TRUE(same()) << "pixel " << c.at;
+  }
+  pixels[100] ^= 1;
+  pixels[60000] ^= 1;
+  palette[3].r = 9;
+  EXPECT_EQ(copy.TakeChanges(frame, 512), 0u);
+  EXPECT_TRUE(same()) << "two pixels far apart and a colour";
+  frame.mode = DisplayMode::GraphicsMode16;
+  EXPECT_EQ(copy.TakeChanges(frame, 512), 0u) << "another mode";
+  EXPECT_TRUE(same());
+  frame.height = 100;
+  EXPECT_EQ(copy.TakeChanges(frame, 512), 0u) << "another size";
+  EXPECT_TRUE(same());
+  std::vector<TextCell> cells(80 * 25);
+  FrameView text;
+  text.cells = cells.data();
+  text.palette = palette.data();
+  EXPECT_EQ(copy.TakeChanges(text, 512), 0u) << "text after graphics";
+  cells[1000].ch = 'x';  // byte 2000
+  EXPECT_EQ(copy.TakeChanges(text, 512), 3u) << "a cell";
+  EXPECT_EQ(copy.View().cells[1000].ch, 'x');
+}
+
 }  // namespace
 }  // namespace vostek

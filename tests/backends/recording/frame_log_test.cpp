@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "backends/recording/recording.h"
@@ -124,6 +125,74 @@ TEST(FrameLog, TheFrameHashSeesEveryPixelEveryColourAndEveryCell) {
   const std::uint64_t th = FrameHash(t.view);
   t.cells[1999].attr ^= 0x80;
   EXPECT_NE(FrameHash(t.view), th) << "the last cell's attribute";
+}
+
+// The frame hash is stored in every recording: its values never change.
+TEST(FrameLog, TheFrameHashKeepsItsValues) {
+  struct Case {
+    const char* what;
+    OwnFrame frame;
+    std::uint64_t hash;
+  };
+  const Case cases[] = {
+      {"320x200, 256 colours", Graphics(3), 0x4ec3a50c16c26168ULL},
+      {"640x480, 16 colours", Graphics(5, 640, 480, 2), 0xb938cbb4c5d4427aULL},
+      {"13x7, not a whole number of words", Graphics(4, 13, 7), 0x57e33f865cd1e768ULL},
+      {"text", Text('x'), 0x84aa1e3575c83c5bULL},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrameHash(c.frame.view), c.hash) << c.what;
+}
+
+// The hasher that starts again from the first change gives FrameHash exactly,
+// whatever changed where: a frame alike, one pixel anywhere (first, last, on
+// and beside a mark), the palette alone, a band, another mode or size, text,
+// a frame without pixels (whose copy keeps the pixels it had); and its copy is
+// the frame.
+TEST(FrameLog, TheHasherGivesTheFrameHashOfEveryFrame) {
+  constexpr std::size_t kMark = FrameHasher::kMark;
+  OwnFrame f = Graphics(1);
+  OwnFrame big = Graphics(5, 640, 480, 2);
+  OwnFrame odd = Graphics(2, 331, 7);  // not a whole number of marks
+  OwnFrame text = Text('q');
+  FrameView none = f.view;
+  none.pixels = nullptr;
+  FrameHasher hasher;
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  const auto check = [&hasher](const FrameView& view, const std::string& what) {
+    EXPECT_EQ(hasher.Add(view), FrameHash(view)) << what;
+    if (view.pixels != nullptr || view.cells != nullptr) {
+      EXPECT_EQ(FrameHash(hasher.Last().View()), FrameHash(view)) << what << ": the copy";
+    }
+  };
+  check(f.view, "the first frame");
+  check(f.view, "the same again");
+  for (const std::size_t at : {std::size_t{0}, kMark - 1, kMark, kMark + 1, 3 * kMark, f.pixels.size() - 1}) {
+    f.pixels[at] ^= 0x55;
+    check(f.view, "pixel " + std::to_string(at));
+    check(f.view, "pixel " + std::to_string(at) + ", the same again");
+  }
+  f.palette[17].g ^= 1;
+  check(f.view, "the palette alone");
+  for (int i = 0; i < 200; ++i) {
+    const std::size_t from = next() % f.pixels.size();
+    const std::size_t count = 1 + next() % (i % 3 == 0 ? 4000 : 40);
+    for (std::size_t k = from; k < std::min(f.pixels.size(), from + count); ++k)
+      f.pixels[k] = static_cast<std::uint8_t>(next());
+    check(f.view, "band " + std::to_string(from) + "+" + std::to_string(count));
+    if (i % 50 == 7) check(big.view, "another mode and size");
+    if (i % 50 == 21) check(none, "no pixels");
+    if (i % 50 == 33) {
+      check(text.view, "text");
+      text.cells[next() % text.cells.size()].attr ^= 3;
+      check(text.view, "text, a cell changed");
+    }
+  }
+  check(odd.view, "an odd size");
+  odd.pixels.back() ^= 1;
+  check(odd.view, "an odd size, its last pixel");
+  odd.pixels[331 * 7 - kMark] ^= 1;
+  check(odd.view, "an odd size, a pixel at the last mark");
 }
 
 TEST(FrameLog, ARecordingKeepsItsFrameHashesAndFrames) {
