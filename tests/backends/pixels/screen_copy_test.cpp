@@ -11,15 +11,26 @@
 namespace vostek {
 namespace {
 
+// A 320x200 picture of colour 7 with every palette entry (1, 2, 3).
+struct Picture {
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200, 7);
+  std::vector<Rgb6> palette = std::vector<Rgb6>(256, Rgb6{1, 2, 3});
+
+  FrameView View() {
+    FrameView frame;
+    frame.mode = DisplayMode::GraphicsMode256;
+    frame.width = 320;
+    frame.height = 200;
+    frame.pixels = pixels.data();
+    frame.palette = palette.data();
+    return frame;
+  }
+};
+
 TEST(ScreenCopy, KeepsItsFrameAndACopyKeepsItsOwn) {
-  std::vector<std::uint8_t> pixels(320 * 200, 7);
-  std::vector<Rgb6> palette(256, Rgb6{1, 2, 3});
-  FrameView frame;
-  frame.mode = DisplayMode::GraphicsMode256;
-  frame.width = 320;
-  frame.height = 200;
-  frame.pixels = pixels.data();
-  frame.palette = palette.data();
+  Picture picture;
+  auto& [pixels, palette] = picture;
+  FrameView frame = picture.View();
 
   auto first = std::make_unique<ScreenCopy>();
   first->Take(frame);
@@ -38,14 +49,9 @@ TEST(ScreenCopy, KeepsItsFrameAndACopyKeepsItsOwn) {
 // Taking only what changed: the copy is the frame, and the blocks alike at the
 // start are counted, none after another size, mode or no copy at all.
 TEST(ScreenCopy, TakesChangesAndCountsTheBlocksAlikeAtTheStart) {
-  std::vector<std::uint8_t> pixels(320 * 200, 7);
-  std::vector<Rgb6> palette(256, Rgb6{1, 2, 3});
-  FrameView frame;
-  frame.mode = DisplayMode::GraphicsMode256;
-  frame.width = 320;
-  frame.height = 200;
-  frame.pixels = pixels.data();
-  frame.palette = palette.data();
+  Picture picture;
+  auto& [pixels, palette] = picture;
+  FrameView frame = picture.View();
   ScreenCopy copy;
   const auto same = [&] {
     ScreenCopy whole;
