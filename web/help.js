@@ -2,7 +2,9 @@
 // help card (as F1 does), and the card, the paused mark and the Enter cue that
 // the game's host asks for (window.vostekOverlay), drawn in the page over the
 // canvas. The texts come from the program (window.vostekHelpTexts), in the
-// browser's language.
+// browser's language. On a first start the program shows the card by itself;
+// the page shows that card at once, from the texts the build wrote
+// (help_texts.js), so that a first visit reads it while the program loads.
 (function () {
   'use strict';
   const canvas = document.getElementById('screen');
@@ -60,15 +62,92 @@
   if (getComputedStyle(stage).position === 'static') stage.style.position = 'relative';
   // "?" asks for the card; a click on the card puts it away, as a key does.
   button.addEventListener('click', function () { press('F1'); canvas.focus(); });
-  card.addEventListener('click', function () { press('Escape'); canvas.focus(); });
+  let programShown = false;  // the program has shown what it shows over the picture
+  // A card shown early and put away is kept away once the program shows its
+  // own: the program has the key queued, and takes the card away itself.
+  let putAwayEarly = false;
+  card.addEventListener('click', function () {
+    if (!programShown) {
+      if (putAwayEarly) return;
+      putAwayEarly = true;
+      card.hidden = true;
+    }
+    press('Escape');
+    canvas.focus();
+  });
+
+  // The card's text is set only when it changes: the same text painted again
+  // would count as a new paint.
+  function setCardText(lines) {
+    const text = lines.join('\n');
+    if (cardText.textContent !== text) cardText.textContent = text;
+  }
 
   window.vostekOverlay = function (showCard, showPaused, showCue) {
+    programShown = true;
     const texts = window.vostekHelpTexts || { card: [], paused: '', cue: '' };
-    cardText.textContent = texts.card.join('\n');
+    setCardText(texts.card);
     paused.textContent = texts.paused;
     cue.textContent = texts.cue + ' \u21b5';
-    card.hidden = !showCard;
+    if (!showCard) putAwayEarly = false;
+    card.hidden = !showCard || putAwayEarly;
     paused.hidden = !showPaused;
     cue.hidden = !showCue || showCard;
   };
+
+  // The card of a first start, before the program shows it: no score file kept
+  // in this browser yet (in the game folder's IndexedDB database, where IDBFS
+  // keeps it), no quick copy of a table, and no run to watch. Its language
+  // follows the program's rule: "da", "da-DK" and the like are Danish, the rest
+  // English.
+  // At the program's start, within the task that starts it, the early card
+  // makes way: the program then shows its own card of a first start at once, or
+  // has none, and a card put away early is no longer kept away.
+  window.vostekHideEarlyCard = function () {
+    if (programShown) return;
+    card.hidden = true;
+    setTimeout(function () { if (!programShown) putAwayEarly = false; }, 0);
+  };
+  const of = window.vostekHelpTextsOf;
+  const watching = new URLSearchParams(window.location.search).has('watch');
+  const copyWaits = !window.vostekScoreStorage || window.vostekScoreStorage.copyWaits();
+  // Whether the game folder's database holds the score file; it is opened only
+  // where it exists, at the version it has, so that nothing is made here.
+  function scoreFileKept() {
+    return indexedDB.databases().then(function (databases) {
+      if (!databases.some(function (d) { return d.name === '/game'; })) return false;
+      return new Promise(function (resolve, reject) {
+        const open = indexedDB.open('/game');
+        open.onerror = function () { reject(open.error); };
+        open.onsuccess = function () {
+          const db = open.result;
+          try {
+            const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').count('/game/vut.HIG');
+            get.onsuccess = function () { db.close(); resolve(get.result > 0); };
+            get.onerror = function () { db.close(); reject(get.error); };
+          } catch (e) {
+            db.close();
+            resolve(false);  // no store yet: nothing kept
+          }
+        };
+      });
+    });
+  }
+
+  // The program loads once the card is on the screen (window.vostekBeforeProgram),
+  // so that its download does not hold the card back.
+  if (of && !watching && !copyWaits && window.indexedDB && indexedDB.databases) {
+    window.vostekBeforeProgram = scoreFileKept().then(function (kept) {
+      if (programShown || kept) return undefined;
+      const language = /^da([-_.@]|$)/i.test(navigator.language || '') ? of.da : of.en;
+      setCardText(language.card);
+      card.hidden = false;
+      // Once the frame with the card is out (the next frame has begun); a page
+      // in the background draws no frames.
+      return new Promise(function (painted) {
+        requestAnimationFrame(function () { requestAnimationFrame(function () { setTimeout(painted, 0); }); });
+        setTimeout(painted, 250);
+      });
+    }).catch(function () { /* storage refused: the program decides */ });
+  }
 })();

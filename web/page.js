@@ -1,7 +1,9 @@
 // The page around the game: the key events the web host reads, the game folder
 // (data files from the server, the score file kept in IndexedDB), full screen,
 // the console box and the offline copy. Loaded first; pause.js, touch.js and
-// gamepad.js add their parts, and vostek.js, which reads `Module`, comes last.
+// gamepad.js add their parts, and vostek.js, which reads `Module`, comes last:
+// loaded from here once the page's own scripts have run and the card of a first
+// start, if any, is on the screen (window.vostekBeforeProgram).
 'use strict';
 
 (function () {
@@ -29,6 +31,7 @@
   // that the page is never blank.
   window.vostekPageFailed = function (why) {
     window.vostekState = 'failed';
+    if (window.vostekHideEarlyCard) window.vostekHideEarlyCard();
     const g = window.vostekScreen;
     canvas.width = 640;
     canvas.height = 400;
@@ -182,6 +185,9 @@
           if (buffer) FS.writeFile(GAME_DIR + '/' + DATA_FILES[i], new Uint8Array(buffer));
           else console.error('Vostek: game/' + DATA_FILES[i] + ' could not be loaded');
         });
+        // The program starts now, within this task: the card shown early makes
+        // way, and the program shows its own at once if it has one at its start.
+        if (window.vostekHideEarlyCard) window.vostekHideEarlyCard();
         window.vostekState = 'running';
         Module.removeRunDependency('vostek-game-folder');
       });
@@ -237,4 +243,14 @@
     onAbort: function (what) { window.vostekPageFailed(what); },
   };
   canvas.focus();
+
+  document.addEventListener('DOMContentLoaded', function () {
+    const load = function () {
+      const program = document.createElement('script');
+      program.src = 'vostek.js';
+      program.onerror = function () { window.vostekPageFailed('vostek.js could not be loaded'); };
+      document.body.appendChild(program);
+    };
+    Promise.resolve(window.vostekBeforeProgram).then(load, load);
+  });
 })();

@@ -243,6 +243,8 @@
     loaded: noteStored,
     rescue: rescue,
     canKeepCopy: function () { return storage() !== null; },
+    // Whether a quick copy of a table waits to be taken (the game will then find a score file).
+    copyWaits: function () { return copyKept() !== null; },
     refused: function () { allRefused = true; },
     mergeTables: mergeTables,
   };

@@ -154,7 +154,7 @@ async function waitForTitle(page) {
   await waitFor('the title picture', 60000, async () => {
     // The first start shows the help card by itself: a click puts it away.
     if (await page.evaluate(() => { const c = document.getElementById('help-card'); return !!c && !c.hidden; })) {
-      await page.click('#help-card');
+      await page.click('#help-card').catch(() => {});  // it may have gone meanwhile
       return false;
     }
     const s = await canvasSummary(page);

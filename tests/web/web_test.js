@@ -7,7 +7,8 @@
 //  2. a reload: the stored table holds the new line, and the next round's
 //     results show it; pages closed during a round keep what a closed desktop
 //     window keeps;
-//  3. pages whose server lacks a data file, holds a damaged one or lacks the
+//  3. a first visit: the help card before the program has loaded;
+//  4. pages whose server lacks a data file, holds a damaged one or lacks the
 //     program: the game's report (or the page's own) on the canvas, never a
 //     blank page.
 // Usage: node web_test.js SITE_DIR WORK_DIR (screenshots are left in WORK_DIR).
@@ -261,6 +262,56 @@ async function closedAfterName(browser) {
   }
 }
 
+// A first visit shows the help card while the program still loads (its download
+// held back here), in the browser's language and with the program's own texts,
+// which then keep it up until a click puts it away; put away before the program
+// has loaded (`clickEarly`), it stays away and the program goes on past it.
+async function earlyCard(browser, language, heading, clickEarly) {
+  const server = await serve(site);  // a port of its own: nothing kept yet
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument((l) => Object.defineProperty(navigator, 'language', { get: () => l }), language);
+    await page.setRequestInterception(true);
+    page.on('request', (r) => (r.url().endsWith('/vostek.wasm') ? held.then(() => r.continue()) : r.continue()));
+    await page.goto(server.url);
+    const card = () => page.evaluate(() => {
+      const c = document.getElementById('help-card');
+      return { shown: !!c && !c.hidden, text: c ? c.textContent : '', state: window.vostekState,
+               presents: window.vostekPresents || 0, program: (window.vostekHelpTexts || { card: [] }).card.join('\n') };
+    });
+    await waitFor(`the card of a first start (${language}) before the program`, 10000, async () => (await card()).shown);
+    const early = await card();
+    assert.strictEqual(early.state, 'loading', 'the program had not loaded');
+    assert.strictEqual(early.presents, 0);
+    assert.strictEqual(early.text.split('\n')[0], heading);
+    if (clickEarly) {
+      await page.click('#help-card');
+      assert.ok(!(await card()).shown, 'a click puts the early card away at once');
+      release();
+      await waitFor('the program to present', 30000, async () => (await card()).presents > 0);
+      assert.ok(!(await card()).shown, 'the card put away early stays away');
+      await waitForTitle(page);
+      log(`ok: a first visit (${language}) shows the card "${heading}" early; put away then, the title follows`);
+      await page.close();
+      return;
+    }
+    release();
+    await waitFor('the program to present', 30000, async () => (await card()).presents > 0);
+    const later = await card();
+    assert.ok(later.shown, 'the program keeps the card of its first start up');
+    assert.strictEqual(later.text, later.program, 'the page showed the program\'s own texts');
+    await page.click('#help-card');
+    await waitFor('the card to go', 5000, async () => !(await card()).shown);
+    log(`ok: a first visit (${language}) shows the card "${heading}" before the program has loaded, the program keeps it`);
+    await page.close();
+  } finally {
+    release();
+    server.close();
+  }
+}
+
 // A page whose server folder was changed by `damage`: the canvas must show a report.
 async function badSite(browser, what, damage, expectText, expectState, expectCode) {
   const copy = tempDir('vostek-site-');
@@ -272,11 +323,12 @@ async function badSite(browser, what, damage, expectText, expectState, expectCod
     await waitFor(`the page (${what}) to finish`, 30000, async () => {
       // A first start shows the help card; a click puts it away.
       if (await page.evaluate(() => { const c = document.getElementById('help-card'); return !!c && !c.hidden; })) {
-        await page.click('#help-card');
+        await page.click('#help-card').catch(() => {});  // it may have gone meanwhile
       }
       return (await state(page)) === expectState;
     });
     if (expectCode !== undefined) assert.strictEqual(await page.evaluate(() => window.vostekExitCode), expectCode);
+    assert.ok(await page.evaluate(() => document.getElementById('help-card').hidden), `${what}: no card over the report`);
     await sleep(300);
     const said = await consoleBox(page);
     assert.ok(said.includes(expectText), `${what}: the console box says ${JSON.stringify(said)}`);
@@ -301,6 +353,9 @@ async function badSite(browser, what, damage, expectText, expectState, expectCod
     await wholeGame(browser, server.url);
     await closedMidRound(browser);
     await closedAfterName(browser);
+    await earlyCard(browser, 'en-US', 'VOSTEK - HOW TO PLAY');
+    await earlyCard(browser, 'da-DK', 'VOSTEK - S\u00c5DAN SPILLER DU');
+    await earlyCard(browser, 'en-GB', 'VOSTEK - HOW TO PLAY', true);
     // Each damaged site is served on its own port, so it has its own storage.
     await badSite(browser, 'missing data file', (d) => fs.rmSync(path.join(d, 'game', 'VUTTRO2.PIC')),
                   'File not found in module VUTS22   at address ', 'ended', 255);
