@@ -100,11 +100,6 @@
     cue.hidden = !showCue || showCard;
   };
 
-  // The card of a first start, before the program shows it: no score file kept
-  // in this browser yet (in the game folder's IndexedDB database, where IDBFS
-  // keeps it), no quick copy of a table, and no run to watch. Its language
-  // follows the program's rule: "da", "da-DK" and the like are Danish, the rest
-  // English.
   // At the program's start, within the task that starts it, the early card
   // makes way: the program then shows its own card of a first start at once, or
   // has none, and a card put away early is no longer kept away.
@@ -113,36 +108,16 @@
     card.hidden = true;
     setTimeout(function () { if (!programShown) putAwayEarly = false; }, 0);
   };
-  const of = window.vostekHelpTextsOf;
-  const watching = new URLSearchParams(window.location.search).has('watch');
-  const copyWaits = !window.vostekScoreStorage || window.vostekScoreStorage.copyWaits();
-  // Whether the game folder's database holds the score file; it is opened only
-  // where it exists, at the version it has, so that nothing is made here.
-  function scoreFileKept() {
-    return indexedDB.databases().then(function (databases) {
-      if (!databases.some(function (d) { return d.name === '/game'; })) return false;
-      return new Promise(function (resolve, reject) {
-        const open = indexedDB.open('/game');
-        open.onerror = function () { reject(open.error); };
-        open.onsuccess = function () {
-          const db = open.result;
-          try {
-            const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').count('/game/vut.HIG');
-            get.onsuccess = function () { db.close(); resolve(get.result > 0); };
-            get.onerror = function () { db.close(); reject(get.error); };
-          } catch (e) {
-            db.close();
-            resolve(false);  // no store yet: nothing kept
-          }
-        };
-      });
-    });
-  }
 
+  // The card of a first start, before the program shows it: no score file kept
+  // in this browser yet and no run to watch. Its language follows the
+  // program's rule: "da", "da-DK" and the like are Danish, the rest English.
   // The program loads once the card is on the screen (window.vostekBeforeProgram),
   // so that its download does not hold the card back.
-  if (of && !watching && !copyWaits && window.indexedDB && indexedDB.databases) {
-    window.vostekBeforeProgram = scoreFileKept().then(function (kept) {
+  const of = window.vostekHelpTextsOf;
+  const watching = new URLSearchParams(window.location.search).has('watch');
+  if (of && !watching && window.vostekScoreStorage) {
+    window.vostekBeforeProgram = window.vostekScoreStorage.scoreFileKept().then(function (kept) {
       if (programShown || kept) return undefined;
       const language = /^da([-_.@]|$)/i.test(navigator.language || '') ? of.da : of.en;
       setCardText(language.card);

@@ -1,9 +1,9 @@
 # The web build's native half: the glyph converter, the data generator, the
-# icon drawer and the help texts' writer must run on the build machine, so the same sources are configured
-# once more with the machine's own compiler (tools only: no SDL, tests or
-# benchmarks) in native/ of this build folder. Its font tables, data files and
-# icons feed the web build; it is rebuilt (quickly, when nothing changed) with
-# every web build.
+# icon drawer and the help texts' writer must run on the build machine, so the
+# same sources are configured once more with the machine's own compiler (tools
+# only: no SDL, tests or benchmarks) in native/ of this build folder. Its font
+# tables, data files, icons and help texts feed the web build; it is rebuilt
+# (quickly, when nothing changed) with every web build.
 include(ExternalProject)
 
 set(VOSTEK_NATIVE_DIR "${PROJECT_BINARY_DIR}/native")

@@ -12,7 +12,9 @@
 'use strict';
 
 (function () {
-  const SCORE_FILE = '/game/vut.HIG';
+  const GAME_DB = '/game';  // IDBFS's database of the game folder, and its store
+  const FILE_STORE = 'FILE_DATA';
+  const SCORE_FILE = GAME_DB + '/vut.HIG';
   const RESCUE_KEY = 'vostek-unsynced-vut.HIG';
   const LINES = 10, COLUMNS = 43, LINE_BYTES = COLUMNS * 4, TABLE_BYTES = LINES * LINE_BYTES;
 
@@ -138,10 +140,10 @@
   // null when there is none or it cannot be read.
   function storedScoreFile(done) {
     try {
-      Module.IDBFS.getDB('/game', function (error, db) {
+      Module.IDBFS.getDB(GAME_DB, function (error, db) {
         if (error) { done(null); return; }
         try {
-          const request = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get(SCORE_FILE);
+          const request = db.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE).get(SCORE_FILE);
           request.onsuccess = function () {
             const entry = request.result;
             done(entry && entry.contents ? new Uint8Array(entry.contents) : null);
@@ -150,6 +152,33 @@
         } catch (e) { done(null); }
       });
     } catch (e) { done(null); }
+  }
+
+  // Before the program has loaded: whether the game will find a score file, kept
+  // in IndexedDB or as a quick copy. The database is opened only where it
+  // exists, at the version it has, so that nothing is made here. Rejects where
+  // the browser refuses its storage or cannot list its databases.
+  function scoreFileKept() {
+    if (copyKept() !== null) return Promise.resolve(true);
+    if (!window.indexedDB || !indexedDB.databases) return Promise.reject(new Error('no database list'));
+    return indexedDB.databases().then(function (databases) {
+      if (!databases.some(function (d) { return d.name === GAME_DB; })) return false;
+      return new Promise(function (resolve, reject) {
+        const open = indexedDB.open(GAME_DB);
+        open.onerror = function () { reject(open.error); };
+        open.onsuccess = function () {
+          const db = open.result;
+          try {
+            const count = db.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE).count(SCORE_FILE);
+            count.onsuccess = function () { db.close(); resolve(count.result > 0); };
+            count.onerror = function () { db.close(); reject(count.error); };
+          } catch (e) {
+            db.close();
+            resolve(false);  // no store yet: nothing kept
+          }
+        };
+      });
+    });
   }
 
   // One tab at a time reads, merges and stores, where the browser has locks.
@@ -243,8 +272,7 @@
     loaded: noteStored,
     rescue: rescue,
     canKeepCopy: function () { return storage() !== null; },
-    // Whether a quick copy of a table waits to be taken (the game will then find a score file).
-    copyWaits: function () { return copyKept() !== null; },
+    scoreFileKept: scoreFileKept,
     refused: function () { allRefused = true; },
     mergeTables: mergeTables,
   };

@@ -10,6 +10,7 @@
 
 #include "backends/pixels/png_writer.h"
 #include "tests/support/files.h"
+#include "tests/support/frames.h"
 #include "tests/support/golden.h"
 
 namespace vostek {
@@ -18,15 +19,7 @@ namespace {
 struct Screen {
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200, 1);
   std::vector<Rgb6> palette = std::vector<Rgb6>(256, Rgb6{0, 0, 40});
-  FrameView View(int width = 320) {
-    FrameView f;
-    f.mode = DisplayMode::GraphicsMode256;
-    f.width = width;
-    f.height = 200;
-    f.pixels = pixels.data();
-    f.palette = palette.data();
-    return f;
-  }
+  FrameView View(int width = 320) { return test::GraphicsFrame(pixels.data(), palette.data(), width); }
 };
 
 TEST(GoldenCheck, FailsWithItsReasonAndNeverPassesWithoutAGoodGolden) {

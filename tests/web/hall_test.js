@@ -16,7 +16,7 @@ const fs = require('fs');
 const path = require('path');
 const { spawn } = require('child_process');
 const { launch, tempDir, sleep, canvasSummary, waitFor, waitForTitle } = require('./browser');
-const { DESK, openPage, shot, setWork, waitForRound, tableLine } = require('./page_kit');
+const { DESK, openPage, shot, setWork, tableLine } = require('./page_kit');
 const { playUntilPlace, watchTyping, typing } = require('./player');
 
 const [site, work, hallBinary, data, replays] = process.argv.slice(2, 7).map((p) => path.resolve(p));
@@ -73,7 +73,7 @@ async function main() {
     // ends, and the page says the place the hall gave it.
     await waitForTitle(page);
     await keys.enter();
-    const rounds = await playUntilPlace(page, keys, 5, waitForRound);
+    const rounds = await playUntilPlace(page, keys, 5);
     await keys.type(NAME);
     await keys.enter();
     await waitFor('the name to be taken', 5000, async () => !(await typing(page)));

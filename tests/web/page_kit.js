@@ -78,29 +78,27 @@ async function playUntilResults(page, press) {
   log(`results screen ${((Date.now() - start) / 1000).toFixed(1)} s after the round began`);
 }
 
-// The score file's first row's name as codes.
-async function firstName(page) {
-  return page.evaluate(() => {
-    const b = Module.FS.readFile('/game/vut.HIG');
-    const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
-    const out = [];
-    for (let i = 0; i < 14; i++) out.push(Math.round(v.getFloat32(4 * i, true)));
-    return out;
-  });
-}
-
-// Row `row` (1 to 10) of the score file as text: its 43 characters, the
-// letters of code page 865 that a Danish name may hold as themselves.
-async function tableLine(page, row) {
-  const codes = await page.evaluate((row) => {
+// Row `row` (1 to 10) of the score file as its 43 character codes.
+async function tableCodes(page, row) {
+  return page.evaluate((row) => {
     const b = Module.FS.readFile('/game/vut.HIG');
     const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
     const out = [];
     for (let c = 0; c < 43; c++) out.push(Math.round(v.getFloat32(4 * (43 * (row - 1) + c), true)));
     return out;
   }, row);
+}
+
+// The score file's first row's name as codes.
+async function firstName(page) {
+  return (await tableCodes(page, 1)).slice(0, 14);
+}
+
+// Row `row` (1 to 10) of the score file as text: its 43 characters, the
+// letters of code page 865 that a Danish name may hold as themselves.
+async function tableLine(page, row) {
   const DANISH = { 145: 'æ', 155: 'ø', 134: 'å', 146: 'Æ', 157: 'Ø', 143: 'Å' };
-  return codes.map((c) => DANISH[c] || String.fromCharCode(c)).join('');
+  return (await tableCodes(page, row)).map((c) => DANISH[c] || String.fromCharCode(c)).join('');
 }
 
 // Stores a score table whose ten rows score -9001 to -9010 (so that any

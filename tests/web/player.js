@@ -7,6 +7,7 @@
 'use strict';
 
 const { sleep, waitFor, log } = require('./browser');
+const { waitForRound } = require('./page_kit');
 
 // The rows of the upper targets on the canvas (their sprites' top rows and
 // heights), and the reach of the left upper aim (the second gun position):
@@ -105,7 +106,7 @@ const typing = (page) => page.evaluate(() => window.vostekTyping);
 // Plays rounds until one earns a place, at most `rounds` of them: a round that
 // earns none is answered with J, another round. Waits at the name prompt of the
 // round that earned it; returns the number of rounds played.
-async function playUntilPlace(page, keys, rounds, waitForRound) {
+async function playUntilPlace(page, keys, rounds) {
   for (let round = 1; round <= rounds; round++) {
     await waitForRound(page);
     const played = await playRound(page, keys);

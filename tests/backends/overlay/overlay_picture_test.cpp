@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+#include "tests/support/frames.h"
+
 namespace vostek {
 namespace {
 
@@ -19,15 +21,7 @@ struct Picture {
       palette[static_cast<std::size_t>(i)] = Rgb6{static_cast<std::uint8_t>(i % 64), 40, 63};
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i / 320 + i % 320) % 256);
   }
-  FrameView View() const {
-    FrameView v;
-    v.mode = DisplayMode::GraphicsMode256;
-    v.width = 320;
-    v.height = 200;
-    v.pixels = pixels.data();
-    v.palette = palette.data();
-    return v;
-  }
+  FrameView View() const { return test::GraphicsFrame(pixels.data(), palette.data()); }
   // The game's colour of composed pixel (x, y) at twice the size.
   std::uint32_t At(int x, int y) const {
     const Rgb6 c = palette[pixels[static_cast<std::size_t>(y / 2 * 320 + x / 2)]];

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/frames.h"
+
 namespace vostek {
 namespace {
 
@@ -16,15 +18,7 @@ struct Picture {
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200, 7);
   std::vector<Rgb6> palette = std::vector<Rgb6>(256, Rgb6{1, 2, 3});
 
-  FrameView View() {
-    FrameView frame;
-    frame.mode = DisplayMode::GraphicsMode256;
-    frame.width = 320;
-    frame.height = 200;
-    frame.pixels = pixels.data();
-    frame.palette = palette.data();
-    return frame;
-  }
+  FrameView View() { return test::GraphicsFrame(pixels.data(), palette.data()); }
 };
 
 TEST(ScreenCopy, KeepsItsFrameAndACopyKeepsItsOwn) {

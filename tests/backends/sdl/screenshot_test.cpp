@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/frames.h"
 #include "tests/support/write_protection.h"
 
 namespace vostek {
@@ -54,11 +55,7 @@ struct GameScreen {
   GameScreen() {
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i % 320) / 20);
     for (int i = 0; i < 16; ++i) palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i * 4), 0, 63};
-    view.mode = DisplayMode::GraphicsMode256;
-    view.width = 320;
-    view.height = 200;
-    view.pixels = pixels.data();
-    view.palette = palette.data();
+    view = test::GraphicsFrame(pixels.data(), palette.data());
   }
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200);
   std::array<Rgb6, 256> palette{};

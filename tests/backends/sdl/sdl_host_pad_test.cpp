@@ -14,6 +14,7 @@
 
 #include "backends/sdl/sdl_host.h"
 #include "tests/support/files.h"
+#include "tests/support/frames.h"
 
 namespace vostek {
 namespace {
@@ -84,13 +85,7 @@ TEST_F(SdlHostPadTest, PrintScreenSavesThePictureAndIsNotPassedOn) {
   std::vector<std::uint8_t> pixels(320 * 200, 1);
   std::array<Rgb6, 256> palette{};
   palette[1] = {63, 0, 0};
-  FrameView frame;
-  frame.mode = DisplayMode::GraphicsMode256;
-  frame.width = 320;
-  frame.height = 200;
-  frame.pixels = pixels.data();
-  frame.palette = palette.data();
-  host_->Present(frame);
+  host_->Present(test::GraphicsFrame(pixels.data(), palette.data()));
 
   for (const bool down : {true, false}) {
     SDL_Event e{};
