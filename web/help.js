@@ -23,10 +23,9 @@
     '#help-card pre { background: #101a40; color: #e0e0e0; border: 2px solid #8090d0; padding: 1em 1.5em;',
     '  font: 15px/1.35 monospace; margin: 0; max-width: 96vw; max-height: 100%; box-sizing: border-box;',
     '  overflow: auto; }',
-    // A phone held sideways is some 390 px high: the whole card in sight there.
-    '@media (max-height: 560px) { #help-card pre { font-size: 11px; padding: 0.6em 1em; } }',
-    // Held upright, its 66 columns across the screen's width.
-    '@media (max-width: 480px) { #help-card pre { font-size: 8.5px; padding: 0.6em 0.8em; } }',
+    // A phone held sideways is some 390 px high: the whole card in sight there,
+    // at the smallest legible size. Held upright, the card scrolls sideways.
+    '@media (max-height: 560px), (max-width: 480px) { #help-card pre { font-size: 12px; padding: 0.5em 0.8em; } }',
     '#help-card pre::first-line { color: #ffe060; }',
     '#paused-mark, #enter-cue { position: absolute; background: #000; border: 2px solid #c0c0c0;',
     '  font: bold 15px monospace; padding: 0.2em 0.8em; }',
