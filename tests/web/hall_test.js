@@ -72,6 +72,9 @@ async function main() {
     // above 0), its name typed, then N: the run goes to the hall when the game
     // ends, and the page says the place the hall gave it.
     await waitForTitle(page);
+    // The title stands a while longer, so that the watched replay of this run
+    // shows it long enough to be seen as the title (still for a second).
+    await sleep(1500);
     await keys.enter();
     const rounds = await playUntilPlace(page, keys, 5);
     await keys.type(NAME);
