@@ -38,4 +38,4 @@ mkdir -p "$game_dir"
 cp -f "$root"/build/play/game/*.PIC "$game_dir"/
 cd "$game_dir"
 echo "Starting Vostek in $game_dir"
-exec "$root/build/play/flow/vostek" "$@"
+exec "$root/build/play/program/vostek" "$@"

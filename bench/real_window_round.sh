@@ -22,7 +22,7 @@ if [[ $mode == full ]]; then
   sleep 1
 fi
 
-"$build/flow/vostek" --timing >/dev/null 2>timing.txt &
+"$build/program/vostek" --timing >/dev/null 2>timing.txt &
 game_pid=$!
 track "$game_pid"
 win=$(find_window "$game_pid" 10)

@@ -15,6 +15,6 @@ kill -TERM "$game_pid"   # a window close: the recording is written
 reap "$game_pid"
 echo "recording of $seconds s of play: $(stat -c %s run.vrec) bytes"
 start=$(date +%s.%N)
-"$build/flow/vostek" --replay run.vrec
+"$build/program/vostek" --replay run.vrec
 end=$(date +%s.%N)
 awk -v a="$start" -v b="$end" 'BEGIN { printf "replayed in %.3f s\n", b - a }'

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "flow/recorded_run.h"
+#include "program/recorded_run.h"
 
 namespace vostek {
 namespace {

@@ -48,7 +48,7 @@ press() {
 echo "run  window_ms  first_frame_ms  VmHWM_kB  threads  OpenGL_loaded  ended_by_key"
 for run in $(seq "$runs"); do
   seed_scores
-  read -r game win shown drawn < <(cd "$dir" && python3 "$here/first_frame.py" "$build/flow/vostek")
+  read -r game win shown drawn < <(cd "$dir" && python3 "$here/first_frame.py" "$build/program/vostek")
   sleep 2.5
   press "$win" Return                       # past the title
   sleep 1.5

@@ -20,7 +20,7 @@ bench_folder() {
 bench_game() {
   local out=$1 err=$2
   shift 2
-  "$build/flow/vostek" "$@" >"$out" 2>"$err" &
+  "$build/program/vostek" "$@" >"$out" 2>"$err" &
   game_pid=$!
   track "$game_pid"
   win=$(find_window "$game_pid" 10)

@@ -21,7 +21,7 @@
 #include <iterator>
 #include <new>
 
-#include "flow/recorded_run.h"
+#include "program/recorded_run.h"
 #include "hall/syscall_filter.h"
 #include "platform/data_files.h"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks that the source folders include each other in one direction only:
 no folder includes a folder that includes it (directly or through others),
-and only backends/sdl includes SDL's headers. Tests and benchmarks may
-include anything. Prints the offending includes and exits 1 when there are any.
+only backends/sdl includes SDL's headers, and the game's folders (flow,
+round, results) include only each other and platform/: never a backend, nor
+the program around the game. Tests and benchmarks may include anything. Prints the offending includes and exits 1 when there are any.
 Usage: scripts/check_layers.py [ROOT]"""
 
 import os
@@ -15,6 +16,8 @@ root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file
 files = subprocess.run(["git", "-C", root, "ls-files", "*.cpp", "*.h"], check=True,
                        capture_output=True, text=True).stdout.split()
 include = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+game_folders = ("flow", "round", "results")
+game_may_include = game_folders + ("platform",)
 edges = defaultdict(dict)  # folder -> included folder -> one example "file:line"
 problems = []
 for f in files:
@@ -31,6 +34,8 @@ for f in files:
                 problems.append(f"{f}:{number}: includes SDL outside backends/sdl")
             if kind == '"':
                 target = os.path.dirname(name)
+                if folder in game_folders and target and target.split("/")[0] not in game_may_include:
+                    problems.append(f"{f}:{number}: the game's folder {folder} includes {target}")
                 if target and target != folder:
                     edges[folder].setdefault(target, f"{f}:{number}")
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "flow/recorded_run.h"
+#include "program/recorded_run.h"
 #include "tests/e2e/game_data_fixture.h"
 
 namespace vostek {

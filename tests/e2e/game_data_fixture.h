@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "flow/recorded_run.h"
+#include "program/recorded_run.h"
 #include "platform/data_files.h"
 #include "tests/support/files.h"
 

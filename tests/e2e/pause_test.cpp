@@ -10,7 +10,7 @@
 #include "backends/overlay/pausing_host.h"
 #include "backends/scripted/scripted_host.h"
 #include "flow/game_cycle.h"
-#include "flow/recorded_run.h"
+#include "program/recorded_run.h"
 #include "tests/support/files.h"
 
 namespace vostek {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "flow/recorded_run.h"
+#include "program/recorded_run.h"
 #include "tests/e2e/game_data_fixture.h"
 #include "tests/support/files.h"
 

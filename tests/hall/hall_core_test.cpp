@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "flow/recorded_run.h"
+#include "program/recorded_run.h"
 #include "hall/confined_replay.h"
 #include "hall/hall_pages.h"
 #include "hall/hall_store.h"

@@ -22,8 +22,8 @@
 
 #include "backends/recording/recording_host.h"
 #include "backends/scripted/scripted_host.h"
-#include "flow/hall_share.h"
-#include "flow/recorded_run.h"
+#include "program/hall_share.h"
+#include "program/recorded_run.h"
 #include "results/score_table.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_player.h"

@@ -26,7 +26,7 @@
 
 #include "backends/recording/recording_host.h"
 #include "backends/scripted/scripted_host.h"
-#include "flow/recorded_run.h"
+#include "program/recorded_run.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_player.h"
 #include "tests/support/seeded_screens.h"

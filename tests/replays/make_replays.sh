@@ -16,7 +16,7 @@ for scenario in catch bonus idle_catch two_rounds fatal_round close_name; do
   if [[ -f $here/$scenario.without ]]; then
     while read -r name; do rm -f "$work/game/$name"; done <"$here/$scenario.without"
   fi
-  (cd "$work/game" && "$build/flow/vostek" --replay "$here/$scenario.vrec" >"$here/$scenario.txt") || true
+  (cd "$work/game" && "$build/program/vostek" --replay "$here/$scenario.vrec" >"$here/$scenario.txt") || true
   echo "$here/$scenario.vrec ($(stat -c %s "$here/$scenario.vrec") bytes):"
   sed 's/^/  /' "$here/$scenario.txt"
 done

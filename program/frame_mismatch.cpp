@@ -1,5 +1,5 @@
 // The first differing frame's report and its pictures.
-#include "flow/frame_mismatch.h"
+#include "program/frame_mismatch.h"
 
 #include <system_error>
 

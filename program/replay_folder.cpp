@@ -1,5 +1,5 @@
 // The replay's scratch folder and the data files copied into it.
-#include "flow/replay_folder.h"
+#include "program/replay_folder.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,5 +1,5 @@
 // The command line read against the options table, and the help text made from it.
-#include "flow/options.h"
+#include "program/options.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // Recording a run at the host's door and replaying it against the data files it was made with.
-#include "flow/recorded_run.h"
+#include "program/recorded_run.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -17,8 +17,8 @@
 
 #include "backends/recording/frame_log.h"
 #include "backends/recording/replay_host.h"
-#include "flow/frame_mismatch.h"
-#include "flow/replay_folder.h"
+#include "program/frame_mismatch.h"
+#include "program/replay_folder.h"
 #include "platform/assets.h"
 #include "platform/data_files.h"
 #include "platform/fatal_error.h"

@@ -1,5 +1,5 @@
 // The hall's client, on cpp-httplib; the answer's places read from its JSON.
-#include "flow/hall_share.h"
+#include "program/hall_share.h"
 
 #include <httplib.h>
 

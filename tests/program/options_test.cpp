@@ -1,5 +1,5 @@
 // The command line: each option, options with values, and the help text.
-#include "flow/options.h"
+#include "program/options.h"
 
 #include <gtest/gtest.h>
 
