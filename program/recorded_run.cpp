@@ -208,7 +208,7 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
   }
 
   // The run reads and writes in a copy of its folder: the real score file is left alone.
-  ScratchFolder scratch;
+  const ScratchFolder scratch("vostek-replay-");
   if (scratch.Path().empty()) return refuse("cannot create a temporary folder for the replay");
   for (const char* name : kDataFileNames) {
     std::string why;

@@ -1,4 +1,4 @@
-// The replay's scratch folder and the data files copied into it.
+// The data files copied into the replay's scratch folder.
 #include "program/replay_folder.h"
 
 #include <fcntl.h>
@@ -17,17 +17,6 @@
 namespace vostek {
 
 namespace fs = std::filesystem;
-
-ScratchFolder::ScratchFolder() {
-  std::error_code ec;
-  std::string pattern = (fs::temp_directory_path(ec) / "vostek-replay-XXXXXX").string();
-  if (!ec && ::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) fs::remove_all(path_, ignored);
-}
 
 bool CopyDataFile(const fs::path& from, const fs::path& to, std::string& why) {
   PlainFileStatus status;

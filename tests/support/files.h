@@ -3,8 +3,6 @@
 // processes running side by side, removed with everything in it), a file read
 // or written whole, and the game's data files copied into a folder.
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,26 +14,17 @@
 #include <vector>
 
 #include "platform/data_files.h"
+#include "platform/scratch_folder.h"
 
 namespace vostek::test {
 
-class TempFolder {
+// The one scratch-folder class, made under the system's temporary folder; a test
+// that cannot have one stops there.
+class TempFolder : public ScratchFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vostek-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+  TempFolder() : ScratchFolder("vostek-test-") {
+    if (Path().empty()) throw std::runtime_error("mkdtemp failed");
   }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // The whole file; empty when it cannot be read.
