@@ -21,7 +21,7 @@ std::string Trimmed(std::string_view text) {
 std::vector<HallPlace> BuildHallTable(std::vector<HallResult> results) {
   std::sort(results.begin(), results.end(), [](const HallResult& a, const HallResult& b) { return a.order < b.order; });
   HighScoreTable table{};
-  for (int row = 1; row <= 10; ++row) table[static_cast<std::size_t>(row)] = std::string(kLineLength, '\0');
+  for (int row = 1; row <= kTableLines; ++row) table[static_cast<std::size_t>(row)] = std::string(kLineLength, '\0');
   // Which result each row holds; -1 for a row no result has reached.
   std::array<int, 12> holder{};
   holder.fill(-1);
@@ -33,7 +33,7 @@ std::vector<HallPlace> BuildHallTable(std::vector<HallResult> results) {
     holder[static_cast<std::size_t>(place)] = static_cast<int>(i);
   }
   std::vector<HallPlace> places;
-  for (int row = 1; row <= 10; ++row) {
+  for (int row = 1; row <= kTableLines; ++row) {
     const int i = holder[static_cast<std::size_t>(row)];
     if (i >= 0) places.push_back({row, results[static_cast<std::size_t>(i)]});
   }
@@ -49,11 +49,11 @@ HighScoreTable AsScoreTable(const std::vector<HallPlace>& places) {
 LineParts SplitLine(std::string_view line) {
   LineParts parts;
   if (line.size() < static_cast<std::size_t>(kLineLength)) return parts;
-  std::string_view name = line.substr(0, 12);
+  std::string_view name = line.substr(0, kLineNameLength);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   parts.name = std::string(name);
-  parts.date = Trimmed(line.substr(14, 10));
-  parts.rate = Trimmed(line.substr(24, 9));
+  parts.date = Trimmed(line.substr(kLineDateStart, kLineDateLength));
+  parts.rate = Trimmed(line.substr(kLineRateStart, kLineRateLength));
   parts.score = LineScore(line);
   return parts;
 }

@@ -16,10 +16,7 @@ namespace vostek {
 namespace {
 
 constexpr std::string_view kNamePrompt = "Indtast navn (maks. 12 karakterer) : ";
-constexpr std::size_t kNameLength = 12;
-constexpr std::size_t kNameField = 14;
-constexpr std::size_t kScoreField = 9;
-constexpr int kLastRow = 10;
+constexpr int kLastRow = kTableLines;
 constexpr int kPushedOutLine = 11;
 
 struct Bonus {
@@ -121,8 +118,8 @@ void InsertTableLine(HighScoreTable& table, int place, std::string line) {
 }
 
 std::string BuildScoreLine(std::string_view name, std::string_view dateText, int rateTenths, std::int16_t score) {
-  std::string line(name.substr(0, kNameLength));
-  line.resize(kNameField, ' ');
+  std::string line(name.substr(0, kLineNameLength));
+  line.resize(kLineNameField, ' ');
   // DateText gives mm-dd-yyyy; the table shows dd-mm-yyyy.
   line.append(dateText.substr(3, 2))
       .append("-")
@@ -133,7 +130,7 @@ std::string BuildScoreLine(std::string_view name, std::string_view dateText, int
   line.append(TableRateText(rateTenths));
   line.append(" ");
   const std::string scoreText = IntegerText(score);
-  line.append(kScoreField - scoreText.size(), ' ').append(scoreText);
+  line.append(kLineScoreField - scoreText.size(), ' ').append(scoreText);
   return line;
 }
 

@@ -19,11 +19,9 @@
 namespace vostek {
 namespace {
 
-constexpr int kTableLines = 10;
 constexpr std::size_t kColumns = kLineLength;
 constexpr std::size_t kValueCount = kTableLines * kColumns;  // 430
-constexpr std::size_t kFileBytes = kValueCount * 4;          // 1720
-static_assert(kFileBytes == kScoreFileBytes);
+constexpr std::size_t kFileBytes = kScoreFileBytes;
 
 using FileBytes = ScoreFileBytes;
 
@@ -151,7 +149,7 @@ std::uint8_t CodeOfValue(float value) {
 }
 
 float ValueAt(const FileBytes& bytes, std::size_t index) {
-  const std::size_t at = index * 4;
+  const std::size_t at = index * kScoreValueBytes;
   const std::uint32_t bits = static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
                              static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
                              static_cast<std::uint32_t>(bytes[at + 3]) << 24;
@@ -163,7 +161,7 @@ float ValueAt(const FileBytes& bytes, std::size_t index) {
 void PutValue(FileBytes& bytes, std::size_t index, float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  const std::size_t at = index * 4;
+  const std::size_t at = index * kScoreValueBytes;
   for (int b = 0; b < 4; ++b) bytes[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
 }
 
@@ -255,7 +253,7 @@ bool ReplaceWhole(const std::filesystem::path& file, ScoreFile& old, const struc
 }  // namespace
 
 std::int16_t LineScore(std::string_view line) {
-  std::string_view tail = line.size() > 5 ? line.substr(line.size() - 5) : line;
+  std::string_view tail = line.size() > kLineScoreRead ? line.substr(line.size() - kLineScoreRead) : line;
   while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
   bool negative = false;
   if (!tail.empty() && tail.front() == '-') {

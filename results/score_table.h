@@ -11,9 +11,26 @@
 
 namespace vostek {
 
+// The one home of a table line's layout: 43 characters, written by
+// BuildScoreLine, read by LineScore, shown by the hall.
 inline constexpr int kLineLength = 43;
+inline constexpr std::size_t kLineNameLength = 12;  // at most this much of a name is kept
+inline constexpr std::size_t kLineNameField = 14;   // the name, filled with blanks
+inline constexpr std::size_t kLineDateStart = 14;   // the day, dd-mm-yyyy
+inline constexpr std::size_t kLineDateLength = 10;
+inline constexpr std::size_t kLineRateStart = 24;  // two blanks, the rate in six, "%"
+inline constexpr std::size_t kLineRateLength = 9;
+inline constexpr std::size_t kLineScoreStart = 34;  // after a blank, the score right-aligned in nine
+inline constexpr std::size_t kLineScoreField = 9;
+inline constexpr std::size_t kLineScoreRead = 5;  // LineScore reads the last five characters
+static_assert(kLineNameField + kLineDateLength + kLineRateLength + 1 == kLineScoreStart);
+static_assert(kLineScoreStart + kLineScoreField == static_cast<std::size_t>(kLineLength));
+
+// The file: lines 1 to 10, each character one little-endian single.
+inline constexpr int kTableLines = 10;
+inline constexpr std::size_t kScoreValueBytes = 4;
 inline constexpr const char* kScoreFileName = "vut.HIG";
-inline constexpr std::size_t kScoreFileBytes = 1720;  // 10 lines of 43 values of 4 bytes
+inline constexpr std::size_t kScoreFileBytes = kTableLines * kLineLength * kScoreValueBytes;  // 1720
 
 // Lines 1 to 10 are the table, line 11 takes the line an insertion pushes out.
 using HighScoreTable = std::array<std::string, 12>;
