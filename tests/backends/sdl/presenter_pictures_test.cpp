@@ -4,7 +4,8 @@
 // driver, with SDL's software renderer for the texture paths, and the window's
 // pixels after each step must hash as they always did. A change to how frames
 // are kept or sent on that alters one pixel fails here; a change meant to alter
-// the pictures prints the new table with VOSTEK_PRINT_PRESENTER_HASHES=1.
+// the pictures prints the new table with VOSTEK_PRINT_PRESENTER_HASHES=1. And a
+// frame that changes nothing draws nothing, on every path.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -163,6 +164,23 @@ TEST_P(PresenterPictures, EveryStepShowsThePictureItAlwaysShowed) {
     }
   }
   if (print) std::printf("%s: {%s}\n", c.name, table.c_str());
+}
+
+// A frame the game drew again the same sends nothing: the window's memory,
+// painted grey behind the presenter's back, stays grey.
+TEST_P(PresenterPictures, AFrameThatChangesNothingDrawsNothing) {
+  EnterGraphics();
+  Show();
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  ASSERT_NE(surface, nullptr);
+  SDL_FillRect(surface, nullptr, 0x808080u);
+  const std::uint64_t grey = SurfaceHash(window_.get());
+  display_.MarkChanged(10, 10, 100, 50);  // drawn again, the same pixels
+  Show();
+  EXPECT_EQ(SurfaceHash(window_.get()), grey);
+  FlipBlock(150, 90);
+  Show();
+  EXPECT_NE(SurfaceHash(window_.get()), grey) << "a real change is drawn";
 }
 
 constexpr PathCase kPaths[] = {

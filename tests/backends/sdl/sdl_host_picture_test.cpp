@@ -318,6 +318,24 @@ TEST_F(SdlHostX11Test, HoldLastScreenWaitsForANewKeyPress) {
 
 TEST_F(SdlHostX11Test, TheWindowShowsAFreshScaleOfEveryFrame) { PresentChangingFrames(); }
 
+// A frame drawn again the same, or not drawn at all, makes no request of the X
+// server; a changed one is sent without waiting for the server's reply.
+TEST_F(SdlHostX11Test, AFrameThatChangesNothingReachesNoXServer) {
+  EnterGraphics();
+  Show("first frame");
+  XSync(xdisplay_, 0);
+  const unsigned long before = XNextRequest(xdisplay_);
+  display_.MarkChanged(10, 10, 100, 50);  // drawn again, the same pixels
+  host_->Present(display_.View());
+  host_->Present(display_.View());
+  EXPECT_EQ(XNextRequest(xdisplay_), before) << "requests made for a frame that changed nothing";
+  FlipBlock(150, 90);
+  host_->Present(display_.View());
+  EXPECT_GT(XNextRequest(xdisplay_), before);
+  EXPECT_LT(XLastKnownRequestProcessed(xdisplay_), before) << "the present waited for the server";
+  ExpectFreshScale(Look(), display_.View());
+}
+
 // Without a window manager (as in the suite's Xvfb) full screen leaves the X
 // window as it was: the picture must still fit the window.
 TEST_F(SdlHostX11Test, BadWindowSizesDrawInBoundsOrNotAtAll) { PresentInBadSizes(); }

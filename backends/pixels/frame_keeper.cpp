@@ -1,7 +1,7 @@
 // The frame last presented and where the next one differs: the display's own
 // record of changed parts, narrowed down to the bands whose pixels differ.
 
-#include "backends/sdl/frame_pixels.h"
+#include "backends/pixels/frame_keeper.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 
 namespace vostek {
 
-bool FramePixels::Take(const FrameView& frame, FrameChange& change) {
+bool FrameKeeper::Take(const FrameView& frame, FrameChange& change) {
   const RenderSize size = FrameSize(frame);
   if (size.width <= 0 || size.height <= 0 || static_cast<std::int64_t>(size.width) * size.height > kMaxRenderPixels) {
     return false;
@@ -38,7 +38,7 @@ bool FramePixels::Take(const FrameView& frame, FrameChange& change) {
   return true;
 }
 
-bool FramePixels::TakePixels(std::span<const std::uint32_t> pixels, RenderSize size, FrameChange& change) {
+bool FrameKeeper::TakePixels(std::span<const std::uint32_t> pixels, RenderSize size, FrameChange& change) {
   const auto count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
   if (size.width <= 0 || size.height <= 0 || count > pixels_.size() || pixels.size() < count) return false;
   std::copy_n(pixels.begin(), count, pixels_.begin());
@@ -53,7 +53,7 @@ bool FramePixels::TakePixels(std::span<const std::uint32_t> pixels, RenderSize s
 // Games draw the same thing again in the same place often (the scenery, the
 // score), so the parts the display names are narrowed down to the bands whose
 // pixels really differ from the frame before; shown_ then takes them in.
-std::span<const PixelRect> FramePixels::Differences(std::span<const PixelRect> parts) {
+std::span<const PixelRect> FrameKeeper::Differences(std::span<const PixelRect> parts) {
   return TakeChangedBands(shown_.data(), pixels_.data(), size_.width, parts, bands_, kBandsPerPart);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The frame last presented, rendered to XRGB8888 pixels, and where each new
-// frame really differs from the one before: what every presenter draws from.
+// frame really differs from the one before: what every presenter draws from,
+// the desktop's and the web page's alike.
 
 #include <array>
 #include <cstddef>
@@ -15,18 +16,22 @@
 
 namespace vostek {
 
-// What a new frame changed: its size (draw it whole), or the bands that differ.
+// What a new frame changed: its size (draw it whole), or the bands that differ
+// (none when its pixels are those of the frame before).
 struct FrameChange {
   bool resized = false;
   std::span<const PixelRect> parts;  // valid until the next Take
+
+  bool Nothing() const { return !resized && parts.empty(); }
 };
 
-class FramePixels {
+class FrameKeeper {
  public:
   // Renders what `frame` changed; false, with nothing taken, when its size is
   // empty or too large. A new size is rendered whole; a change of everything at
   // the same size (a palette entry, a new mode) is rendered whole but compared
   // with the frame before, since such a change often recolours only a little.
+  // Allocation-free.
   bool Take(const FrameView& frame, FrameChange& change);
   // Takes ready pixels of `size`, whole; false when the size is empty or too
   // large. The next frame is then rendered whole.
@@ -34,6 +39,7 @@ class FramePixels {
 
   bool Empty() const { return !haveFrame_; }
   RenderSize Size() const { return size_; }
+  // Size().width * Size().height pixels, row after row.
   const std::uint32_t* Pixels() const { return pixels_.data(); }
 
   // Each part the display names gives at most this many bands that differ.
