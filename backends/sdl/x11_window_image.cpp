@@ -1,6 +1,10 @@
-// The X11 image: XPutImage of the parts that changed and a flush, never a wait.
+// The window's pixels on X11: shared with the server where it can (MIT-SHM,
+// x11_shm_image.h), else an image of our own sent with XPutImage and a flush;
+// never a wait for the server.
 
 #include "backends/sdl/x11_window_image.h"
+
+#include "backends/sdl/x11_shm_image.h"
 
 #include <bit>
 #include <span>
@@ -119,6 +123,9 @@ std::unique_ptr<WindowPixels> X11WindowImage(SDL_Window* window) {
   if (XGetWindowAttributes(display, wm.info.x11.window, &attributes) == 0 || attributes.visual == nullptr ||
       !TakesXrgb(display, attributes.visual, attributes.depth))
     return nullptr;
+  if (std::unique_ptr<WindowPixels> shared =
+          X11ShmImage(window, DisplayString(display), static_cast<std::uint32_t>(wm.info.x11.window), attributes.depth))
+    return shared;
   return std::make_unique<X11Image>(window, display, wm.info.x11.window, attributes.visual, attributes.depth);
 }
 

@@ -1,12 +1,10 @@
 #pragma once
-// The window's pixels on X11 without a round trip: an image in our own memory
-// of the window's size, whose changed parts go to the X server in XPutImage
-// requests, then a flush. The pixels travel in the requests themselves, so the
-// memory may be drawn into again at once and nothing comes back to wait for.
-// (SDL's window surface uses MIT-SHM, where the server reads the client's
-// memory later: SDL waits for the server's reply after every update, and the
-// completion event that could replace that wait would wake the program a
-// second time for every picture.)
+// The window's pixels on X11 without a round trip: in memory shared with the
+// X server where it can attach it (x11_shm_image.h), else an image in our own
+// memory whose changed parts go to the server in XPutImage requests, then a
+// flush: the pixels travel in the requests themselves, so the memory may be
+// drawn into again at once and nothing comes back to wait for, but large
+// changes fill the socket and wait for the server to read it.
 
 #include <SDL.h>
 
