@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: minimal_present PRESENTS_PER_SECOND SECONDS [WIDTHxHEIGHT]\n");
     return 2;
   }
+  // The window system's own surface (on X11 shared memory and a sync), as the
+  // game's surface path uses, not one SDL emulates with OpenGL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "minimal_present: %s\n", SDL_GetError());
     return 1;
