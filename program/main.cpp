@@ -1,18 +1,22 @@
 // vostek: the shooting gallery in a desktop window. Runs in the current folder
 // when it holds the data files, otherwise (installed) in the game folder; the
-// score file vut.HIG lies beside the data files.
+// score file vut.HIG lies beside the data files. The window (SDL and all it
+// brings) and the hall's client (HTTP and TLS) are modules of their own, loaded
+// only by a run that uses them: a headless replay, --version and --help load
+// neither.
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "backends/overlay/pausing_host.h"
-#include "backends/sdl/sdl_host.h"
 #include "flow/game_cycle.h"
-#include "program/hall_share.h"
+#include "program/hall_loader.h"
 #include "program/options.h"
 #include "program/recorded_run.h"
+#include "program/window_loader.h"
 #include "platform/fatal_error.h"
 #include "platform/game_folder.h"
 #include "results/score_table.h"
@@ -50,22 +54,27 @@ int main(int argc, char** argv) {
   try {
     if (!o.replay.empty() && !o.watch)
       return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr}, o.mismatchPictures);
-    vostek::SdlHost window;
+    // The hall's client is loaded before the game starts, so that a library it
+    // lacks is told before a run is played for nothing.
+    std::optional<vostek::LoadedHallClient> hall;
+    if (!o.hall.empty() && o.replay.empty()) hall.emplace();
+    vostek::LoadedWindow loaded;
+    vostek::Host& window = loaded.GetHost();
     if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &window}, o.mismatchPictures);
     // The pause stands between the window and the game (and its recording), so
     // that the game never sees the time it spent suspended.
     vostek::PauseOptions pause;
     pause.pauseOnFocusLoss = o.focusPause;
     // The help card on the first start, where somebody is there to read it.
-    pause.helpAtStart = wait && vostek::SdlHost::Watched() && FirstStart(vostek::ThisProcessSurroundings());
+    pause.helpAtStart = wait && loaded.Watched() && FirstStart(vostek::ThisProcessSurroundings());
     vostek::PausingHost host(window, pause);
-    if (!o.hall.empty()) {
+    if (hall) {
       // The run is recorded in memory and sent when the game has ended.
       const vostek::RecordedGame run = vostek::RecordGame(host, findFolder, wait);
       std::string error;
       if (!o.record.empty() && !vostek::WriteRecording(o.record, run.recording, error))
         std::fprintf(stderr, "vostek: %s: %s\n", o.record.c_str(), error.c_str());
-      vostek::ShareRun(o.hall, vostek::EncodeRecording(run.recording));
+      hall->ShareRun(o.hall, vostek::EncodeRecording(run.recording));
       return run.exitCode;
     }
     if (!o.record.empty()) return vostek::PlayRecorded(host, findFolder, o.record, wait);
