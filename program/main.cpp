@@ -10,11 +10,11 @@
 #include "backends/overlay/pausing_host.h"
 #include "backends/sdl/sdl_host.h"
 #include "flow/game_cycle.h"
+#include "platform/fatal_error.h"
+#include "platform/game_folder.h"
 #include "program/hall_share.h"
 #include "program/options.h"
 #include "program/recorded_run.h"
-#include "platform/fatal_error.h"
-#include "platform/game_folder.h"
 #include "results/score_table.h"
 
 namespace {
