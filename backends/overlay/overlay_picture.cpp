@@ -23,7 +23,7 @@ constexpr std::uint32_t kMarkBack = 0x000000, kMarkEdge = 0xc0c0c0, kPausedText 
 constexpr std::array<std::uint8_t, 2> kEnterArrow = {17, 217};
 // The rat cue's arrows, two of the code page's triangles pointing to the edge.
 constexpr std::array<std::uint8_t, 2> kLeftArrow = {17, 17}, kRightArrow = {16, 16};
-constexpr std::uint32_t kRatEdge = 0xff6040, kRatText = 0xffffff;
+constexpr std::uint32_t kRatEdge = 0xff6040, kRatText = 0xffffff, kHintText = 0xc0c0c0;
 // The rats walk on the game's row 169 of 200: the cue stands just above them.
 constexpr int kRatRow = 169, kGameRows = 200;
 
@@ -154,9 +154,11 @@ void ComposeOverlayPicture(const FrameView* frame, const HostOverlay& overlay, H
         x += kCell;
       }
     }
+    // Grey on black, as a text screen is: the farewell and the reports it
+    // waits under are text screens.
     if (overlay.closeHint) {
       canvas.Frame(places.closeHint, kMarkBack, kMarkEdge);
-      canvas.Text(places.closeHint.x + kCell, places.closeHint.y + 4, CloseHintText(language), kCueText);
+      canvas.Text(places.closeHint.x + kCell, places.closeHint.y + 4, CloseHintText(language), kHintText);
     }
   }
   if (overlay.enterCue && !overlay.helpCard) {
