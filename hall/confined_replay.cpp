@@ -21,9 +21,9 @@
 #include <iterator>
 #include <new>
 
-#include "program/recorded_run.h"
 #include "hall/syscall_filter.h"
 #include "platform/data_files.h"
+#include "program/recorded_run.h"
 
 namespace vostek::hall {
 

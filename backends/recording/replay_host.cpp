@@ -18,7 +18,7 @@ void ReplayHost::KeepPace() {
   if (watch_ == nullptr || !paced_) return;
   const std::int64_t due = watchStart_ + (lastRecorded_ - recordedStart_);
   DropWatchInput();
-  while (watch_->NowMicros() < due) {
+  while (watch_->NowMicros() < due - kPaceSlackMicros) {
     watch_->IdleUntil(due);
     DropWatchInput();
   }
@@ -39,6 +39,15 @@ void ReplayHost::Present(const FrameView& frame) {
   running_ = ChainFrameHash(running_, hasher_.Add(frame));
   const std::size_t number = presented_++;
   if (checking_ && (number >= expected_.size() || expected_[number] != running_)) throw FrameMismatch{number};
+}
+
+void ReplayHost::Cue(const GameEvent& event) {
+  const std::size_t number = cuesGiven_++;
+  if (checkingCues_ && (number >= expectedCues_.size() ||
+                        expectedCues_[number] != CueMark{static_cast<std::uint32_t>(presented_), event}))
+    throw CueMismatch{number};
+  KeepPace();
+  Inner().Cue(event);
 }
 
 }  // namespace vostek

@@ -20,6 +20,13 @@ namespace vostek {
 // Thrown when the watcher closes the window during a replay.
 struct ReplayStopped {};
 
+// Thrown when the game gives a cue that the recorded run did not give there (the
+// cue of that number, 0 for the first, or one more than the recording holds), or
+// when the run ends without a cue the recording holds.
+struct CueMismatch {
+  std::size_t cue = 0;
+};
+
 // Thrown when a frame presented differs from the recorded run's frame of that
 // number (0 for the first), or the game presents a frame the recording lacks.
 struct FrameMismatch {
@@ -49,10 +56,11 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
  public:
   // `calls` must outlive the host. `watch`, when given, shows the replay at the
   // recorded pace: each frame, and each cue the game gives it, waits until as
-  // much time has passed as had by then in the recorded run. Between them the
-  // replay runs as fast as the game computes, so the watching window wakes once
-  // for each frame and not for every clock answer. Its own input is dropped,
-  // except that closing it stops the replay.
+  // much time has passed as had by then in the recorded run (or a millisecond
+  // less, so that a cue and the frame that follows it at once are shown in one
+  // wake-up). Between them the replay runs as fast as the game computes, so the
+  // watching window wakes once for each frame and not for every clock answer.
+  // Its own input is dropped, except that closing it stops the replay.
   explicit ReplayHost(std::span<const std::uint8_t> calls, Host* watch = nullptr)
       : HostDecorator(watch != nullptr ? *watch : nobody), log_(calls), watch_(watch) {}
 
@@ -63,6 +71,13 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
     checking_ = true;
   }
   std::size_t FramesPresented() const { return presented_; }
+  // From now on every cue must be the recorded run's next one, after as many
+  // frames (see RecordingHost::Cues); `cues` must outlive the host.
+  void CheckCues(std::span<const CueMark> cues) {
+    expectedCues_ = cues;
+    checkingCues_ = true;
+  }
+  std::size_t CuesGiven() const { return cuesGiven_; }
   // Every recorded call was made.
   bool Finished() const { return log_.AtEnd(); }
   const ScreenCopy& LastFrame() const { return hasher_.Last(); }
@@ -90,10 +105,13 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   }
   // The files a replay writes are its scratch folder's, never the watcher's to store.
   void FilesChanged() override {}
+  // Checked against the recording, then passed on to the window watching.
+  void Cue(const GameEvent& event) override;
 
  private:
   // With a watcher: waits until the recorded moment of the last clock answer.
   void KeepPace();
+  static constexpr std::int64_t kPaceSlackMicros = 1000;
   void DropWatchInput();
 
   CallLogReader log_;
@@ -102,6 +120,9 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   std::string console_;
   std::span<const std::uint64_t> expected_;
   bool checking_ = false;
+  std::span<const CueMark> expectedCues_;
+  bool checkingCues_ = false;
+  std::size_t cuesGiven_ = 0;
   std::size_t presented_ = 0;
   std::uint64_t running_ = kFrameChainStart;
   bool paced_ = false;

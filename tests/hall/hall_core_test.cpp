@@ -20,13 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include "program/recorded_run.h"
 #include "hall/confined_replay.h"
 #include "hall/hall_pages.h"
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
 #include "hall/replay_turns.h"
 #include "hall/replay_zygote.h"
+#include "program/recorded_run.h"
 #include "results/results_screen.h"
 #include "tests/support/files.h"
 

@@ -119,6 +119,7 @@ class Watcher : public Host {
   bool TakeConsoleKey() override { return false; }
   void HoldLastScreen() override {}
   void SetWaitingForEnter(bool /*on*/) override { cues.push_back(now_); }
+  void Cue(const GameEvent& /*event*/) override { cues.push_back(now_); }
   void CloseAt(std::int64_t micros) { closeAt_ = micros; }
 
   std::vector<std::int64_t> frames, cues;
@@ -130,11 +131,12 @@ class Watcher : public Host {
 };
 
 // A game's frames as the recording holds them: the clock asked six times a
-// frame, microseconds apart, one frame a tick; a cue after the fourth frame.
+// frame, microseconds apart, one frame a tick; a cue after the fourth frame,
+// and a shot's cue just before the seventh, in its wake-up.
 struct PacedRun {
   RecordBytes calls;
   std::vector<std::int64_t> frameMoments;  // the recorded moment of each frame
-  std::int64_t cueMoment = 0;
+  std::int64_t cueMoment = 0, shotMoment = 0;
 };
 constexpr std::int64_t kRecordedStart = 5000000;
 constexpr int kPacedFrames = 10;
@@ -145,10 +147,11 @@ PacedRun RecordedFrames() {
   for (int frame = 0; frame < kPacedFrames; ++frame) {
     const std::int64_t tick = kRecordedStart + frame * test::kTickMicros;
     for (int ask = 0; ask < 6; ++ask) log.Now(tick + ask * 7);
+    if (frame == 6) run.shotMoment = tick + 4 * 7;
     run.frameMoments.push_back(tick + 5 * 7);
     if (frame == 3) {
-      log.Now(tick + 900);
-      run.cueMoment = tick + 900;
+      log.Now(tick + 20000);
+      run.cueMoment = tick + 20000;
     }
   }
   run.calls = log.Bytes();
@@ -159,7 +162,10 @@ PacedRun RecordedFrames() {
 void PlayFrames(ReplayHost& replay) {
   const Display display;
   for (int frame = 0; frame < kPacedFrames; ++frame) {
-    for (int ask = 0; ask < 6; ++ask) replay.NowMicros();
+    for (int ask = 0; ask < 6; ++ask) {
+      replay.NowMicros();
+      if (frame == 6 && ask == 4) replay.Cue(GameEvent{GameCue::Shot, 0});
+    }
     replay.Present(display.View());
     if (frame == 3) {
       replay.NowMicros();
@@ -170,7 +176,8 @@ void PlayFrames(ReplayHost& replay) {
 
 // Watched, each frame and cue reaches the window as long after the first clock
 // answer as it came in the recorded run, and the window idles once a frame,
-// not once for every clock answer.
+// not once for every clock answer; a cue and the frame right after it share
+// one wake-up.
 TEST(RecordingHosts, AWatchedReplayShowsEachFrameAtItsRecordedMomentAndIdlesOnceAFrame) {
   const PacedRun run = RecordedFrames();
   const std::int64_t watchStart = 1000000;
@@ -178,12 +185,20 @@ TEST(RecordingHosts, AWatchedReplayShowsEachFrameAtItsRecordedMomentAndIdlesOnce
   ReplayHost replay(run.calls, &watch);
   PlayFrames(replay);
   EXPECT_TRUE(replay.Finished());
+  // Shown at the recorded moment, or at most a millisecond before it.
+  const auto expectShownAt = [&](std::int64_t shown, std::int64_t recorded, const std::string& what) {
+    EXPECT_LE(shown - watchStart, recorded - kRecordedStart) << what;
+    EXPECT_GE(shown - watchStart, recorded - kRecordedStart - 1000) << what;
+  };
   ASSERT_EQ(watch.frames.size(), run.frameMoments.size());
   for (std::size_t i = 0; i < watch.frames.size(); ++i)
-    EXPECT_EQ(watch.frames[i] - watchStart, run.frameMoments[i] - kRecordedStart) << "frame " << i;
-  ASSERT_EQ(watch.cues.size(), 1u);
-  EXPECT_EQ(watch.cues[0] - watchStart, run.cueMoment - kRecordedStart);
-  EXPECT_EQ(watch.idles, kPacedFrames + 1);  // one for each frame and the cue
+    expectShownAt(watch.frames[i], run.frameMoments[i], "frame " + std::to_string(i));
+  ASSERT_EQ(watch.cues.size(), 2u);
+  expectShownAt(watch.cues[0], run.cueMoment, "the cue after the fourth frame");
+  expectShownAt(watch.cues[1], run.shotMoment, "the shot's cue");
+  // One for each frame after the first (the shot's cue takes the seventh's), and
+  // one for the cue after the fourth.
+  EXPECT_EQ(watch.idles, kPacedFrames);
   EXPECT_EQ(replay.FramesPresented(), static_cast<std::size_t>(kPacedFrames));
 }
 
@@ -275,7 +290,7 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
          return b;
        }(),
        "bytes after its end"},
-      {"another version", version, "format version 7; this game plays version 2"},
+      {"another version", version, "format version 7; this game plays versions 2 to 3"},
       {"a changed byte", flipped, "checksum does not match"},
       {"unknown flags", Resealed(flags), "unknown flags"},
       {"kept frames flagged but missing", Resealed(keptFlag), "its frames"},
