@@ -50,7 +50,7 @@ trap 'remove_probes; kill_tracked; rm -rf "$dir"' EXIT
 for i in "${!builds[@]}"; do
   file=""
   for f in "${builds[$i]}"/program/vostek "${builds[$i]}"/program/*.so; do
-    [[ -f $f && $(nm "$f" 2>/dev/null) == *" T $present_symbol"* ]] && { file=$f; break; }
+    [[ -f $f && $(nm "$f" 2>/dev/null) =~ \ [Tt]\ $present_symbol ]] && { file=$f; break; }
   done
   [[ -n $file ]] || { echo "no SdlHost::Present in ${builds[$i]}/program" >&2; exit 1; }
   event=vostek_bench:present_$$_$i

@@ -16,8 +16,10 @@ bool FrameKeeper::Take(const FrameView& frame, FrameChange& change) {
   }
   bool all = false;
   const std::span<const PixelRect> parts = tracker_.Since(frame, all);
-  const bool resized = wholeNext_ || !haveFrame_ || size.width != size_.width || size.height != size_.height;
-  wholeNext_ = false;
+  const bool resized = !haveFrame_ || size.width != size_.width || size.height != size_.height;
+  // After ready pixels the display's record says nothing of what is on view.
+  all = all || pixelsNotFrame_;
+  pixelsNotFrame_ = false;
   if (resized) {
     size_ = size;
   }
@@ -38,15 +40,23 @@ bool FrameKeeper::Take(const FrameView& frame, FrameChange& change) {
   return true;
 }
 
+// Ready pixels come again and again while the host shows something of its own
+// over the game, most of them as on view already: at the same size they are
+// compared with what is on view, as a frame is.
 bool FrameKeeper::TakePixels(std::span<const std::uint32_t> pixels, RenderSize size, FrameChange& change) {
   const auto count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
   if (size.width <= 0 || size.height <= 0 || count > pixels_.size() || pixels.size() < count) return false;
   std::copy_n(pixels.begin(), count, pixels_.begin());
-  std::copy_n(pixels.begin(), count, shown_.begin());
-  size_ = size;
-  haveFrame_ = true;
-  wholeNext_ = true;
-  change = FrameChange{true, {}};
+  pixelsNotFrame_ = true;
+  if (!haveFrame_ || size.width != size_.width || size.height != size_.height) {
+    std::copy_n(pixels.begin(), count, shown_.begin());
+    size_ = size;
+    haveFrame_ = true;
+    change = FrameChange{true, {}};
+    return true;
+  }
+  const PixelRect everything{0, 0, size.width, size.height};
+  change = FrameChange{false, Differences(std::span(&everything, 1))};
   return true;
 }
 

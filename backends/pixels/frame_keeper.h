@@ -33,8 +33,9 @@ class FrameKeeper {
   // with the frame before, since such a change often recolours only a little.
   // Allocation-free.
   bool Take(const FrameView& frame, FrameChange& change);
-  // Takes ready pixels of `size`, whole; false when the size is empty or too
-  // large. The next frame is then rendered whole.
+  // Takes ready pixels of `size`; false when the size is empty or too large. A
+  // new size is taken whole; at the same size they are compared with what is on
+  // view. The next frame is then rendered whole and compared in the same way.
   bool TakePixels(std::span<const std::uint32_t> pixels, RenderSize size, FrameChange& change);
 
   bool Empty() const { return !haveFrame_; }
@@ -52,7 +53,7 @@ class FrameKeeper {
   ChangeTracker tracker_;
   RenderSize size_{};
   bool haveFrame_ = false;
-  bool wholeNext_ = false;  // the pixels are not a frame's: the next one is rendered whole
+  bool pixelsNotFrame_ = false;  // ready pixels are on view: the next frame is rendered whole
   std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kMaxRenderPixels);  // the last frame
   std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kMaxRenderPixels);   // as far as presented
   std::array<PixelRect, kMaxBands> bands_{};

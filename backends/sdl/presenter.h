@@ -25,7 +25,7 @@ class Presenter {
   // reaches neither the window system nor a compositor.
   void Present(const FrameView& frame);
   // Shows ready pixels at once, whole (the host's own picture over the game's,
-  // host_overlay.h); the next frame is then drawn whole.
+  // host_overlay.h); at the size on view only what differs is drawn.
   void PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size);
   // Draws the whole window again: at the start, after a change of size or of
   // full screen.
