@@ -9,12 +9,15 @@
 
 #include "backends/overlay/pausing_host.h"
 #include "backends/sdl/sdl_host.h"
+#include "backends/sdl/sdl_sound.h"
+#include "backends/sound/sounding_host.h"
 #include "flow/game_cycle.h"
 #include "platform/fatal_error.h"
 #include "platform/game_folder.h"
 #include "program/hall_share.h"
 #include "program/options.h"
 #include "program/recorded_run.h"
+#include "program/settings_file.h"
 #include "results/score_table.h"
 
 namespace {
@@ -51,14 +54,28 @@ int main(int argc, char** argv) {
     if (!o.replay.empty() && !o.watch)
       return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr}, o.mismatchPictures);
     vostek::SdlHost window;
-    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &window}, o.mismatchPictures);
+    // The sound answers the game's cues in the window, a watched replay's too;
+    // the player's choice (F2) is kept in the settings file.
+    vostek::KeptSettings settings(vostek::SettingsFilePath(vostek::ThisProcessSettingsPlace()));
+    const auto keepSound = [&settings](bool on) {
+      vostek::HostSettings changed = settings.Get();
+      changed.sound = on;
+      settings.Set(changed);
+    };
+    vostek::SoundingHost sound(window, {o.sound && settings.Get().sound, vostek::OpenSdlSound, keepSound, timing});
+    const auto soundTiming = [&sound, timing](int code) {
+      if (timing) std::fputs(sound.TimingReport().c_str(), stderr);
+      return code;
+    };
+    if (!o.replay.empty())
+      return soundTiming(vostek::Replay({o.replay, findFolder, o.writeScores, &sound}, o.mismatchPictures));
     // The pause stands between the window and the game (and its recording), so
     // that the game never sees the time it spent suspended.
     vostek::PauseOptions pause;
     pause.pauseOnFocusLoss = o.focusPause;
     // The help card on the first start, where somebody is there to read it.
     pause.helpAtStart = wait && vostek::SdlHost::Watched() && FirstStart(vostek::ThisProcessSurroundings());
-    vostek::PausingHost host(window, pause);
+    vostek::PausingHost host(sound, pause);
     if (!o.hall.empty()) {
       // The run is recorded in memory and sent when the game has ended.
       const vostek::RecordedGame run = vostek::RecordGame(host, findFolder, wait);
@@ -66,9 +83,9 @@ int main(int argc, char** argv) {
       if (!o.record.empty() && !vostek::WriteRecording(o.record, run.recording, error))
         std::fprintf(stderr, "vostek: %s: %s\n", o.record.c_str(), error.c_str());
       vostek::ShareRun(o.hall, vostek::EncodeRecording(run.recording));
-      return run.exitCode;
+      return soundTiming(run.exitCode);
     }
-    if (!o.record.empty()) return vostek::PlayRecorded(host, findFolder, o.record, wait);
+    if (!o.record.empty()) return soundTiming(vostek::PlayRecorded(host, findFolder, o.record, wait));
     vostek::Game game(host, findFolder, wait);
     const int code = game.Run();
     if (timing) {
@@ -76,7 +93,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "ticks %lld, latest %.3f ms, later than 2 ms: %lld\n", static_cast<long long>(t.ticks),
                    static_cast<double>(t.maxLateMicros) / 1000.0, static_cast<long long>(t.lateOver2ms));
     }
-    return code;
+    return soundTiming(code);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vostek: %s\n", e.what());
     return 1;

@@ -10,7 +10,7 @@ namespace vostek {
 
 namespace {
 
-constexpr std::array<std::string_view, 20> kEnglish = {
+constexpr std::array<std::string_view, 21> kEnglish = {
     "VOSTEK - HOW TO PLAY",
     "",
     "Keys     Left/Right arrow turn the gun, Space fires,",
@@ -30,10 +30,11 @@ constexpr std::array<std::string_view, 20> kEnglish = {
     "         none escaped gives 100.",
     "",
     "F1 this help   Pause pause   Alt+Enter full screen   PrtSc picture",
+    "F2  sound on/off",
     "Press any key to go on.",
 };
 
-constexpr std::array<std::string_view, 20> kDanish = {
+constexpr std::array<std::string_view, 21> kDanish = {
     "VOSTEK - S\u00c5DAN SPILLER DU",
     "",
     "Taster   pil venstre/h\u00f8jre drejer gev\u00e6ret, mellemrum skyder,",
@@ -53,6 +54,7 @@ constexpr std::array<std::string_view, 20> kDanish = {
     "         sluppet v\u00e6k giver 100.",
     "",
     "F1 hj\u00e6lp   Pause pause   Alt+Enter fuld sk\u00e6rm   PrtSc billede",
+    "F2  lyd til/fra",
     "Tryk p\u00e5 en tast for at g\u00e5 videre.",
 };
 

@@ -52,7 +52,7 @@ TEST(HelpText, CardsFitTheCardAndTheCodePage) {
     }
     // The rules' numbers: a shot, a ground hit, the upper hits, an escape, the
     // bonus limits and points; and the keys that go on and that help.
-    for (const char* fact : {"-2", "+5", "+2", "+9", "-10", "93%", "91%", "200", "100", "Enter", "F1", "Pause"}) {
+    for (const char* fact : {"-2", "+5", "+2", "+9", "-10", "93%", "91%", "200", "100", "Enter", "F1", "F2", "Pause"}) {
       EXPECT_NE(all.find(fact), std::string::npos) << fact << " missing from\n" << all;
     }
   }
