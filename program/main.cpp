@@ -67,8 +67,11 @@ int main(int argc, char** argv) {
       if (timing) std::fputs(sound.TimingReport().c_str(), stderr);
       return code;
     };
-    if (!o.replay.empty())
-      return soundTiming(vostek::Replay({o.replay, findFolder, o.writeScores, &sound}, o.mismatchPictures));
+    if (!o.replay.empty()) {
+      const int code = vostek::Replay({o.replay, findFolder, o.writeScores, &sound}, o.mismatchPictures);
+      sound.PlayOut();  // the last effect (the farewell's) rings out before the window goes
+      return soundTiming(code);
+    }
     // The pause stands between the window and the game (and its recording), so
     // that the game never sees the time it spent suspended.
     vostek::PauseOptions pause;

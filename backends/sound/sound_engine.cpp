@@ -25,6 +25,7 @@ void SoundEngine::Fill(std::span<float> out, std::int64_t nowMicros) {
   }
   mixer_.Mix(out);
   frames_ += static_cast<std::int64_t>(out.size() / 2);
+  sounding_.store(mixer_.Sounding() > 0, std::memory_order_release);
 }
 
 void SoundEngine::Reset() {
@@ -32,6 +33,7 @@ void SoundEngine::Reset() {
   started_.Clear();
   mixer_.Stop();
   frames_ = 0;
+  sounding_.store(false);
 }
 
 }  // namespace vostek

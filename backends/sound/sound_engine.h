@@ -4,6 +4,7 @@
 // asks for an effect; the device's thread starts it at the beginning of the
 // next buffer it fills, and tells back when that was.
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -36,6 +37,8 @@ class SoundEngine {
   bool Play(SoundEffect effect, std::uint32_t request);
   // The next report of an effect that began, if any.
   bool TakeStarted(SoundStarted& started);
+  // Nothing asked for waits and nothing sounds (as of the last buffer filled).
+  bool Silent() const { return requests_.Empty() && !sounding_.load(std::memory_order_acquire); }
 
   // The device's thread: starts what was asked for and fills `out`
   // (interleaved stereo) with the mix; `nowMicros` is SoundClockMicros().
@@ -54,6 +57,7 @@ class SoundEngine {
   SpscRing<Request, 64> requests_;
   SpscRing<SoundStarted, 256> started_;
   std::int64_t frames_ = 0;
+  std::atomic<bool> sounding_{false};
 };
 
 }  // namespace vostek

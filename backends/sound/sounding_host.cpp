@@ -1,6 +1,9 @@
 // Cues to effects, F2 to on and off, a lost device to silence.
 #include "backends/sound/sounding_host.h"
 
+#include <chrono>
+#include <thread>
+
 namespace vostek {
 
 SoundingHost::SoundingHost(Host& inner, SoundSetup setup) : HostDecorator(inner), setup_(std::move(setup)), on_(setup_.on) {
@@ -24,6 +27,7 @@ void SoundingHost::Close() {
 
 bool SoundingHost::NextEvent(HostEvent& event) {
   while (Inner().NextEvent(event)) {
+    closed_ = closed_ || event.type == HostEvent::Type::Quit;
     const bool key = event.type == HostEvent::Type::KeyDown || event.type == HostEvent::Type::KeyUp;
     if (!key || event.key != HostKey::F2) return true;
     if (event.type == HostEvent::Type::KeyDown && !event.repeat) {
@@ -61,6 +65,14 @@ void SoundingHost::TakeReports() {
   SoundStarted started;
   while (engine_->TakeStarted(started)) {
     if (setup_.measure) latency_.Handed(started.request, started.handedMicros);
+  }
+}
+
+void SoundingHost::PlayOut(std::int64_t limitMicros) {
+  if (closed_) return;  // a closed window ends the run at once
+  const std::int64_t until = SoundClockMicros() + limitMicros;
+  while (device_ && !device_->Lost() && !engine_->Silent() && SoundClockMicros() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

@@ -42,6 +42,11 @@ class SoundingHost : public HostDecorator {
   // Starts the cue's effect when sound is on, then tells the inner host.
   void Cue(const GameEvent& event) override;
 
+  // Waits, sleeping, until what sounds has played out, or `limitMicros` at
+  // the most: the end of a watched replay lets the farewell's flourish ring.
+  // Returns at once when the window was closed.
+  void PlayOut(std::int64_t limitMicros = 2000000);
+
   // The cues' times so far (with `measure`).
   const SoundLatency& Latency();
   // The --timing report's line: the latency, or why there was none.
@@ -56,6 +61,7 @@ class SoundingHost : public HostDecorator {
   bool on_;
   SoundLatency latency_;
   int bufferFrames_ = 0;
+  bool closed_ = false;  // the window was closed (a Quit went by)
   std::unique_ptr<SoundEngine> engine_;  // made when sound first opens; outlives the device
   std::unique_ptr<SoundDevice> device_;
 };

@@ -30,6 +30,8 @@ class SpscRing {
     head_.store(head + 1, std::memory_order_release);
     return true;
   }
+  // Either thread: whether nothing waits in the ring (at once out of date).
+  bool Empty() const { return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire); }
   // Only while neither thread uses the ring.
   void Clear() { head_.store(tail_.load()); }
 

@@ -80,3 +80,18 @@ read -r median p95 < <(sed -n 's/.*median \(-\?[0-9.]*\) ms, p95 \(-\?[0-9.]*\) 
 python3 -c "import sys; sys.exit(0 if float('$p95') <= 30 else 1)" ||
   fail "the effects came later than 30 ms after their frames (p95 $p95 ms)"
 echo "ok: every cue's effect heard in order; from its frame to the device: median $median ms, p95 $p95 ms"
+
+# The recording watched in the window sounds the same effects in the same
+# order, the farewell's flourish rung out; replayed headless it opens no device.
+mkdir -p "$work/watch"
+cp "${files[@]}" "$work/watch/"
+cp "$work/game/vut.HIG" "$work/watch/" 2>/dev/null || true
+seed_scores "$work/watch/vut.HIG" 9000
+(cd "$work/watch" && SDL_DISKAUDIOFILE=$work/watched.raw exec "$binary" --replay "$work/run.vrec" --watch \
+  </dev/null >"$work/watch.out" 2>"$work/watch.err") || fail "the watched replay failed: $(cat "$work/watch.err")"
+echo "--- the watched replay's effects:"
+"$trace" "$work/watched.raw" "$work/run.vrec" | tail -n 3 || fail "the watched replay's effects are not the recorded cues'"
+(cd "$work/watch" && SDL_DISKAUDIOFILE=$work/headless.raw exec "$binary" --replay "$work/run.vrec" \
+  </dev/null >"$work/headless.out" 2>"$work/headless.err") || fail "the headless replay failed: $(cat "$work/headless.err")"
+[[ -e $work/headless.raw ]] && fail "the headless replay opened an audio device"
+echo "ok: the watched replay sounded every cue in order; the headless one opened no device"

@@ -55,8 +55,9 @@ std::string Expected(const vostek::GameEvent& e) {
 constexpr std::size_t kBuffer = 256;
 // Where the first sample louder than this lies, an effect has begun.
 constexpr float kOnset = 1e-3f;
-// How much of an effect is compared to tell which one it is.
-constexpr std::size_t kCompareFrames = 4096;
+// How much of an effect is compared to tell which one it is: one buffer, so
+// that an effect starting in the next buffer does not count.
+constexpr std::size_t kCompareFrames = kBuffer;
 
 struct Found {
   std::size_t frame;
@@ -85,13 +86,12 @@ std::vector<Found> FindEffects(const char* path, double& seconds, double& unexpl
   while (at < frames) {
     while (at < frames && std::abs(rest[2 * at]) <= kOnset && std::abs(rest[2 * at + 1]) <= kOnset) ++at;
     if (at >= frames) break;
-    // The effect and the buffer start (this one or the one before) that take
-    // the most away from what is left.
+    // Every effect rises above the onset within its first buffer: the effect
+    // that takes the most away from what is left of that buffer began there.
     double best = 0;
     std::size_t bestStart = 0;
     int bestEffect = -1;
-    const std::size_t buffer = at / kBuffer * kBuffer;
-    for (const std::size_t start : {buffer, buffer >= kBuffer ? buffer - kBuffer : buffer}) {
+    for (const std::size_t start : {at / kBuffer * kBuffer}) {
       for (int e = 0; e < vostek::kSoundEffectCount; ++e) {
         const std::span<const float> t = bank.Samples(static_cast<SoundEffect>(e));
         const std::size_t n = std::min({t.size(), 2 * kCompareFrames, rest.size() - 2 * start});
@@ -110,7 +110,7 @@ std::vector<Found> FindEffects(const char* path, double& seconds, double& unexpl
     }
     if (bestEffect < 0) {
       std::printf("%zu: a sound that is no effect\n", at);
-      ++at;
+      at = (at / kBuffer + 1) * kBuffer;
       continue;
     }
     const std::span<const float> t = bank.Samples(static_cast<SoundEffect>(bestEffect));
