@@ -151,7 +151,8 @@ enum class Found { Nothing, Settings, Damaged, Folder, NotAFile };
 
 Found Read(int folderFd, const char* name, std::string& text) {
   struct stat st {};
-  if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? Found::Nothing : Found::NotAFile;
+  if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? Found::Nothing : Found::NotAFile;
   if (S_ISDIR(st.st_mode)) return Found::Folder;
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return Found::NotAFile;
   // Never blocks, should a pipe have taken the file's place since.
@@ -216,7 +217,8 @@ HostSettings LoadSettings(const std::filesystem::path& file, std::FILE* complain
       what = "is not a file of yours";
       break;
     case Found::Folder:
-      std::fprintf(complaints, "vostek: the settings file %s is a folder: it is left alone, and the defaults are used\n",
+      std::fprintf(complaints,
+                   "vostek: the settings file %s is a folder: it is left alone, and the defaults are used\n",
                    file.c_str());
       return defaults;
   }

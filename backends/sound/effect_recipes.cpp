@@ -51,10 +51,9 @@ void Ting(Canvas& c, PanGains side, double fundamental) {
   constexpr std::array<double, 4> kRatio = {1.0, 2.756, 5.404, 8.933};
   constexpr std::array<double, 4> kLevel = {1.0, 0.5, 0.25, 0.12};
   constexpr std::array<double, 4> kTau = {0.085, 0.05, 0.03, 0.018};
-  std::array<FixedSine, 4> partials = {FixedSine(fundamental * kRatio[0], c.rate),
-                                       FixedSine(fundamental * kRatio[1], c.rate),
-                                       FixedSine(fundamental * kRatio[2], c.rate),
-                                       FixedSine(fundamental * kRatio[3], c.rate)};
+  std::array<FixedSine, 4> partials = {
+      FixedSine(fundamental * kRatio[0], c.rate), FixedSine(fundamental * kRatio[1], c.rate),
+      FixedSine(fundamental * kRatio[2], c.rate), FixedSine(fundamental * kRatio[3], c.rate)};
   Noise noise(0x7127u);
   Biquad strike = Biquad::BandPass(6000, 1.0, c.rate);
   for (std::size_t i = 0; i < c.frames; ++i) {
@@ -128,8 +127,8 @@ void Caught(Canvas& c, PanGains side) {
   struct Note {
     double hz, start, length;
   };
-  constexpr std::array<Note, 4> kNotes = {{{392.00, 0.0, 0.2}, {369.99, 0.21, 0.2}, {349.23, 0.42, 0.2},
-                                           {329.63, 0.63, 0.31}}};
+  constexpr std::array<Note, 4> kNotes = {
+      {{392.00, 0.0, 0.2}, {369.99, 0.21, 0.2}, {349.23, 0.42, 0.2}, {329.63, 0.63, 0.31}}};
   Oscillator brass;
   SweptLowPass mute;
   for (std::size_t i = 0; i < c.frames; ++i) {
@@ -149,26 +148,37 @@ void Caught(Canvas& c, PanGains side) {
 }
 
 // A handbell rung twice: a bell's partials (hum, prime, minor third, fifth,
-// nominal and above), each fading at its own pace, with a strike's click.
+// nominal and above), each fading at its own pace, with a strike's click. The
+// fades are kept as factors applied every sample, far cheaper than exp().
 void Bell(Canvas& c, PanGains side) {
   constexpr double kPrime = 1046.5;
-  constexpr std::array<double, 7> kRatio = {0.5, 1.0, 1.2, 1.5, 2.0, 3.0, 4.0};
-  constexpr std::array<double, 7> kLevel = {0.35, 1.0, 0.6, 0.35, 0.7, 0.25, 0.15};
-  constexpr std::array<double, 7> kTau = {1.0, 0.7, 0.5, 0.4, 0.35, 0.2, 0.12};
+  constexpr std::size_t kPartials = 7;
+  constexpr std::array<double, kPartials> kRatio = {0.5, 1.0, 1.2, 1.5, 2.0, 3.0, 4.0};
+  constexpr std::array<double, kPartials> kLevel = {0.35, 1.0, 0.6, 0.35, 0.7, 0.25, 0.15};
+  constexpr std::array<double, kPartials> kTau = {1.0, 0.7, 0.5, 0.4, 0.35, 0.2, 0.12};
   constexpr std::array<double, 2> kStrikes = {0.0, 0.2};
   constexpr std::array<float, 2> kStrength = {1.0f, 0.85f};
+  constexpr double kAttack = 0.002;
   Noise noise(0xbe11u);
   Biquad click = Biquad::BandPass(4000, 1.2, c.rate);
   for (std::size_t s = 0; s < kStrikes.size(); ++s) {
     std::vector<FixedSine> partials;
-    for (const double r : kRatio) partials.emplace_back(kPrime * r, c.rate);
+    std::array<double, kPartials> level{}, fade{};
+    for (std::size_t k = 0; k < kPartials; ++k) {
+      partials.emplace_back(kPrime * kRatio[k], c.rate);
+      level[k] = kLevel[k];
+      fade[k] = std::exp(-1.0 / (kTau[k] * c.rate));
+    }
     const auto first = static_cast<std::size_t>(kStrikes[s] * c.rate);
     for (std::size_t i = first; i < c.frames; ++i) {
       const double t = c.Time(i) - kStrikes[s];
-      float v = 0.6f * click.Process(noise.Next()) * AttackDecay(t, 0.0003, 0.003);
-      for (std::size_t k = 0; k < partials.size(); ++k)
-        v += static_cast<float>(kLevel[k]) * partials[k].Next() * AttackDecay(t, 0.002, kTau[k]);
-      c.Add(i, kStrength[s] * v, side);
+      const double rise = std::min(1.0, t / kAttack);
+      double v = 0.6 * click.Process(noise.Next()) * AttackDecay(t, 0.0003, 0.003);
+      for (std::size_t k = 0; k < kPartials; ++k) {
+        v += rise * level[k] * partials[k].Next();
+        if (t >= kAttack) level[k] *= fade[k];
+      }
+      c.Add(i, kStrength[s] * static_cast<float>(v), side);
     }
   }
 }
@@ -186,16 +196,19 @@ void BonusTick(Canvas& c, PanGains side) {
 }
 
 // The farewell: a calliope's pipes run up C, E, G, C, then sound them together.
+// A pipe's voice is a sine with its second and third harmonics, made from one
+// sine and one cosine of its phase.
 void Flourish(Canvas& c, PanGains /*side*/) {
   struct Pipe {
-    double hz, start, length, pan;
+    double hz, start, length;
+    PanGains side;
   };
   constexpr std::array<double, 4> kChord = {523.25, 659.26, 783.99, 1046.5};
   std::vector<Pipe> pipes;
   for (std::size_t k = 0; k < kChord.size(); ++k) {
-    pipes.push_back({kChord[k], 0.1 * static_cast<double>(k), 0.12, -0.3 + 0.2 * static_cast<double>(k)});
+    pipes.push_back({kChord[k], 0.1 * static_cast<double>(k), 0.12, Pan(-0.3 + 0.2 * static_cast<double>(k))});
   }
-  for (const double hz : kChord) pipes.push_back({hz, 0.45, 0.53, 0.0});
+  for (const double hz : kChord) pipes.push_back({hz, 0.45, 0.53, Pan(0.0)});
   std::vector<Oscillator> oscillators(pipes.size());
   for (std::size_t i = 0; i < c.frames; ++i) {
     const double t = c.Time(i);
@@ -204,10 +217,12 @@ void Flourish(Canvas& c, PanGains /*side*/) {
       const double tn = t - pipe.start;
       if (tn < 0 || tn >= pipe.length) continue;
       const double p = oscillators[k].Step(pipe.hz * (1 + 0.005 * std::sin(2 * kPi * 6 * tn)), c.rate);
-      const double voice = std::sin(2 * kPi * p) + 0.4 * std::sin(4 * kPi * p) + 0.2 * std::sin(6 * kPi * p);
-      const double envelope = Gate(tn, pipe.length, 0.008, pipe.length > 0.2 ? 0.15 : 0.04) *
-                              (0.75 + 0.25 * std::exp(-tn / 0.05));
-      c.Add(i, static_cast<float>(voice * envelope), Pan(pipe.pan));
+      const double sn = std::sin(2 * kPi * p), cs = std::cos(2 * kPi * p);
+      // sin 2x = 2 sin x cos x; sin 3x = 3 sin x - 4 sin^3 x.
+      const double voice = sn + 0.4 * (2 * sn * cs) + 0.2 * (3 * sn - 4 * sn * sn * sn);
+      const double envelope =
+          Gate(tn, pipe.length, 0.008, pipe.length > 0.2 ? 0.15 : 0.04) * (0.75 + 0.25 * std::exp(-tn / 0.05));
+      c.Add(i, static_cast<float>(voice * envelope), pipe.side);
     }
   }
 }

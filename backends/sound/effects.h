@@ -34,9 +34,9 @@ inline constexpr int kSoundRate = 48000;
 
 struct SoundEffectInfo {
   std::string_view name;
-  int millis = 0;      // its length
-  float peak = 0.0f;   // its loudest sample, on its louder side (full scale 1)
-  float pan = 0.0f;    // where it stands: -1 left, 0 the middle, 1 right
+  int millis = 0;     // its length
+  float peak = 0.0f;  // its loudest sample, on its louder side (full scale 1)
+  float pan = 0.0f;   // where it stands: -1 left, 0 the middle, 1 right
 };
 const SoundEffectInfo& InfoOf(SoundEffect effect);
 

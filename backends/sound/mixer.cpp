@@ -29,6 +29,7 @@ void Mixer::Start(std::span<const float> frames) {
 
 void Mixer::Mix(std::span<float> out) {
   std::fill(out.begin(), out.end(), 0.0f);
+  bool any = false;
   for (Voice& v : voices_) {
     if (v.frames.empty()) continue;
     const std::size_t n = std::min(out.size(), v.frames.size() - v.at);
@@ -36,18 +37,33 @@ void Mixer::Mix(std::span<float> out) {
     for (std::size_t i = 0; i < n; ++i) out[i] += from[i];
     v.at += n;
     if (v.at >= v.frames.size()) v = Voice{};
+    any = true;
   }
+  // Most buffers are silence: the limiter only lets its gain back up over them.
+  if (!any) {
+    const std::size_t frames = out.size() / 2;
+    gain_ = 1.0f - (1.0f - gain_) * std::pow(1.0f - release_, static_cast<float>(frames));
+    if (gain_ > 0.99999f) gain_ = 1.0f;
+    return;
+  }
+  // Under the limit with the gain at rest, the sum passes as it is: the
+  // frame-by-frame gain is needed only while the limiter holds the level down.
+  float loudest = 0.0f;
+  for (const float s : out) loudest = std::max(loudest, std::abs(s));
+  if (gain_ == 1.0f && loudest <= kLimit) return;
   for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
-    const float loudest = std::max(std::abs(out[i]), std::abs(out[i + 1]));
-    if (loudest * gain_ > kLimit) gain_ = kLimit / loudest;
+    const float frame = std::max(std::abs(out[i]), std::abs(out[i + 1]));
+    if (frame * gain_ > kLimit) gain_ = kLimit / frame;
     out[i] *= gain_;
     out[i + 1] *= gain_;
     gain_ += (1.0f - gain_) * release_;
+    if (gain_ > 0.99999f) gain_ = 1.0f;  // at rest again
   }
 }
 
 std::size_t Mixer::Sounding() const {
-  return static_cast<std::size_t>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.frames.empty(); }));
+  return static_cast<std::size_t>(
+      std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.frames.empty(); }));
 }
 
 void Mixer::Stop() {

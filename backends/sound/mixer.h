@@ -37,8 +37,8 @@ class Mixer {
  private:
   struct Voice {
     std::span<const float> frames;
-    std::size_t at = 0;          // the next sample to read
-    std::uint64_t started = 0;   // the order it started in
+    std::size_t at = 0;         // the next sample to read
+    std::uint64_t started = 0;  // the order it started in
   };
   std::array<Voice, kVoices> voices_{};
   std::uint64_t starts_ = 0;

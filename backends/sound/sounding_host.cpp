@@ -6,7 +6,8 @@
 
 namespace vostek {
 
-SoundingHost::SoundingHost(Host& inner, SoundSetup setup) : HostDecorator(inner), setup_(std::move(setup)), on_(setup_.on) {
+SoundingHost::SoundingHost(Host& inner, SoundSetup setup)
+    : HostDecorator(inner), setup_(std::move(setup)), on_(setup_.on) {
   if (on_) Open();
 }
 

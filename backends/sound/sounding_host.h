@@ -16,11 +16,11 @@
 namespace vostek {
 
 struct SoundSetup {
-  bool on = true;            // sound from the start
-  SoundDeviceOpener open;    // the host's audio device
+  bool on = true;          // sound from the start
+  SoundDeviceOpener open;  // the host's audio device
   // Told the player's choice each time F2 changes it, to keep it.
   std::function<void(bool on)> keep;
-  bool measure = false;      // note each cue's times (SoundLatency)
+  bool measure = false;  // note each cue's times (SoundLatency)
 };
 
 class SoundingHost : public HostDecorator {
@@ -61,7 +61,7 @@ class SoundingHost : public HostDecorator {
   bool on_;
   SoundLatency latency_;
   int bufferFrames_ = 0;
-  bool closed_ = false;  // the window was closed (a Quit went by)
+  bool closed_ = false;                  // the window was closed (a Quit went by)
   std::unique_ptr<SoundEngine> engine_;  // made when sound first opens; outlives the device
   std::unique_ptr<SoundDevice> device_;
 };

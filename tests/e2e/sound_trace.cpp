@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "backends/recording/recording.h"
+#include "backends/sdl/sdl_sound.h"
 #include "backends/sound/effect_bank.h"
 
 namespace {
@@ -33,8 +34,10 @@ std::string Expected(const vostek::GameEvent& e) {
     case GameCue::Shot:
       return "shot";
     case GameCue::Hit:
-      return e.kind == 1 ? "hit top row" : e.kind == 2 ? "hit second row" : e.kind == 3 ? "hit ground left"
-                                                                                         : "hit ground right";
+      return e.kind == 1   ? "hit top row"
+             : e.kind == 2 ? "hit second row"
+             : e.kind == 3 ? "hit ground left"
+                           : "hit ground right";
     case GameCue::Escape:
       return e.kind == 1 ? "escape right" : "escape left";
     case GameCue::GroundTargetIn:
@@ -52,7 +55,7 @@ std::string Expected(const vostek::GameEvent& e) {
 }
 
 // The device fills buffers of this many frames, and an effect starts at the first frame of one.
-constexpr std::size_t kBuffer = 256;
+constexpr auto kBuffer = static_cast<std::size_t>(vostek::kSoundBufferFrames);
 // Where the first sample louder than this lies, an effect has begun.
 constexpr float kOnset = 1e-3f;
 // How much of an effect is compared to tell which one it is: one buffer, so
@@ -153,7 +156,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first == "--effects") {
-    for (const Found& f : FindEffects(argv[2], seconds, unexplained)) std::printf("%zu %s\n", f.frame, NameOf(f.effect).c_str());
+    for (const Found& f : FindEffects(argv[2], seconds, unexplained))
+      std::printf("%zu %s\n", f.frame, NameOf(f.effect).c_str());
     return 0;
   }
   const std::vector<Found> found = FindEffects(argv[1], seconds, unexplained);
@@ -167,9 +171,10 @@ int main(int argc, char** argv) {
   std::size_t next = 0;
   for (const auto& [frame, names] : heard) {
     std::multiset<std::string> wanted;
-    for (std::size_t k = 0; k < names.size() && next + k < cues->size(); ++k) wanted.insert(Expected((*cues)[next + k].event));
+    for (std::size_t k = 0; k < names.size() && next + k < cues->size(); ++k)
+      wanted.insert(Expected((*cues)[next + k].event));
     for (const std::string& name : names) {
-      const bool match = wanted.count(name) > 0;
+      const bool match = wanted.contains(name);
       std::printf("%zu %.1f ms %s%s\n", frame, 1000.0 * static_cast<double>(frame) / vostek::kSoundRate, name.c_str(),
                   match ? "" : "  <- not the next cue's");
       agree = agree && match;

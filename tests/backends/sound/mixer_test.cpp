@@ -72,6 +72,7 @@ TEST(Mixer, TheLimitHoldsAndLetsGo) {
     SCOPED_TRACE(::testing::Message() << c.voices << " voices at " << c.level);
     Mixer mixer(kRate);
     std::vector<std::vector<float>> loud;
+    loud.reserve(static_cast<std::size_t>(c.voices));
     for (int v = 0; v < c.voices; ++v) loud.push_back(Steady(4800, c.level, -c.level));
     for (const auto& l : loud) mixer.Start(l);
     float highest = 0;
@@ -94,8 +95,10 @@ TEST(Mixer, TheLimitHoldsAndLetsGo) {
 TEST(Mixer, ANewSoundTakesTheOldestVoice) {
   Mixer mixer(kRate);
   std::vector<std::vector<float>> voices;
+  voices.reserve(Mixer::kVoices + 1);
   // Voice v sounds 2^-(v+4) on the left, so the sum tells which are left.
-  for (std::size_t v = 0; v <= Mixer::kVoices; ++v) voices.push_back(Steady(512, std::ldexp(1.0f, -static_cast<int>(v) - 4), 0));
+  for (std::size_t v = 0; v <= Mixer::kVoices; ++v)
+    voices.push_back(Steady(512, std::ldexp(1.0f, -static_cast<int>(v) - 4), 0));
   for (std::size_t v = 0; v < Mixer::kVoices; ++v) mixer.Start(voices[v]);
   std::vector<float> out(2 * 8);
   mixer.Mix(out);  // all sounding

@@ -110,9 +110,9 @@ TEST(SoundingHost, F2TurnsSoundOffAndOnAndTheGameNeverSeesIt) {
   EXPECT_TRUE(sound.On());
   EXPECT_EQ(rig.devices.open, 1);
   using T = HostEvent::Type;
-  rig.window.events = {Key(T::KeyDown, HostKey::Left),         Key(T::KeyDown, HostKey::F2),
-                       Key(T::KeyDown, HostKey::F2, true),     Key(T::KeyDown, HostKey::F2, true),
-                       Key(T::KeyUp, HostKey::F2),             Key(T::KeyUp, HostKey::Left),
+  rig.window.events = {Key(T::KeyDown, HostKey::Left),     Key(T::KeyDown, HostKey::F2),
+                       Key(T::KeyDown, HostKey::F2, true), Key(T::KeyDown, HostKey::F2, true),
+                       Key(T::KeyUp, HostKey::F2),         Key(T::KeyUp, HostKey::Left),
                        Key(T::KeyDown, HostKey::F3)};
   const std::vector<HostEvent> seen = Drain(sound);
   ASSERT_EQ(seen.size(), 3u);
@@ -137,7 +137,7 @@ TEST(SoundingHost, CuesSoundOnlyWhileOnAndAlwaysGoOn) {
   sound.Cue({GameCue::Shot, 0});
   EXPECT_GT(Heard(rig.devices), 0.0);
   for (int k = 0; k < 20; ++k) Heard(rig.devices);  // the shot is over
-  sound.Cue({GameCue::Hit, 9});                      // a kind no effect answers: nothing, and no harm
+  sound.Cue({GameCue::Hit, 9});                     // a kind no effect answers: nothing, and no harm
   EXPECT_EQ(Heard(rig.devices), 0.0);
   rig.window.events = {Key(HostEvent::Type::KeyDown, HostKey::F2)};
   Drain(sound);
