@@ -23,9 +23,11 @@ class SoundLatency {
     std::size_t cued = 0;
     std::size_t measured = 0;  // cues whose effect was handed to the device
     double medianMillis = 0, p95Millis = 0, minMillis = 0, maxMillis = 0;
+    double fromCueMedianMillis = 0, fromCueP95Millis = 0;  // from the cue itself
   };
   // From each cue's frame to its effect: a cue after which no frame came (its
-  // picture was already on view) is measured from the cue itself.
+  // picture was already on view) is measured from the cue itself. Also from
+  // each cue itself, which is the sound's own share.
   Summary Summarize() const;
   // One line for the --timing report.
   std::string Report(int bufferFrames, int rate) const;

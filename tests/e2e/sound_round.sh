@@ -76,10 +76,14 @@ grep -q ' rat in \(left\|right\)$' "$work/trace.txt" || fail "no rat heard comin
 echo "--- the game's report:"
 grep -v '^CRITICAL:' "$work/err.txt" | tee "$work/timing.txt"
 grep -q '^sound: [0-9]* cues, [0-9]* effects handed to the device' "$work/timing.txt" || fail "no sound timing reported"
-read -r median p95 < <(sed -n 's/.*median \(-\?[0-9.]*\) ms, p95 \(-\?[0-9.]*\) ms.*/\1 \2/p' "$work/timing.txt")
-python3 -c "import sys; sys.exit(0 if float('$p95') <= 30 else 1)" ||
-  fail "the effects came later than 30 ms after their frames (p95 $p95 ms)"
-echo "ok: every cue's effect heard in order; from its frame to the device: median $median ms, p95 $p95 ms"
+read -r median p95 < <(sed -n "s/.*from the frame's present: median \(-\?[0-9.]*\) ms, p95 \(-\?[0-9.]*\) ms.*/\1 \2/p" \
+  "$work/timing.txt")
+read -r cue_median cue_p95 < <(sed -n 's/.*from the cue: median \(-\?[0-9.]*\) ms, p95 \(-\?[0-9.]*\) ms.*/\1 \2/p' \
+  "$work/timing.txt")
+python3 -c "import sys; sys.exit(0 if float('$p95') <= 30 and float('$cue_p95') <= 30 else 1)" ||
+  fail "the effects came later than 30 ms after their frames (p95 $p95 ms) or cues (p95 $cue_p95 ms)"
+echo "ok: every cue's effect heard in order; handed to the device from its frame's present: median $median ms," \
+  "p95 $p95 ms; from its cue: median $cue_median ms, p95 $cue_p95 ms"
 
 # The recording watched in the window sounds the same effects in the same
 # order, the farewell's flourish rung out; replayed headless it opens no device.

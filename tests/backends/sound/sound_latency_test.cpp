@@ -32,6 +32,9 @@ TEST(SoundLatency, FromTheCuesFrameToItsSamples) {
   EXPECT_DOUBLE_EQ(s.medianMillis, 0.1);
   EXPECT_DOUBLE_EQ(s.p95Millis, 3.0);
   EXPECT_DOUBLE_EQ(s.maxMillis, 3.0);
+  // From the cues: 0.1, 0.5, 2.9, 3.8 ms.
+  EXPECT_DOUBLE_EQ(s.fromCueMedianMillis, 0.5);
+  EXPECT_DOUBLE_EQ(s.fromCueP95Millis, 3.8);
   EXPECT_NE(latency.Report(256, 48000).find("median 0.1 ms, p95 3.0 ms"), std::string::npos)
       << latency.Report(256, 48000);
 }
