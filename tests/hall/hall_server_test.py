@@ -41,8 +41,13 @@ def free_port():
         return s.getsockname()[1]
 
 
-def request(url, body=None, method=None, timeout=30):
-    req = urllib.request.Request(url, data=body, method=method)
+RUN_TYPE = "application/vnd.vostek.run"
+
+
+def request(url, body=None, method=None, timeout=30, headers=None):
+    if headers is None:
+        headers = {"Content-Type": RUN_TYPE} if body is not None else {}
+    req = urllib.request.Request(url, data=body, method=method, headers=headers)
     try:
         with urllib.request.urlopen(req, timeout=timeout) as r:
             return r.status, r.read()
@@ -274,14 +279,14 @@ def main():
         check(hall.submit(b"")[0] == 400, "an empty body is refused")
         # Too large by its length: refused before its body is read.
         with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
-            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n" % (1100 * 1024))
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/vnd.vostek.run\r\nContent-Length: %d\r\n\r\n" % (1100 * 1024))
             s.sendall(os.urandom(64 * 1024))
             check(s.recv(4096).startswith(b"HTTP/1.1 413 "), "an oversized body is refused")
         check(hall.table() == table and hall.alive(), "the refusals changed nothing and the hall serves on")
 
         # A body that never ends: cut off by the read timeout (1 s here).
         with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
-            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + b"x" * 10)
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/vnd.vostek.run\r\nContent-Length: 100000\r\n\r\n" + b"x" * 10)
             started = time.time()
             try:
                 while s.recv(4096):
@@ -290,7 +295,7 @@ def main():
                 pass
             check(time.time() - started < 5, f"a stalled body is cut off ({time.time() - started:.1f} s)")
         with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
-            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n")
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/vnd.vostek.run\r\nTransfer-Encoding: chunked\r\n\r\n")
             answer = b""
             try:
                 for _ in range(4000):
@@ -305,7 +310,7 @@ def main():
                   f"an endless body is cut at the bound: {answer[:40]}")
         # A body sent a byte now and then: each read is in time, the whole is not.
         with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
-            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n")
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/vnd.vostek.run\r\nContent-Length: 1000\r\n\r\n")
             started, answer = time.time(), b""
             try:
                 for _ in range(40):
