@@ -21,9 +21,9 @@
 #include <iterator>
 #include <new>
 
-#include "program/recorded_run.h"
 #include "hall/syscall_filter.h"
 #include "platform/data_files.h"
+#include "program/recorded_run.h"
 
 namespace vostek::hall {
 
@@ -101,6 +101,7 @@ std::string AnswerBytes(Answer kind, const std::string& message, const std::vect
   for (const ConfinedRound& r : rounds) {
     PutU32(out, static_cast<std::uint32_t>(r.score));
     PutText(out, r.tableLine);
+    PutText(out, r.play);
   }
   return out;
 }
@@ -163,7 +164,7 @@ bool Limit(int resource, rlim_t value, rlim_t hard = 0) {
     if (!outcome.refusal.empty()) SendAnswer(answer, kRefused, outcome.refusal);
     if (outcome.stopped) SendAnswer(answer, kRefused, "the replay stopped before its end");
     std::vector<ConfinedRound> rounds;
-    for (const ReplayedRound& r : outcome.rounds) rounds.push_back({r.score, r.tableLine});
+    for (const ReplayedRound& r : outcome.rounds) rounds.push_back({r.score, r.tableLine, r.play});
     SendAnswer(answer, kReplayed, "", rounds);
   } catch (const std::bad_alloc&) {
     SendAnswer(answer, kRefused,
@@ -369,7 +370,7 @@ ConfinedReplay DecodeAnswer(std::string bytes) {
   for (std::uint32_t i = 0; i < count; ++i) {
     ConfinedRound r;
     std::uint32_t score = 0;
-    if (!in.U32(score) || !in.Text(r.tableLine)) {
+    if (!in.U32(score) || !in.Text(r.tableLine) || !in.Text(r.play)) {
       result.message = "the replay's answer is damaged";
       return result;
     }

@@ -32,6 +32,9 @@ struct ReplayLimits {
 struct ConfinedRound {
   int score = 0;
   std::string tableLine;  // 43 bytes, empty when the round earned no place in the run's table
+  // What was played in the round (program/play_identity.h): 64 lowercase
+  // hexadecimal digits, the same for the same play whatever the recording's bytes.
+  std::string play;
 };
 
 struct ConfinedReplay {

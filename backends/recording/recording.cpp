@@ -128,7 +128,7 @@ bool Unpack(std::span<const std::uint8_t> packed, std::size_t size, RecordBytes&
 
 }  // namespace
 
-RecordBytes EncodeRecording(const Recording& r) {
+RecordBytes EncodeRecording(const Recording& r, int level) {
   RecordBytes body;
   body.push_back(r.scoreFile ? 1 : 0);
   const std::size_t scoreSize = r.scoreFile ? r.scoreFile->size() : 0;
@@ -142,7 +142,7 @@ RecordBytes EncodeRecording(const Recording& r) {
 
   uLongf packedSize = compressBound(static_cast<uLong>(r.calls.size()));
   RecordBytes packed(packedSize);
-  if (compress2(packed.data(), &packedSize, r.calls.data(), static_cast<uLong>(r.calls.size()), 9) != Z_OK) {
+  if (compress2(packed.data(), &packedSize, r.calls.data(), static_cast<uLong>(r.calls.size()), level) != Z_OK) {
     packedSize = 0;  // cannot happen with a buffer of compressBound's size
   }
   packed.resize(packedSize);
@@ -382,30 +382,48 @@ bool CallLogReader::ConsoleKey() {
   return yes;
 }
 
-bool CallLogReader::Skip() {
-  if (AtEnd()) return false;
-  HostEvent e;
+CallLogReader::Call CallLogReader::Next() const {
+  if (AtEnd()) return Call::None;
   switch (bytes_[pos_]) {
     case kNow:
-      Now();
-      break;
+      return Call::Now;
     case kLocal:
-      Local();
-      break;
+      return Call::Local;
     case kNoEvent:
     case kEvent:
-      Event(e);
-      break;
+      return Call::Event;
     case kNotInteractive:
     case kInteractive:
-      Interactive();
-      break;
+      return Call::Interactive;
     case kNoConsoleKey:
     case kConsoleKey:
+      return Call::ConsoleKey;
+    default:
+      return Call::None;
+  }
+}
+
+bool CallLogReader::Skip() {
+  HostEvent e;
+  switch (Next()) {
+    case Call::None:
+      if (AtEnd()) return false;
+      Fail("an unknown call");
+    case Call::Now:
+      Now();
+      break;
+    case Call::Local:
+      Local();
+      break;
+    case Call::Event:
+      Event(e);
+      break;
+    case Call::Interactive:
+      Interactive();
+      break;
+    case Call::ConsoleKey:
       ConsoleKey();
       break;
-    default:
-      Fail("an unknown call");
   }
   return true;
 }

@@ -3,7 +3,8 @@
 // makes the same calls and so plays the same run. Headless it runs as fast as the
 // game computes (the recorded clock is the only clock); with a window to watch in,
 // it holds each clock answer back until as much real time has passed as had in
-// the recorded run, and shows the frames there.
+// the recorded run, and shows the frames there. What the game only tells its host
+// (a typed line, the wait for Enter) goes on to the window it is watched in.
 
 #include <cstdint>
 #include <span>
@@ -12,7 +13,7 @@
 #include "backends/pixels/screen_copy.h"
 #include "backends/recording/frame_log.h"
 #include "backends/recording/recording.h"
-#include "platform/host/host.h"
+#include "platform/host/host_decorator.h"
 
 namespace vostek {
 
@@ -25,11 +26,31 @@ struct FrameMismatch {
   std::size_t frame = 0;
 };
 
-class ReplayHost : public Host {
+// Headless, what would go on to a window goes nowhere.
+class NoWatcher : public Host {
+ public:
+  std::int64_t NowMicros() override { return 0; }
+  LocalTime LocalNow() override { return {}; }
+  bool NextEvent(HostEvent& /*event*/) override { return false; }
+  void IdleUntil(std::int64_t /*micros*/) override {}
+  void Present(const FrameView& /*frame*/) override {}
+  void WriteConsole(std::string_view /*text*/) override {}
+  bool ConsoleInteractive() override { return false; }
+  bool TakeConsoleKey() override { return false; }
+  void HoldLastScreen() override {}
+};
+
+// Made before the decorator that stands in front of it (a base listed first is).
+struct NoWatcherHolder {
+  NoWatcher nobody;
+};
+
+class ReplayHost : private NoWatcherHolder, public HostDecorator {
  public:
   // `calls` must outlive the host. `watch`, when given, shows the replay at the
   // recorded pace; its own input is dropped, except that closing it stops the replay.
-  explicit ReplayHost(std::span<const std::uint8_t> calls, Host* watch = nullptr) : log_(calls), watch_(watch) {}
+  explicit ReplayHost(std::span<const std::uint8_t> calls, Host* watch = nullptr)
+      : HostDecorator(watch != nullptr ? *watch : nobody), log_(calls), watch_(watch) {}
 
   // From now on every frame presented must follow `runningHashes` (the recorded
   // run's, see RecordingHost::FrameHashes), which must outlive the host.
@@ -55,6 +76,8 @@ class ReplayHost : public Host {
   bool TakeConsoleKey() override { return log_.ConsoleKey(); }
   // A replay ends with its run; nothing is held, also when watched.
   void HoldLastScreen() override {}
+  // The files a replay writes are its scratch folder's, never the watcher's to store.
+  void FilesChanged() override {}
 
  private:
   void KeepPace(std::int64_t recorded);

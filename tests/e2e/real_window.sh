@@ -21,7 +21,7 @@
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
-run_under_xvfb 1024x768x24 xvfb-run xdotool xset import convert python3 -- "$@"
+run_under_xvfb 1024x768x24 xdotool xset import convert python3 -- "$@"
 game_test_args "$@"
 mkdir -p "$work/game"
 # Never the player's own game folder, whatever folder the game picks.

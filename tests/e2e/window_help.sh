@@ -7,7 +7,7 @@
 # Usage: window_help.sh VOSTEK_BINARY GAME_DATA_DIR WORK_DIR
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
-run_under_xvfb 1366x768x24 xvfb-run xdotool import convert compare xprop xwininfo python3 -- "$@"
+run_under_xvfb 1366x768x24 xdotool import convert compare xprop xwininfo python3 -- "$@"
 game_test_args "$@"
 find_game_data "$data" || skip "no game data in $data"
 

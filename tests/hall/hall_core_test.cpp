@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "program/recorded_run.h"
 #include "hall/confined_replay.h"
 #include "hall/hall_pages.h"
 #include "hall/hall_store.h"
@@ -30,6 +29,7 @@
 #include "hall/rate_limit.h"
 #include "hall/site_files.h"
 #include "hall/replay_zygote.h"
+#include "program/recorded_run.h"
 #include "results/results_screen.h"
 #include "tests/support/files.h"
 
@@ -322,6 +322,8 @@ TEST(ConfinedReplay, GivesWhatTheReplayInThisProcessGives) {
       for (std::size_t i = 0; i < here.rounds.size(); ++i) {
         EXPECT_EQ(there.rounds[i].score, here.rounds[i].score);
         EXPECT_EQ(there.rounds[i].tableLine, here.rounds[i].tableLine);
+        EXPECT_EQ(there.rounds[i].play, here.rounds[i].play);
+        EXPECT_EQ(there.rounds[i].play.size(), 64u);
         EXPECT_EQ(there.rounds[i].tableLine.size(), 43u) << name << ": its name was entered";
       }
     }

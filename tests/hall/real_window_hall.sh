@@ -11,7 +11,7 @@
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/window_lib.sh"
-run_under_xvfb 1024x768x24 xvfb-run xdotool import convert python3 sqlite3 -- "$@"
+run_under_xvfb 1024x768x24 xdotool import convert python3 sqlite3 -- "$@"
 game_test_args "$@"
 hall_binary=$(realpath "$4")
 mkdir -p "$work/game"
