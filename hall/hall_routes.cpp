@@ -79,15 +79,6 @@ bool HasParameter(std::string_view query, std::string_view name) {
   return false;
 }
 
-// BRIDGE until the replay gives each round's play.
-template <typename Round>
-std::string PlayOf(const Round& round, const std::string& id, std::size_t i) {
-  if constexpr (requires { round.play; })
-    return round.play;
-  else
-    return id + "/" + std::to_string(i);
-}
-
 }  // namespace
 
 StorePool::Lease StorePool::Take() {
@@ -233,7 +224,7 @@ HttpResponse Hall::Replayed(const std::string& id, const std::vector<std::uint8_
         return Error(422, "the run's date " + round.tableLine.substr(kLineDateStart, kLineDateLength) +
                               " is not a real day from 01-01-1980 to tomorrow");
       }
-      results.push_back({static_cast<int>(i + 1), round.tableLine, PlayOf(round, id, i)});
+      results.push_back({static_cast<int>(i + 1), round.tableLine, round.play});
     }
     const AddedRun added = stores_.Take()->AddRun(id, bytes, results);
     const std::vector<HallPlace> table = CurrentTable(stores_);
@@ -368,7 +359,7 @@ void Hall::FindOldPlays(int found) {
       if (replay.kind == ConfinedReplay::Kind::Failed) return;  // at the next start, then
       for (std::size_t i = 0; i < replay.rounds.size(); ++i)
         if (replay.rounds[i].tableLine.size() == static_cast<std::size_t>(kLineLength))
-          plays.emplace_back(static_cast<int>(i + 1), PlayOf(replay.rounds[i], ids[0], i));
+          plays.emplace_back(static_cast<int>(i + 1), replay.rounds[i].play);
     }
     stores_.Take()->SetPlays(ids[0], plays);
     replayers_.Push(kHallItself, [this, found] { FindOldPlays(found + 1); });
