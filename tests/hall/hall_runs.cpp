@@ -5,7 +5,7 @@
 //
 // Usage: hall_runs record DATA_DIR OUT_FILE NAME [DAY [ROUNDS]]
 //          NAME as UTF-8, typed in at the name entry; DAY (from 0) moves the
-//          run's date, so each day gives another recording; ROUNDS (1) rounds
+//          run's date and its start time, so each day plays another round; ROUNDS (1) rounds
 //          played, the later ones entered as "Igen"
 //        hall_runs many DATA_DIR OUT_DIR COUNT [full]  COUNT runs, run-N.vrec; "full":
 //                                                    rounds of the whole three minutes
@@ -92,7 +92,9 @@ class RenamingHost : public HostDecorator {
 // Plays the round in `folder`; `shown` gets the text screen of the table.
 int Play(const fs::path& folder, const std::string& name, int day, Recording* recording, std::string* shown,
          int rounds = 1, bool full = false, std::optional<CivilDate> date = {}, long long stalls = 0) {
-  ScriptedHost host(date.value_or(DayDate(day)), 12, 0, 0);
+  // The day also moves the time of day the run starts at, which seeds the
+  // round's random numbers: each day plays another round.
+  ScriptedHost host(date.value_or(DayDate(day)), 8 + (day / 3600) % 12, day % 60, (day / 60) % 60);
   host.SetTimeLimit(20 * 60 * kSecond);
   StallingHost stalling(host, 5 * kSecond, stalls);
   RecordingHost recorder(stalling);
@@ -283,6 +285,8 @@ int Show(const fs::path& data, const fs::path& scores) {
 
 namespace {
 
+constexpr int kManyFirstDay = 1000;
+
 int Run(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "record" && argc >= 5 && argc <= 7)
@@ -293,7 +297,9 @@ int Run(int argc, char** argv) {
     const int count = std::atoi(argv[4]);
     for (int i = 0; i < count; ++i) {
       const std::string file = std::string(argv[3]) + "/run-" + std::to_string(i) + ".vrec";
-      if (vostek::Record(argv[2], file, "Skytte " + std::to_string(i % 1000), i, 1, full) != 0) return 1;
+      // Days of their own, after those the tests give single runs.
+      if (vostek::Record(argv[2], file, "Skytte " + std::to_string(i % 1000), kManyFirstDay + i, 1, full) != 0)
+        return 1;
     }
     return 0;
   }
