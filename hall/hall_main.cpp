@@ -106,6 +106,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--timeout") {
       if (!Number(value, n) || n < 1 || n > 600) return Wrong("--timeout takes 1 to 600 seconds");
       s.http.requestTime = std::chrono::milliseconds(static_cast<long long>(n * 1000));
+      // A kept connection waits for its next request no longer than a request may take.
+      s.http.idleTime = std::min(s.http.idleTime, s.http.requestTime);
     } else {
       return Wrong("unknown option " + std::string(arg));
     }
