@@ -23,9 +23,8 @@ constexpr std::chrono::minutes kHousekeepingEvery{1};
 constexpr const char* kHallItself = "";
 
 bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x | 0x20) == (y | 0x20);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return (x | 0x20) == (y | 0x20); });
 }
 
 std::string_view Trim(std::string_view s) {
@@ -62,17 +61,14 @@ std::vector<HallPlace> CurrentTable(StorePool& stores) {
   return BuildHallTable(store->Best(kPlaces));
 }
 
-std::chrono::sys_days Today() {
-  return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-}
+std::chrono::sys_days Today() { return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()); }
 
 // The query has this parameter ("watch=ID", "play").
 bool HasParameter(std::string_view query, std::string_view name) {
   while (!query.empty()) {
     const std::size_t amp = query.find('&');
     const std::string_view part = query.substr(0, amp);
-    if (part == name || (part.starts_with(name) && part.size() > name.size() && part[name.size()] == '='))
-      return true;
+    if (part == name || (part.starts_with(name) && part.size() > name.size() && part[name.size()] == '=')) return true;
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);
   }
@@ -193,9 +189,8 @@ void Hall::Handle(HttpRequest request, HttpReply reply) {
 void Hall::Submit(HttpRequest& request, HttpReply& reply) {
   if (request.body.empty()) return reply(Error(400, "the body must be one recording (vostek --record)"));
   const std::string address = request.head.address;
-  const bool queued = replayers_.Push(address, [this, bytes = std::move(request.body), reply] {
-    reply(Replayed(RunId(bytes), bytes));
-  });
+  const bool queued = replayers_.Push(
+      address, [this, bytes = std::move(request.body), reply] { reply(Replayed(RunId(bytes), bytes)); });
   if (!queued) reply(Busy(503, "too many runs wait for their replay now; try again in a few seconds"));
 }
 

@@ -32,12 +32,12 @@ struct HallRules {
   std::size_t largestRecording = 1024 * 1024;
   double ratePerSecond = 1;  // submissions per client address; 0: no limit
   double rateBurst = 30;
-  int replays = 1;                    // replays at once
-  std::size_t queuedReplays = 256;    // waiting at once in all (an eighth from one address); 503 beyond
-  int storeThreads = 4;               // the database's readers
-  std::chrono::seconds keepUnplaced{3600};        // recordings of runs that never held a place
-  std::uint64_t unplacedBytes = 1024ull << 20;   // and at most this much of them in all
-  std::filesystem::path site;                     // none when empty
+  int replays = 1;                              // replays at once
+  std::size_t queuedReplays = 256;              // waiting at once in all (an eighth from one address); 503 beyond
+  int storeThreads = 4;                         // the database's readers
+  std::chrono::seconds keepUnplaced{3600};      // recordings of runs that never held a place
+  std::uint64_t unplacedBytes = 1024ull << 20;  // and at most this much of them in all
+  std::filesystem::path site;                   // none when empty
 };
 
 // Connections to the store, one per thread at a time, opened when first needed.
@@ -77,7 +77,6 @@ class Hall final : public HttpHandler {
 
   HttpAdmission Admit(const HttpHead& head) override;
   void Handle(HttpRequest request, HttpReply reply) override;
-
 
  private:
   struct Route;

@@ -2,6 +2,7 @@
 #include "hall/hall_server.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,21 @@
 namespace vostek::hall {
 
 namespace {
+
+// Descriptors kept back from connections: the database's, the replays', the site's files.
+constexpr int kDescriptorsKept = 256;
+
+// Connections at once, within what this process may open: its limit on open
+// files raised to the most it may have.
+int FittingConnections(int wanted) {
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return wanted;
+  files.rlim_cur = files.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur == RLIM_INFINITY) return wanted;
+  const auto room = static_cast<long long>(files.rlim_cur) - kDescriptorsKept;
+  return static_cast<int>(std::min<long long>(wanted, std::max<long long>(room, 16)));
+}
 
 // The database's address as it may be shown: a password in it becomes "***".
 std::string Shown(const std::string& url) {
@@ -61,14 +77,17 @@ int Serve(const HallSettings& s) {
 
   // The server before the hall: the hall's threads, which hold answers for the
   // server's connections, end first.
-  HttpServer server(s.http);
+  HttpLimits http = s.http;
+  http.connections = FittingConnections(http.connections);
+  HttpServer server(http);
   const int port = server.Listen(s.host, s.port, error);
   if (port <= 0) {
     std::fprintf(stderr, "vostek-hall: cannot listen on %s:%d: %s\n", s.host.c_str(), s.port, error.c_str());
     return 1;
   }
   HallRules rules = s.rules;
-  rules.replays = s.replays > 0 ? s.replays : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
+  rules.replays =
+      s.replays > 0 ? s.replays : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
   std::unique_ptr<Hall> hall;
   try {
     hall = std::make_unique<Hall>(rules, s.db, *zygote);

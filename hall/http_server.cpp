@@ -2,12 +2,11 @@
 // connection on a strand of its own, a deadline timer per request.
 #include "hall/http_server.h"
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/http/message_generator.hpp>
-
-#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -27,9 +26,8 @@ constexpr std::chrono::seconds kDrainTime{1};
 constexpr int kListenBacklog = 1024;
 
 bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x | 0x20) == (y | 0x20);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return (x | 0x20) == (y | 0x20); });
 }
 
 // Connections at once, per address and in all.
@@ -90,9 +88,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   // From any thread: the answer goes out on the session's strand.
   void Answer(HttpResponse response) {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this(), r = std::move(response)]() mutable {
-      self->Write(std::move(r));
-    });
+    net::dispatch(stream_.get_executor(),
+                  [self = shared_from_this(), r = std::move(response)]() mutable { self->Write(std::move(r)); });
   }
 
  private:
@@ -152,11 +149,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (parser_->is_done()) return Dispatch();
     if (SameLetters(req[http::field::expect], "100-continue")) {
       auto proceed = std::make_shared<http::response<http::empty_body>>(http::status::continue_, version_);
-      http::async_write(stream_, *proceed,
-                        [self = shared_from_this(), proceed](beast::error_code e, std::size_t) {
-                          if (e) return self->OnReadError(e);
-                          self->ReadBody();
-                        });
+      http::async_write(stream_, *proceed, [self = shared_from_this(), proceed](beast::error_code e, std::size_t) {
+        if (e) return self->OnReadError(e);
+        self->ReadBody();
+      });
       return;
     }
     ReadBody();
@@ -260,15 +256,15 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   void Drain(std::size_t drained) {
     buffer_.consume(buffer_.size());
-    stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this(), drained](beast::error_code ec,
-                                                                                         std::size_t n) {
-      if (ec || drained + n > kDrainBytes) {
-        self->stream_.close();
-        return;
-      }
-      self->buffer_.commit(n);
-      self->Drain(drained + n);
-    });
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = shared_from_this(), drained](beast::error_code ec, std::size_t n) {
+                              if (ec || drained + n > kDrainBytes) {
+                                self->stream_.close();
+                                return;
+                              }
+                              self->buffer_.commit(n);
+                              self->Drain(drained + n);
+                            });
   }
 
   beast::tcp_stream stream_;

@@ -35,9 +35,9 @@ struct HttpLimits {
 
 // A request's head, as the handler sees it before its body is read.
 struct HttpHead {
-  std::string method;  // "GET", "POST", ...
-  std::string path;    // the target before "?", as sent (not decoded)
-  std::string query;   // after "?", without it
+  std::string method;   // "GET", "POST", ...
+  std::string path;     // the target before "?", as sent (not decoded)
+  std::string query;    // after "?", without it
   std::string address;  // the client's address
   std::vector<std::pair<std::string, std::string>> fields;
   // The value of the field `name` (any case), or empty.
@@ -54,9 +54,9 @@ struct HttpResponse {
   std::string type;  // Content-Type; none when empty
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
-  bool close = false;      // the connection ends after it
-  bool headOnly = false;   // the answer to HEAD: the length of the body, not the body
-  UniqueFd file;           // when valid, the body is this file's bytes (and `body` is ignored)
+  bool close = false;     // the connection ends after it
+  bool headOnly = false;  // the answer to HEAD: the length of the body, not the body
+  UniqueFd file;          // when valid, the body is this file's bytes (and `body` is ignored)
   std::uint64_t fileSize = 0;
 };
 

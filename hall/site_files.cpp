@@ -91,7 +91,7 @@ std::optional<HttpResponse> SiteFiles::Open(std::string_view urlPath) const {
   std::optional<std::string> path = SitePath(urlPath);
   if (!path || !folder_.Valid()) return std::nullopt;
   UniqueFd file(OpenBeneath(folder_.Get(), *path));
-  struct stat st{};
+  struct stat st {};
   if (!file.Valid() || ::fstat(file.Get(), &st) != 0) return std::nullopt;
   if (S_ISDIR(st.st_mode)) {
     *path += path->empty() ? "index.html" : "/index.html";

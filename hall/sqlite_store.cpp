@@ -326,8 +326,7 @@ class SqliteStore final : public HallStore {
   Statement begin_{c_.db, "BEGIN IMMEDIATE"};
   Statement commit_{c_.db, "COMMIT"};
   Statement rollback_{c_.db, "ROLLBACK"};
-  Statement addRun_{c_.db,
-                   "INSERT INTO runs (id, recording, size) VALUES (?, ?, ?) ON CONFLICT (id) DO NOTHING"};
+  Statement addRun_{c_.db, "INSERT INTO runs (id, recording, size) VALUES (?, ?, ?) ON CONFLICT (id) DO NOTHING"};
   Statement addResult_{c_.db, "INSERT INTO results (run_id, round, line, score, play) VALUES (?, ?, ?, ?, ?)"};
   Statement addPlay_{c_.db, "INSERT INTO plays (play, run_id, round) VALUES (?, ?, ?)"};
   Statement addPlayIfNew_{c_.db, "INSERT INTO plays (play, run_id, round) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"};
@@ -336,8 +335,7 @@ class SqliteStore final : public HallStore {
   // A copy of a play stored before plays were known: hidden, its place the first one's.
   Statement setCopy_{c_.db, "UPDATE results SET play = ?, hidden = 1 WHERE run_id = ? AND round = ?"};
   Statement noPlay_{c_.db, "UPDATE results SET play = '' WHERE run_id = ? AND play IS NULL"};
-  Statement unplayed_{c_.db,
-                      "SELECT run_id FROM results WHERE play IS NULL GROUP BY run_id ORDER BY min(seq) LIMIT ?"};
+  Statement unplayed_{c_.db, "SELECT run_id FROM results WHERE play IS NULL GROUP BY run_id ORDER BY min(seq) LIMIT ?"};
   Statement hasRun_{c_.db, "SELECT 1 FROM runs WHERE id = ?"};
   Statement recording_{c_.db, "SELECT recording FROM runs WHERE id = ? AND hidden = 0"};
   Statement anyRecording_{c_.db, "SELECT recording FROM runs WHERE id = ?"};

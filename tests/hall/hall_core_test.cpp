@@ -5,14 +5,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -22,18 +23,16 @@
 #include <vector>
 
 #include "hall/confined_replay.h"
+#include "hall/fair_queue.h"
 #include "hall/hall_pages.h"
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
-#include "hall/fair_queue.h"
 #include "hall/rate_limit.h"
-#include "hall/site_files.h"
 #include "hall/replay_zygote.h"
+#include "hall/site_files.h"
 #include "program/recorded_run.h"
 #include "results/results_screen.h"
 #include "tests/support/files.h"
-
-#include <sqlite3.h>
 
 namespace vostek::hall {
 namespace {
@@ -116,7 +115,8 @@ TEST(SqliteStore, KeepsEachPlayOnceAndItsResultsAsBytes) {
   for (int b = 0; b < 12; ++b) name.push_back(static_cast<char>(b * 23));
   {
     auto store = OpenStore(url);
-    const AddedRun one = store->AddRun("one", {1, 2, 3}, {{1, Line(name, 40), Play('a')}, {2, Line("Lavt", 4), Play('b')}});
+    const AddedRun one =
+        store->AddRun("one", {1, 2, 3}, {{1, Line(name, 40), Play('a')}, {2, Line("Lavt", 4), Play('b')}});
     EXPECT_TRUE(one.stored);
     ASSERT_EQ(one.holders.size(), 2u);
     EXPECT_EQ(one.holders[1].runId, "one");
@@ -152,8 +152,7 @@ TEST(SqliteStore, KeepsEachPlayOnceAndItsResultsAsBytes) {
   store->DropUnkept(std::chrono::hours(1), 0);
   EXPECT_TRUE(store->Recording("two"));
   EXPECT_FALSE(store->Recording("three")) << "beyond the bound";
-  EXPECT_FALSE(store->AddRun("three-again", {7}, {{1, Line("Tre", 3), Play('e')}}).stored)
-      << "its play is still known";
+  EXPECT_FALSE(store->AddRun("three-again", {7}, {{1, Line("Tre", 3), Play('e')}}).stored) << "its play is still known";
 }
 
 TEST(SqliteStore, RunsStoredBeforePlaysWereKnownGetThemAndCopiesAreHidden) {
@@ -173,8 +172,8 @@ TEST(SqliteStore, RunsStoredBeforePlaysWereKnownGetThemAndCopiesAreHidden) {
         " UNIQUE (run_id, round));"
         "CREATE INDEX results_best ON results (score DESC, seq) WHERE hidden = 0;"
         "INSERT INTO runs (id, recording) VALUES ('old', x'0102'), ('copy', x'0304'), ('none', x'05');"
-        "INSERT INTO results (run_id, round, line, score) VALUES ('old', 1, '" + first + "', 91), ('copy', 1, '" +
-        copy + "', 91);";
+        "INSERT INTO results (run_id, round, line, score) VALUES ('old', 1, '" +
+        first + "', 91), ('copy', 1, '" + copy + "', 91);";
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
@@ -210,17 +209,32 @@ TEST(RateLimit, AnAddressHasItsBurstThenItsRate) {
     std::vector<Step> steps;
   } cases[] = {
       {"a burst of three, then one a second",
-       1, 3,
-       {{"a", 0, true}, {"a", 0, true}, {"a", 0, true}, {"a", 0, false}, {"a", 500, false}, {"a", 1000, true},
-        {"a", 1000, false}, {"a", 1999, false}, {"a", 2500, true}}},
+       1,
+       3,
+       {{"a", 0, true},
+        {"a", 0, true},
+        {"a", 0, true},
+        {"a", 0, false},
+        {"a", 500, false},
+        {"a", 1000, true},
+        {"a", 1000, false},
+        {"a", 1999, false},
+        {"a", 2500, true}}},
       {"each address has its own bucket", 1, 1, {{"a", 0, true}, {"a", 0, false}, {"b", 0, true}, {"b", 10, false}}},
       {"a bucket fills up to its burst, not beyond",
-       1, 2,
+       1,
+       2,
        {{"a", 0, true}, {"a", 60000, true}, {"a", 60000, true}, {"a", 60000, false}}},
       {"forgotten after a while, as full as it would be",
-       2, 2,
-       {{"a", 0, true}, {"a", 0, true}, {"a", 0, false}, {"b", 120000, true}, {"a", 120000, true},
-        {"a", 120000, true}, {"a", 120000, false}}},
+       2,
+       2,
+       {{"a", 0, true},
+        {"a", 0, true},
+        {"a", 0, false},
+        {"b", 120000, true},
+        {"a", 120000, true},
+        {"a", 120000, true},
+        {"a", 120000, false}}},
       {"no limit", 0, 1, {{"a", 0, true}, {"a", 0, true}, {"a", 0, true}}},
   };
   for (const auto& c : cases) {
@@ -405,10 +419,14 @@ TEST(SiteFiles, OnlyFilesInTheSiteFolder) {
     const char* url;
     const char* type;  // nullptr: not served
   } served[] = {
-      {"/", "text/html; charset=utf-8"},         {"/game/vostek.wasm", "application/wasm"},
-      {"/in.wasm", "application/wasm"},          {"/out.txt", nullptr},
-      {"/up.txt", nullptr},                      {"/game/../../secret.txt", nullptr},
-      {"/game", nullptr},                        {"/missing.js", nullptr},
+      {"/", "text/html; charset=utf-8"},
+      {"/game/vostek.wasm", "application/wasm"},
+      {"/in.wasm", "application/wasm"},
+      {"/out.txt", nullptr},
+      {"/up.txt", nullptr},
+      {"/game/../../secret.txt", nullptr},
+      {"/game", nullptr},
+      {"/missing.js", nullptr},
   };
   for (const auto& f : served) {
     const std::optional<HttpResponse> r = files.Open(f.url);

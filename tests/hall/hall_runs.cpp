@@ -22,14 +22,14 @@
 //          frames), or rename (the name typed at the entry made NAME, of as many letters,
 //          and the run recorded again with the game, so that its hashes are its own)
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <zlib.h>
 
 #include "backends/recording/recording_host.h"
 #include "backends/recording/replay_host.h"
@@ -160,7 +160,8 @@ int RecordPlaceless(const fs::path& data, const fs::path& out, int day) {
   test::TempFolder folder;
   if (!CopyData(data, folder.Path())) return 1;
   HighScoreTable best{};
-  for (int row = 1; row <= kTableLines; ++row) best[static_cast<std::size_t>(row)] = "Mester        01-01-1990   100.0%     32000";
+  for (int row = 1; row <= kTableLines; ++row)
+    best[static_cast<std::size_t>(row)] = "Mester        01-01-1990   100.0%     32000";
   const ScoreFileBytes file = EncodeScoreTable(best);
   std::ofstream(folder.Path() / kScoreFileName, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
@@ -311,8 +312,7 @@ int Run(int argc, char** argv) {
   }
   if (what == "record-placeless" && argc == 5) return vostek::RecordPlaceless(argv[2], argv[3], std::atoi(argv[4]));
   if (what == "costly" && argc == 7)
-    return vostek::Record(argv[2], argv[3], argv[4], std::atoi(argv[5]), 1, false, std::nullopt,
-                          std::atoll(argv[6]));
+    return vostek::Record(argv[2], argv[3], argv[4], std::atoi(argv[5]), 1, false, std::nullopt, std::atoll(argv[6]));
   if (what == "copy" && (argc == 5 || argc == 7))
     return vostek::Copy(argv[2], argv[3], argv[4], argc == 7 ? argv[5] : "", argc == 7 ? argv[6] : "");
   if (what == "show" && argc == 4) return vostek::Show(argv[2], argv[3]);
