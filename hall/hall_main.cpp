@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
       s.rules.keepUnplaced = std::chrono::seconds(static_cast<long long>(n));
     } else if (arg == "--replays") {
       if (!Number(value, n) || n < 1 || n > 256) return Wrong("--replays takes 1 to 256");
-      s.replays = static_cast<int>(n);
+      s.rules.replays = static_cast<int>(n);
     } else if (arg == "--rate") {
       if (!Number(value, n)) return Wrong("--rate takes a number");
       s.rules.ratePerSecond = n;

@@ -1,6 +1,7 @@
 // The hall's routes, as a table, and what each answers.
 #include "hall/hall_routes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ctime>
@@ -16,7 +17,6 @@ namespace {
 constexpr int kPlaces = 10;
 constexpr std::string_view kRunType = "application/vnd.vostek.run";
 constexpr std::string_view kRunsPrefix = "/api/runs/";
-constexpr int kOldPlaysAtOnce = 16;
 constexpr std::size_t kQueuedReads = 1024;
 constexpr std::chrono::minutes kHousekeepingEvery{1};
 // The hall's own line in the replays' turns, for the runs it replays itself.
@@ -125,7 +125,9 @@ Hall::Hall(const HallRules& rules, const std::string& db, ReplayZygote& replays)
       submissions_(rules.ratePerSecond, rules.rateBurst),
       site_(rules.site),
       readers_(rules.storeThreads, kQueuedReads, kQueuedReads / 8),
-      replayers_(rules.replays, rules.queuedReplays, std::max<std::size_t>(1, rules.queuedReplays / 8)) {
+      replayers_(rules.replays > 0 ? rules.replays
+                                   : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u)),
+                 rules.queuedReplays, std::max<std::size_t>(1, rules.queuedReplays / 8)) {
   if (!rules_.site.empty() && !site_.Valid())
     throw std::runtime_error(rules_.site.string() + " is not a folder (--site)");
   // Opens the store: a wrong database stops the start here.

@@ -18,8 +18,7 @@ struct HallSettings {
   std::string db = "sqlite:vostek-hall.db";
   std::filesystem::path data = ".";  // the game's data files, read at the start
   std::filesystem::path scratch;     // where replays get their folders; a new temporary one when empty
-  int replays = 0;                   // replays at once; 0: one per processor
-  HallRules rules;                   // what the routes allow (its `replays` is set from the above)
+  HallRules rules;                   // what the routes allow, the replays at once among it
   HttpLimits http;                   // what each connection and request may take
   ReplayLimits limits;               // what each replay may take
 };

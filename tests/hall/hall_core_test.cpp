@@ -437,7 +437,7 @@ TEST(SiteFiles, OnlyFilesInTheSiteFolder) {
     ASSERT_TRUE(r) << f.url;
     EXPECT_EQ(r->type, f.type) << f.url;
     EXPECT_TRUE(r->file.Valid()) << f.url;
-    EXPECT_EQ(r->fileSize, std::string(f.type).starts_with("text") ? 4u : 4u) << f.url;
+    EXPECT_EQ(r->fileSize, 4u) << f.url;
   }
   EXPECT_FALSE(SiteFiles(root.Path() / "secret.txt").Valid()) << "a file is no site";
 }
