@@ -85,12 +85,9 @@ int Serve(const HallSettings& s) {
     std::fprintf(stderr, "vostek-hall: cannot listen on %s:%d: %s\n", s.host.c_str(), s.port, error.c_str());
     return 1;
   }
-  HallRules rules = s.rules;
-  rules.replays =
-      s.replays > 0 ? s.replays : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
   std::unique_ptr<Hall> hall;
   try {
-    hall = std::make_unique<Hall>(rules, s.db, *zygote);
+    hall = std::make_unique<Hall>(s.rules, s.db, *zygote);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vostek-hall: %s\n", e.what());
     return 1;
