@@ -20,7 +20,7 @@
 #include "hall/hall_table.h"
 #include "hall/rate_limit.h"
 #include "hall/replay_turns.h"
-#include "hall/replay_zygote.h"
+#include "hall/replay_workers.h"
 
 namespace vostek::hall {
 
@@ -117,8 +117,12 @@ std::vector<HallPlace> CurrentTable(StorePool& stores) {
 
 class Hall {
  public:
-  Hall(const HallSettings& s, ReplayZygote& zygote)
-      : settings_(s), zygote_(zygote), stores_(s.db), submissions_(s.ratePerSecond, s.rateBurst), replays_(s.replays) {}
+  Hall(const HallSettings& s, ReplayWorkers& workers)
+      : settings_(s),
+        workers_(workers),
+        stores_(s.db),
+        submissions_(s.ratePerSecond, s.rateBurst),
+        replays_(s.replays) {}
 
   // The rate limit is taken before the body is read, and the body has a time
   // limit as a whole (each read has its own, shorter one): a client that sends
@@ -218,7 +222,7 @@ class Hall {
   // At most settings_.replays at once; the other requests wait their turn.
   ConfinedReplay Replay(std::span<const std::uint8_t> bytes) {
     const ReplayTurns::Turn turn(replays_);
-    return zygote_.Replay(bytes);
+    return workers_.Replay(bytes);
   }
 
   // Opens the store once, so a wrong database stops the start.
@@ -239,7 +243,7 @@ class Hall {
   }
 
   const HallSettings& settings_;
-  ReplayZygote& zygote_;
+  ReplayWorkers& workers_;
   StorePool stores_;
   RateLimit submissions_;
   ReplayTurns replays_;
@@ -270,14 +274,15 @@ int Serve(const HallSettings& s) {
   // A file size limit makes a write fail (the database answers 503), not the hall end.
   ::signal(SIGXFSZ, SIG_IGN);
 
-  // The replays' process is forked now, while this one has a single thread.
-  std::unique_ptr<ReplayZygote> zygote = ReplayZygote::Start(data, scratch.Path(), s.limits, s.largestRecording, error);
-  if (!zygote) {
+  // The replay workers start now, each shutting itself in before it says it is ready.
+  std::unique_ptr<ReplayWorkers> workers =
+      ReplayWorkers::Start({WorkerProgram(), s.data, scratch.Path(), s.limits, s.largestRecording, s.replays}, error);
+  if (!workers) {
     std::fprintf(stderr, "vostek-hall: %s\n", error.c_str());
     return 1;
   }
   data.clear();
-  Hall hall(s, *zygote);
+  Hall hall(s, *workers);
   try {
     hall.Check();
   } catch (const std::exception& e) {
