@@ -77,6 +77,11 @@ bool HasParameter(std::string_view query, std::string_view name) {
 
 }  // namespace
 
+int ReplaysAtOnce(const HallRules& rules) {
+  if (rules.replays > 0) return rules.replays;
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
+}
+
 StorePool::Lease StorePool::Take() {
   {
     const std::lock_guard lock(mutex_);
@@ -118,7 +123,7 @@ const Hall::Route* Hall::FindRoute(std::string_view path) {
   return nullptr;
 }
 
-Hall::Hall(const HallRules& rules, const std::string& db, ReplayZygote& replays)
+Hall::Hall(const HallRules& rules, const std::string& db, ReplayWorkers& replays)
     : rules_(rules),
       stores_(db),
       replays_(replays),

@@ -22,7 +22,7 @@
 #include "hall/hall_store.h"
 #include "hall/http_server.h"
 #include "hall/rate_limit.h"
-#include "hall/replay_zygote.h"
+#include "hall/replay_workers.h"
 #include "hall/site_files.h"
 
 namespace vostek::hall {
@@ -39,6 +39,9 @@ struct HallRules {
   std::uint64_t unplacedBytes = 1024ull << 20;  // and at most this much of them in all
   std::filesystem::path site;                   // none when empty
 };
+
+// The replays at once: the rules' number, or one per processor.
+int ReplaysAtOnce(const HallRules& rules);
 
 // Connections to the store, one per thread at a time, opened when first needed.
 class StorePool {
@@ -70,7 +73,7 @@ class Hall final : public HttpHandler {
   // Opens the store once (a wrong database throws, which stops the start),
   // drops what is no longer kept and starts finding the plays of runs stored
   // before they were known.
-  Hall(const HallRules& rules, const std::string& db, ReplayZygote& replays);
+  Hall(const HallRules& rules, const std::string& db, ReplayWorkers& replays);
   Hall(const Hall&) = delete;
   Hall& operator=(const Hall&) = delete;
   ~Hall() override;
@@ -100,7 +103,7 @@ class Hall final : public HttpHandler {
 
   const HallRules rules_;
   StorePool stores_;
-  ReplayZygote& replays_;
+  ReplayWorkers& replays_;
   RateLimit submissions_;
   SiteFiles site_;
   std::mutex housekeeping_;

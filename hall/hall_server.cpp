@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "hall/replay_zygote.h"
+#include "hall/replay_workers.h"
 #include "platform/scratch_folder.h"
 
 namespace vostek::hall {
@@ -66,10 +66,10 @@ int Serve(const HallSettings& s) {
   // A file size limit makes a write fail (the database answers 503), not the hall end.
   ::signal(SIGXFSZ, SIG_IGN);
 
-  // The replays' process is forked now, while this one has a single thread.
-  std::unique_ptr<ReplayZygote> zygote =
-      ReplayZygote::Start(data, scratch.Path(), s.limits, s.rules.largestRecording, error);
-  if (!zygote) {
+  // The replay workers start now, each shutting itself in before it says it is ready.
+  std::unique_ptr<ReplayWorkers> workers = ReplayWorkers::Start(
+      {WorkerProgram(), s.data, scratch.Path(), s.limits, s.rules.largestRecording, ReplaysAtOnce(s.rules)}, error);
+  if (!workers) {
     std::fprintf(stderr, "vostek-hall: %s\n", error.c_str());
     return 1;
   }
@@ -87,7 +87,7 @@ int Serve(const HallSettings& s) {
   }
   std::unique_ptr<Hall> hall;
   try {
-    hall = std::make_unique<Hall>(s.rules, s.db, *zygote);
+    hall = std::make_unique<Hall>(s.rules, s.db, *workers);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vostek-hall: %s\n", e.what());
     return 1;

@@ -1,36 +1,26 @@
 // The hall's own rules: its table by the game's ordering, names kept as bytes and
-// shown escaped, the SQLite store, and the confinement of a replay (what the
-// child can no longer reach, and the limits that stop it).
+// shown escaped, the SQLite store and its plays, the rate limit, the site's
+// files, and the replays' turns. The confinement of a replay is tested in
+// confinement_test.cpp, its workers in replay_workers_test.cpp.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "hall/confined_replay.h"
 #include "hall/fair_queue.h"
 #include "hall/hall_pages.h"
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
 #include "hall/rate_limit.h"
-#include "hall/replay_zygote.h"
 #include "hall/site_files.h"
-#include "program/recorded_run.h"
 #include "results/results_screen.h"
 #include "tests/support/files.h"
 
@@ -38,14 +28,6 @@ namespace vostek::hall {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kDataDir = VOSTEK_GAME_DATA_DIR;
-const fs::path kReplays = VOSTEK_REPLAYS_DIR;
-
-std::vector<std::uint8_t> Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string Line(const std::string& name, int score) {
   return BuildScoreLine(name, "12-24-1997", 1000, static_cast<std::int16_t>(score));
 }
@@ -242,140 +224,6 @@ TEST(RateLimit, AnAddressHasItsBurstThenItsRate) {
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       const Step& step = c.steps[i];
       EXPECT_EQ(limit.Take(step.address, t0 + milliseconds(step.at)), step.taken) << c.what << ", step " << i + 1;
-    }
-  }
-}
-
-// Forks; the child confines itself in a fresh folder and runs `probe`, whose
-// answer (a byte) comes back.
-int InConfinedChild(char (*probe)(), ReplayLimits limits = {}) {
-  test::TempFolder jail;
-  std::filesystem::create_directory(jail.Path() / "tmp");
-  int ends[2];
-  EXPECT_EQ(::pipe(ends), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::string why;
-    char answer = 'F';
-    if (Confine(jail.Path(), limits, why)) answer = probe();
-    if (::write(ends[1], &answer, 1) != 1) ::_exit(3);
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  char answer = 0;
-  const ssize_t got = ::read(ends[0], &answer, 1);
-  ::close(ends[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (got != 1) return WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
-  return answer;
-}
-
-// Both ways of confinement: a user namespace, and (for root, where namespaces
-// are refused) chroot and the user nobody.
-std::vector<ReplayLimits> Ways() {
-  std::vector<ReplayLimits> ways(1);
-  if (::geteuid() == 0) ways.push_back(ReplayLimits{.userNamespace = false});
-  return ways;
-}
-
-TEST(Confinement, TheChildReachesNothingOutsideItsFolder) {
-  const struct {
-    const char* what;
-    char (*probe)();
-  } probes[] = {
-      {"the hall's files are not there",
-       [] { return ::open(VOSTEK_GAME_DATA_DIR "/VUTS2.PIC", O_RDONLY) < 0 && errno == ENOENT ? 'y' : 'n'; }},
-      {"nor the system's", [] { return ::open("/etc/passwd", O_RDONLY) < 0 ? 'y' : 'n'; }},
-      {"no sockets", [] { return ::socket(AF_INET, SOCK_STREAM, 0) < 0 && errno == EPERM ? 'y' : 'n'; }},
-      {"no processes", [] { return ::fork() < 0 && errno == EPERM ? 'y' : 'n'; }},
-      {"no signals to others", [] { return ::kill(::getppid(), SIGTERM) < 0 && errno == EPERM ? 'y' : 'n'; }},
-      {"no way back out", [] { return ::chroot("/") < 0 ? 'y' : 'n'; }},
-      {"files stay small",
-       [] {
-         ::signal(SIGXFSZ, SIG_IGN);
-         const int fd = ::open("/tmp/big", O_WRONLY | O_CREAT, 0600);
-         static char block[1 << 16];
-         ssize_t n = fd < 0 ? 0 : 1;
-         for (int i = 0; i < 64 && n > 0; ++i) n = ::write(fd, block, sizeof block);
-         return fd >= 0 && n < 0 && errno == EFBIG ? 'y' : 'n';
-       }},
-  };
-  for (const ReplayLimits& way : Ways()) {
-    for (const auto& p : probes)
-      EXPECT_EQ(InConfinedChild(p.probe, way), 'y') << p.what << (way.userNamespace ? "" : " (as nobody)");
-  }
-}
-
-TEST(Confinement, ProcessorTimeIsLimited) {
-  ReplayLimits limits;
-  limits.cpuSeconds = 1;
-  EXPECT_EQ(InConfinedChild(
-                [] {
-                  std::atomic<unsigned long> spins{0};
-                  for (;;) spins.fetch_add(1, std::memory_order_relaxed);
-                  return 'n';
-                },
-                limits),
-            -SIGXCPU);
-}
-
-TEST(ConfinedReplay, GivesWhatTheReplayInThisProcessGives) {
-  std::string error;
-  const DataFiles data = ReadDataFiles(kDataDir, error);
-  ASSERT_EQ(error, "");
-  test::TempFolder scratch;
-  for (const char* name : {"bonus", "catch"}) {
-    const std::vector<std::uint8_t> bytes = Read(kReplays / (std::string(name) + ".vrec"));
-    const ReplayOutcome here = ReplayRecording(bytes, [] { return kDataDir; });
-    ASSERT_EQ(here.refusal, "");
-    for (const ReplayLimits& way : Ways()) {
-      const ConfinedReplay there = ReplayConfined(bytes, data, scratch.Path(), way);
-      ASSERT_EQ(there.kind, ConfinedReplay::Kind::Replayed) << there.message;
-      ASSERT_EQ(there.rounds.size(), here.rounds.size());
-      for (std::size_t i = 0; i < here.rounds.size(); ++i) {
-        EXPECT_EQ(there.rounds[i].score, here.rounds[i].score);
-        EXPECT_EQ(there.rounds[i].tableLine, here.rounds[i].tableLine);
-        EXPECT_EQ(there.rounds[i].play, here.rounds[i].play);
-        EXPECT_EQ(there.rounds[i].play.size(), 64u);
-        EXPECT_EQ(there.rounds[i].tableLine.size(), 43u) << name << ": its name was entered";
-      }
-    }
-  }
-  EXPECT_TRUE(fs::is_empty(scratch.Path())) << "the replays' folders are removed";
-
-  std::vector<std::uint8_t> changed = Read(kReplays / "catch.vrec");
-  changed[changed.size() / 2] ^= 1;
-  const struct {
-    const char* what;
-    std::vector<std::uint8_t> bytes;
-  } refused[] = {{"a changed byte", changed}, {"nothing", {}}, {"garbage", std::vector<std::uint8_t>(5000, 0xa5)}};
-  for (const auto& r : refused) {
-    const ConfinedReplay replay = ReplayConfined(r.bytes, data, scratch.Path(), {});
-    EXPECT_EQ(replay.kind, ConfinedReplay::Kind::Refused) << r.what;
-    EXPECT_NE(replay.message, "") << r.what;
-  }
-}
-
-TEST(ReplayZygote, ReplaysForManyThreadsAtOnce) {
-  std::string error;
-  const DataFiles data = ReadDataFiles(kDataDir, error);
-  test::TempFolder scratch;
-  const auto zygote = ReplayZygote::Start(data, scratch.Path(), {}, 1 << 18, error);
-  ASSERT_TRUE(zygote) << error;
-  const std::vector<std::uint8_t> good = Read(kReplays / "catch.vrec");
-  std::vector<std::thread> threads;
-  std::vector<ConfinedReplay> answers(16);
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    threads.emplace_back(
-        [&, i] { answers[i] = zygote->Replay(i % 4 == 3 ? std::vector<std::uint8_t>(100, 7) : good); });
-  }
-  for (std::thread& t : threads) t.join();
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    EXPECT_EQ(answers[i].kind, i % 4 == 3 ? ConfinedReplay::Kind::Refused : ConfinedReplay::Kind::Replayed)
-        << answers[i].message;
-    if (i % 4 != 3) {
-      EXPECT_EQ(answers[i].rounds.at(0).tableLine.substr(0, 6), "Fanget");
     }
   }
 }
