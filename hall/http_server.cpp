@@ -58,12 +58,45 @@ class ConnectionCount {
   std::unordered_map<std::string, int> byAddress_;
 };
 
+// Bytes held at once, per address and in all.
+class ByteBudget {
+ public:
+  ByteBudget(std::uint64_t total, std::uint64_t perAddress) : total_(total), perAddress_(perAddress) {}
+  bool Take(const std::string& address, std::uint64_t bytes) {
+    const std::lock_guard lock(mutex_);
+    std::uint64_t& mine = byAddress_[address];
+    if (held_ + bytes > total_ || mine + bytes > perAddress_) {
+      if (mine == 0) byAddress_.erase(address);
+      return false;
+    }
+    mine += bytes;
+    held_ += bytes;
+    return true;
+  }
+  void Give(const std::string& address, std::uint64_t bytes) {
+    const std::lock_guard lock(mutex_);
+    const auto it = byAddress_.find(address);
+    if (it == byAddress_.end()) return;
+    held_ -= bytes;
+    it->second -= bytes;
+    if (it->second == 0) byAddress_.erase(it);
+  }
+
+ private:
+  const std::uint64_t total_, perAddress_;
+  std::mutex mutex_;
+  std::uint64_t held_ = 0;
+  std::unordered_map<std::string, std::uint64_t> byAddress_;
+};
+
 }  // namespace
 
 struct HttpServerState {
-  explicit HttpServerState(const HttpLimits& l) : limits(l), count(l.connections, l.perAddress) {}
+  explicit HttpServerState(const HttpLimits& l)
+      : limits(l), count(l.connections, l.perAddress), bodies(l.bodyBytes, l.bodyBytesPerAddress) {}
   HttpLimits limits;
-  ConnectionCount count;  // outlives the sessions, which the context destroys
+  ConnectionCount count;  // outlive the sessions, which the context destroys
+  ByteBudget bodies;
   HttpHandler* handler = nullptr;
   net::io_context ioc;
   tcp::acceptor acceptor{ioc};
@@ -95,6 +128,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
  private:
   // Waits for the next request's first byte, at most the idle time.
   void NextRequest() {
+    bodyShare_.reset();
     if (buffer_.size() > 0) return ReadHead();
     stream_.expires_after(s_.limits.idleTime);
     stream_.async_read_some(buffer_.prepare(1024), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
@@ -147,6 +181,18 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       return Refuse(413, "the body is over its limit of " + std::to_string(admission.bodyLimit) + " bytes");
     parser_->body_limit(admission.bodyLimit);
     if (parser_->is_done()) return Dispatch();
+    const std::uint64_t share = parser_->content_length().value_or(admission.bodyLimit);
+    if (!s_.bodies.Take(address_, share)) {
+      HttpResponse busy;
+      busy.status = 503;
+      busy.type = "application/json";
+      busy.body = "{\"error\":\"the hall takes too many bodies at once; try again in a few seconds\"}\n";
+      busy.headers.emplace_back("Retry-After", "5");
+      busy.close = true;
+      return Write(std::move(busy));
+    }
+    bodyShare_ =
+        std::shared_ptr<void>(nullptr, [&s = s_, address = address_, share](void*) { s.bodies.Give(address, share); });
     if (SameLetters(req[http::field::expect], "100-continue")) {
       auto proceed = std::make_shared<http::response<http::empty_body>>(http::status::continue_, version_);
       http::async_write(stream_, *proceed, [self = shared_from_this(), proceed](beast::error_code e, std::size_t) {
@@ -190,7 +236,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     reading_ = false;
     late_.cancel();
     stream_.expires_never();
-    HttpRequest request{std::move(head_), std::move(parser_->get().body())};
+    HttpRequest request{std::move(head_), std::move(parser_->get().body()), std::move(bodyShare_)};
     s_.handler->Handle(std::move(request), HttpReply(shared_from_this()));
   }
 
@@ -274,8 +320,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   HttpServerState& s_;
   const std::string address_;
   HttpHead head_;
-  bool reading_ = false;    // a request is being read, and the deadline may end it
-  bool lateFired_ = false;  // it did
+  std::shared_ptr<void> bodyShare_;  // the body being read; given back if it never arrives
+  bool reading_ = false;             // a request is being read, and the deadline may end it
+  bool lateFired_ = false;           // it did
   std::uint64_t requests_ = 0;
   bool keepAlive_ = true;
   unsigned version_ = 11;

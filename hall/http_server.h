@@ -31,6 +31,11 @@ struct HttpLimits {
   std::chrono::milliseconds writeTime{10000};
   int connections = 4096;  // at once, in all
   int perAddress = 64;     // at once, from one client address
+  // Request bodies held at once (being read, or waiting for the handler's
+  // work), by the length they announce (the route's limit when chunked): in all
+  // and from one address. 503 beyond: memory is bounded whatever strangers send.
+  std::uint64_t bodyBytes = 64ull << 20;
+  std::uint64_t bodyBytesPerAddress = 8ull << 20;
 };
 
 // A request's head, as the handler sees it before its body is read.
@@ -47,6 +52,8 @@ struct HttpHead {
 struct HttpRequest {
   HttpHead head;
   std::vector<std::uint8_t> body;
+  // The body's share of HttpLimits::bodyBytes, given back when the last copy goes.
+  std::shared_ptr<void> bodyShare;
 };
 
 struct HttpResponse {

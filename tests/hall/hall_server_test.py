@@ -366,6 +366,31 @@ def other_checks(a, halls):
         if served.startswith(b"HTTP/1.1 200 "):
             break
     check(served.startswith(b"HTTP/1.1 200 "), "once those close, the address is served again")
+    # Bodies held at once are bounded per address (8 MiB): eight of 1 MiB
+    # announced and waiting, the ninth is told to come back.
+    bodies = Hall(a.hall, "sqlite:" + os.path.join(a.work, "bodies.db"), a.data, a.work, "bodies",
+                  ["--timeout", "30"])
+    halls.append(bodies)
+    head = (b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/vnd.vostek.run\r\n"
+            b"Content-Length: 1048576\r\nExpect: 100-continue\r\n\r\n")
+    waiting = []
+    try:
+        for _ in range(8):
+            c = socket.create_connection(("127.0.0.1", port_of(bodies.url)), timeout=10,
+                                         source_address=("127.0.0.5", 0))
+            waiting.append(c)
+            c.sendall(head)
+            check(c.recv(4096).startswith(b"HTTP/1.1 100 "), "a body within the bound may come")
+        answer = raw(bodies.url, head, "127.0.0.5")
+        check(answer.startswith(b"HTTP/1.1 503 ") and b"Retry-After" in answer,
+              f"a ninth body of 1 MiB from one address: 503: {answer[:40]}")
+        answer = raw(bodies.url, head.replace(b"Expect: 100-continue\r\n", b"Connection: close\r\n") + b"x" * 1048576,
+                     "127.0.0.6")
+        check(answer.startswith(b"HTTP/1.1 422 "), f"another address's body is taken: {answer[:40]}")
+    finally:
+        for c in waiting:
+            c.close()
+
     # The hall closed those connections itself (they wait in TIME_WAIT on its
     # port): a new hall listens there at once.
     few.stop()
