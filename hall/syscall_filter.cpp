@@ -75,6 +75,7 @@ constexpr Allowed kAllowed[] = {
     {"getrlimit", "the sanitizer's stack size"},
     {"prlimit64", "the same"},
     {"mprotect", "the sanitizer's guard pages (never executable: see below)"},
+    {"pipe2", "the undefined-behaviour check of a vtable finds readable memory by writing it to a pipe"},
 #endif
 };
 
