@@ -1,6 +1,6 @@
 // vostek-hall: the shared table of the ten best, fed only by runs it replays
 // itself. "vostek-hall [OPTIONS]" serves; "vostek-hall hide ID --db URL" hides a
-// run's places, working on the database directly.
+// run, its places and its plays, working on the database directly.
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: vostek-hall [OPTIONS]          serve the hall\n"
-    "       vostek-hall hide ID [--db URL]  hide a run's places\n"
+    "       vostek-hall hide ID [--db URL]  hide a run, its places and its plays\n"
     "Options:\n"
     "  --listen HOST:PORT   where to listen (127.0.0.1:8000; port 0: any free one)\n"
     "  --db URL             sqlite:PATH (sqlite:vostek-hall.db) or postgresql://...\n"
