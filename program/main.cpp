@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "backends/overlay/coaching_host.h"
 #include "backends/overlay/pausing_host.h"
 #include "backends/sdl/sdl_host.h"
 #include "backends/sdl/sdl_sound.h"
@@ -58,11 +59,10 @@ int main(int argc, char** argv) {
     // the player's choice (F2) is kept in the settings file.
     vostek::KeptSettings settings(vostek::SettingsFilePath(vostek::ThisProcessSettingsPlace()));
     const auto keepSound = [&settings](bool on) {
-      vostek::HostSettings changed = settings.Get();
-      changed.sound = on;
-      settings.Set(changed);
+      settings.Current().sound = on;
+      settings.Keep();
     };
-    vostek::SoundingHost sound(window, {o.sound && settings.Get().sound, vostek::OpenSdlSound, keepSound, timing});
+    vostek::SoundingHost sound(window, {o.sound && settings.Current().sound, vostek::OpenSdlSound, keepSound, timing});
     const auto soundTiming = [&sound, timing](int code) {
       if (timing) std::fputs(sound.TimingReport().c_str(), stderr);
       return code;
@@ -78,7 +78,11 @@ int main(int argc, char** argv) {
     pause.pauseOnFocusLoss = o.focusPause;
     // The help card on the first start, where somebody is there to read it.
     pause.helpAtStart = wait && vostek::SdlHost::Watched() && FirstStart(vostek::ThisProcessSurroundings());
-    vostek::PausingHost host(sound, pause);
+    // The first rounds' rat cue stands between the pause and the window, so the
+    // pause's marks and the cue are drawn together; its count of rats shot is
+    // kept with the settings.
+    vostek::CoachingHost coach(sound, settings.Current(), [&settings] { settings.Keep(); });
+    vostek::PausingHost host(coach, pause);
     if (!o.hall.empty()) {
       // The run is recorded in memory and sent when the game has ended.
       const vostek::RecordedGame run = vostek::RecordGame(host, findFolder, wait);

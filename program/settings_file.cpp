@@ -249,8 +249,7 @@ bool SaveSettings(const std::filesystem::path& file, const HostSettings& setting
 KeptSettings::KeptSettings(std::filesystem::path file)
     : file_(std::move(file)), settings_(LoadSettings(file_, stderr)) {}
 
-void KeptSettings::Set(const HostSettings& settings) {
-  settings_ = settings;
+void KeptSettings::Keep() {
   std::string why;
   if (!SaveSettings(file_, settings_, why))
     std::fprintf(stderr, "vostek: the settings could not be kept in %s: %s\n", file_.c_str(), why.c_str());

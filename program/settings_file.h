@@ -42,8 +42,10 @@ bool SaveSettings(const std::filesystem::path& file, const HostSettings& setting
 class KeptSettings {
  public:
   explicit KeptSettings(std::filesystem::path file);
-  const HostSettings& Get() const { return settings_; }
-  void Set(const HostSettings& settings);
+  // This run's settings; a change stands for the run, and Keep keeps it.
+  HostSettings& Current() { return settings_; }
+  // Writes the settings as they are now.
+  void Keep();
 
  private:
   std::filesystem::path file_;

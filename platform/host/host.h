@@ -62,9 +62,12 @@ struct HostEvent {
 // What a host draws over or beside the game's picture, never into the game's
 // display: the game cannot see it, and its pictures and recordings stay exact.
 struct HostOverlay {
-  bool helpCard = false;  // the help card over the dimmed picture
-  bool paused = false;    // the small "paused" mark
-  bool enterCue = false;  // the mark saying that the game waits for Enter
+  bool helpCard = false;      // the help card over the dimmed picture
+  bool paused = false;        // the small "paused" mark
+  bool enterCue = false;      // the mark saying that the game waits for Enter
+  bool ratFromLeft = false;   // the first rounds' cue: a rat comes in from the left
+  bool ratFromRight = false;  // ... from the right
+  bool closeHint = false;     // the hint that a key closes the last screen
   friend bool operator==(const HostOverlay&, const HostOverlay&) = default;
 };
 

@@ -186,14 +186,28 @@ TEST(SettingsFile, NeverIntoWhatOthersMayChange) {
   EXPECT_EQ(Slurp(shared / "settings"), "sound off\n");
 }
 
+TEST(SettingsFile, KeptWholeOnEveryChange) {
+  const ScratchFolder scratch;
+  const fs::path file = scratch.Path() / "config/vostek/settings";
+  KeptSettings kept(file);
+  kept.Current().sound = false;
+  kept.Keep();
+  EXPECT_EQ(Slurp(file), "sound off\nground-targets-shot 0\n");
+  kept.Current().groundTargetsShot = 2;
+  kept.Keep();
+  EXPECT_EQ(Slurp(file), "sound off\nground-targets-shot 2\n");
+  EXPECT_EQ(KeptSettings(file).Current(), (HostSettings{false, 2}));
+}
+
 TEST(SettingsFile, AChangeStandsForTheRunWhenItCannotBeKept) {
   const ScratchFolder scratch;
   Write(scratch.Path() / "file", "");
   // A part of the path is a file: the change stands for this run, and a line says why.
   KeptSettings kept(scratch.Path() / "file/vostek/settings");
-  EXPECT_EQ(kept.Get(), HostSettings{});
-  kept.Set({false, 0});
-  EXPECT_EQ(kept.Get(), (HostSettings{false, 0}));
+  EXPECT_EQ(kept.Current(), HostSettings{});
+  kept.Current().sound = false;
+  kept.Keep();
+  EXPECT_EQ(kept.Current(), (HostSettings{false, 0}));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ function(vostek_add_window_test name script)
   if(NOT arg_ARGS)
     set(arg_ARGS $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game ${CMAKE_CURRENT_BINARY_DIR}/${name})
   endif()
-  set(env SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config ${arg_ENVIRONMENT})
+  set(env ${arg_ENVIRONMENT})
   if(VOSTEK_SANITIZE)
     # D-Bus and Mesa's drivers, loaded by SDL, keep memory until the end; those
     # leaks are not ours. Our own code's are caught by the unit tests.
