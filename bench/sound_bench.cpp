@@ -40,6 +40,7 @@ void BM_FillSilence(benchmark::State& state) { Fill(state, {}); }
 void BM_FillShotAndHit(benchmark::State& state) { Fill(state, {SoundEffect::Shot, SoundEffect::HitTopRow}); }
 void BM_FillEveryVoice(benchmark::State& state) {
   std::vector<SoundEffect> all;
+  all.reserve(16);
   for (int k = 0; k < 16; ++k) all.push_back(static_cast<SoundEffect>(k % vostek::kSoundEffectCount));
   Fill(state, all);
 }
