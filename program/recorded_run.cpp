@@ -22,6 +22,7 @@
 #include "platform/fatal_error.h"
 #include "platform/plain_file.h"
 #include "program/frame_mismatch.h"
+#include "program/play_identity.h"
 #include "program/replay_folder.h"
 #include "results/score_table.h"
 
@@ -269,17 +270,22 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
                   " (a recording of another version?)");
   };
   try {
+    // What each round consumed, watched from its start to its result.
+    PlayIdentity identity;
     // The replay ends with the run: the last screen is not held.
     Game game(host, scratch.Path(), false);
     // The table as each round's play ended, before its results: the line a
     // result entered is the first one that differs after them.
     std::vector<HighScoreTable> before;
-    game.OnRoundStart([&place] {
+    game.OnRoundStart([&] {
       ++place.round;
       place.playing = true;
+      identity.Start(game.GetMachine().Random().state);
+      game.GetMachine().Watch(&identity);
     });
     game.OnRoundEnd([&](const RoundState& s) {
-      out.rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, {}});
+      game.GetMachine().Watch(nullptr);
+      out.rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, {}, identity.Finish()});
       before.push_back(game.Tables().highScoreTable);
       place.playing = false;
     });

@@ -33,4 +33,8 @@ LoadedWindow::~LoadedWindow() = default;
 
 bool LoadedWindow::Watched() const { return entry_->Watched(); }
 
+std::unique_ptr<SoundDevice> LoadedWindow::OpenSound(SoundEngine& engine) const {
+  return std::unique_ptr<SoundDevice>(entry_->OpenSound(engine));
+}
+
 }  // namespace vostek

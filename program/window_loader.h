@@ -1,14 +1,16 @@
 #pragma once
-// The window, from the window module (backends/sdl/window_module.h), loaded
-// when the program first needs it.
+// The window and its audio device, from the window module
+// (backends/sdl/window_module.h), loaded when the program first needs it.
 
 #include <memory>
 
+#include "backends/sound/sound_device.h"
 #include "platform/host/host.h"
 #include "program/loaded_module.h"
 
 namespace vostek {
 
+class SoundEngine;
 class WindowModule;
 
 class LoadedWindow {
@@ -24,6 +26,9 @@ class LoadedWindow {
   Host& GetHost() { return *host_; }
   // False where nobody sees the window (the dummy and offscreen drivers).
   bool Watched() const;
+  // The window module's audio device playing `engine` (a SoundDeviceOpener);
+  // none where SDL's audio or the device cannot start.
+  std::unique_ptr<SoundDevice> OpenSound(SoundEngine& engine) const;
 
  private:
   LoadedModule module_;

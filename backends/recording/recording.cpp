@@ -4,8 +4,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include "backends/recording/call_log_ops.h"
+#include "backends/recording/call_pace.h"
 
 namespace vostek {
 
@@ -26,16 +30,7 @@ constexpr std::uint16_t kFramesKept = 1;  // the header's flag: a frame log foll
 // the call log's two sizes, the number of frame hashes and the frame log's size.
 constexpr std::size_t kFixedFields = 1 + 4 + 8 + 4 + 8 + 8 + 8 + 4 + 4 + 4 + 4;
 
-enum Op : std::uint8_t {
-  kNow = 1,
-  kLocal = 2,
-  kNoEvent = 3,
-  kEvent = 4,
-  kNotInteractive = 5,
-  kInteractive = 6,
-  kNoConsoleKey = 7,
-  kConsoleKey = 8,
-};
+using namespace call_log;  // the operation bytes
 
 void Put16(RecordBytes& out, std::uint16_t v) {
   for (int i = 0; i < 2; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -107,11 +102,12 @@ std::uint64_t Read64(std::span<const std::uint8_t> b) {
 DecodedRecording Refuse(std::string why) { return {std::nullopt, std::move(why)}; }
 
 // Inflates `packed` into `into` (or, when it is empty, into a small buffer used
-// again and again, only to count); stops past `size` bytes. Gives the number of
-// bytes the stream unpacks to, or more than `size` when it is longer, or none
-// when it is damaged or ends early.
-std::optional<std::size_t> Inflate(std::span<const std::uint8_t> packed, std::size_t size,
-                                   std::span<std::uint8_t> into) {
+// again and again, only to count); stops past `size` bytes, or as soon as
+// `pace` finds the bytes so far too fast. Gives the number of bytes the stream
+// unpacks to, or more than `size` when it is longer, or none when it is
+// damaged or ends early.
+std::optional<std::size_t> Inflate(std::span<const std::uint8_t> packed, std::size_t size, std::span<std::uint8_t> into,
+                                   CallPace* pace = nullptr) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return std::nullopt;
   z.next_in = const_cast<Bytef*>(packed.data());
@@ -122,12 +118,17 @@ std::optional<std::size_t> Inflate(std::span<const std::uint8_t> packed, std::si
   while (produced <= size) {
     const bool counting = into.empty();
     const std::size_t room = counting ? sizeof scratch : into.size() - produced;
-    z.next_out = counting ? scratch : into.data() + produced;
+    std::uint8_t* const to = counting ? scratch : into.data() + produced;
+    z.next_out = to;
     z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, size + 1 - produced));
     if (z.avail_out == 0) break;  // `into` is full
     const uInt offered = z.avail_out;
     rc = inflate(&z, Z_NO_FLUSH);
     produced += offered - z.avail_out;
+    if (pace != nullptr) {
+      pace->Take(std::span<const std::uint8_t>(to, offered - z.avail_out));
+      if (pace->TooFast()) break;
+    }
     if (rc != Z_OK) break;
     if (z.avail_out != 0 && z.avail_in == 0) break;  // the packed bytes end before the log does
   }
@@ -137,18 +138,31 @@ std::optional<std::size_t> Inflate(std::span<const std::uint8_t> packed, std::si
   return produced;
 }
 
+enum class Unpacked : std::uint8_t { kWhole, kDamaged, kTooFast };
+
 // Unpacks the call log into exactly `size` bytes. It is first unpacked only to
-// be counted, so a small file that declares a long log, or one that unpacks to
-// more than it declares, is refused without holding the memory it declares.
-bool Unpack(std::span<const std::uint8_t> packed, std::size_t size, RecordBytes& out) {
-  if (Inflate(packed, size, {}) != size) return false;
+// be counted and paced, so a small file that declares a long log, one that
+// unpacks to more than it declares, or one that asks for answers faster than
+// a game does, is refused without holding the memory it declares.
+Unpacked Unpack(std::span<const std::uint8_t> packed, std::size_t size, RecordBytes& out, CallPace& pace) {
+  const std::optional<std::size_t> counted = Inflate(packed, size, {}, &pace);
+  if (pace.TooFast()) return Unpacked::kTooFast;
+  if (counted != size) return Unpacked::kDamaged;
   out.assign(size, 0);
-  return Inflate(packed, size, out) == size;
+  return Inflate(packed, size, out) == size ? Unpacked::kWhole : Unpacked::kDamaged;
+}
+
+std::string TooFastText(const CallPace& pace) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(pace.SpanMicros()) / 1e6);
+  return "the recording asks for answers faster than a game does: " + std::to_string(pace.Calls()) + " calls within " +
+         seconds + " s of recorded time, where a game makes at most " + std::to_string(kMostCallsPerSecond) +
+         " a second";
 }
 
 }  // namespace
 
-RecordBytes EncodeRecording(const Recording& r) {
+RecordBytes EncodeRecording(const Recording& r, int level) {
   RecordBytes body;
   body.push_back(r.scoreFile ? 1 : 0);
   const std::size_t scoreSize = r.scoreFile ? r.scoreFile->size() : 0;
@@ -162,7 +176,7 @@ RecordBytes EncodeRecording(const Recording& r) {
 
   uLongf packedSize = compressBound(static_cast<uLong>(r.calls.size()));
   RecordBytes packed(packedSize);
-  if (compress2(packed.data(), &packedSize, r.calls.data(), static_cast<uLong>(r.calls.size()), 9) != Z_OK) {
+  if (compress2(packed.data(), &packedSize, r.calls.data(), static_cast<uLong>(r.calls.size()), level) != Z_OK) {
     packedSize = 0;  // cannot happen with a buffer of compressBound's size
   }
   packed.resize(packedSize);
@@ -274,8 +288,14 @@ DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
   if (callsSize == 0) return Refuse("the recording is damaged (its call log is empty)");
   if (callsSize > kMaxCallLog) return Refuse("the recording is damaged (its call log is too long)");
 
-  if (!Unpack(packed, static_cast<std::size_t>(callsSize), r.calls)) {
-    return Refuse("the recording is damaged (its call log does not unpack)");
+  CallPace pace;
+  switch (Unpack(packed, static_cast<std::size_t>(callsSize), r.calls, pace)) {
+    case Unpacked::kWhole:
+      break;
+    case Unpacked::kTooFast:
+      return Refuse(TooFastText(pace));
+    case Unpacked::kDamaged:
+      return Refuse("the recording is damaged (its call log does not unpack)");
   }
   try {
     CallLogReader reader(r.calls);
@@ -429,30 +449,48 @@ bool CallLogReader::ConsoleKey() {
   return yes;
 }
 
-bool CallLogReader::Skip() {
-  if (AtEnd()) return false;
-  HostEvent e;
+CallLogReader::Call CallLogReader::Next() const {
+  if (AtEnd()) return Call::None;
   switch (bytes_[pos_]) {
     case kNow:
-      Now();
-      break;
+      return Call::Now;
     case kLocal:
-      Local();
-      break;
+      return Call::Local;
     case kNoEvent:
     case kEvent:
-      Event(e);
-      break;
+      return Call::Event;
     case kNotInteractive:
     case kInteractive:
-      Interactive();
-      break;
+      return Call::Interactive;
     case kNoConsoleKey:
     case kConsoleKey:
+      return Call::ConsoleKey;
+    default:
+      return Call::None;
+  }
+}
+
+bool CallLogReader::Skip() {
+  HostEvent e;
+  switch (Next()) {
+    case Call::None:
+      if (AtEnd()) return false;
+      Fail("an unknown call");
+    case Call::Now:
+      Now();
+      break;
+    case Call::Local:
+      Local();
+      break;
+    case Call::Event:
+      Event(e);
+      break;
+    case Call::Interactive:
+      Interactive();
+      break;
+    case Call::ConsoleKey:
       ConsoleKey();
       break;
-    default:
-      Fail("an unknown call");
   }
   return true;
 }

@@ -47,7 +47,8 @@ struct Recording {
   bool cuesKept = true;
 };
 
-RecordBytes EncodeRecording(const Recording& recording);
+// `level`: how hard zlib packs the call log (1 to 9); a replay reads any.
+RecordBytes EncodeRecording(const Recording& recording, int level = 9);
 
 // The recording, or why it is refused: not a recording, another version, cut
 // short, damaged. Checks the length, the checksum and every call of the log.
@@ -95,6 +96,10 @@ class CallLogReader {
   bool Interactive();
   bool ConsoleKey();
   bool AtEnd() const { return pos_ == bytes_.size(); }
+  // Which call comes next (None at the end or an unknown one), for reading a
+  // whole log call by call.
+  enum class Call : std::uint8_t { None, Now, Local, Event, Interactive, ConsoleKey };
+  Call Next() const;
   std::size_t Calls() const { return calls_; }
   std::size_t Position() const { return pos_; }  // bytes read
   // Reads whatever call comes next; false at the end. For checking a whole log.

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "backends/sdl/sdl_host.h"
+#include "backends/sdl/sdl_sound.h"
 
 namespace vostek {
 
@@ -22,6 +23,7 @@ class SdlWindowModule final : public WindowModule {
     }
   }
   bool Watched() const override { return SdlHost::Watched(); }
+  SoundDevice* OpenSound(SoundEngine& engine) const override { return OpenSdlSound(engine).release(); }
 };
 
 constexpr SdlWindowModule kModule;

@@ -19,7 +19,7 @@ cp "${files[@]}" "$work/game/"
 cd "$work/game"
 
 # What no run that needs neither window nor hall may load.
-unwanted='libSDL2|libX11|libxcb|libXext|libwayland|libdecor|libpulse|libasound|libsndfile|libGL|libdbus|libssl|libcrypto|libcpp-httplib|libbrotli|vostek-window|vostek-hall-client'
+unwanted='libSDL2|libX11|libxcb|libXext|libwayland|libdecor|libpulse|libasound|libsndfile|libGL|libdbus|libssl|libcrypto|libcpp-httplib|libboost|libbrotli|vostek-window|vostek-hall-client'
 
 # The files the loader opened for the command $2... into file $1, one a line.
 loaded() {
@@ -53,10 +53,10 @@ track "$game"
 wid=$(find_window "$game" 30 "$work/err.txt")
 close_window "$wid"
 wait_exit "$game" 10 "of the close"
-for wanted in vostek-window.so vostek-hall-client.so libSDL2 libcpp-httplib; do
+for wanted in vostek-window.so vostek-hall-client.so libSDL2 libssl; do
   grep -q "$wanted" "$work/window.txt" || fail "a game in the window with a hall did not load $wanted"
 done
-echo "ok: a game in the window with a hall loads both modules, SDL and the HTTP client"
+echo "ok: a game in the window with a hall loads both modules, SDL and TLS"
 
 # --- A library that cannot be loaded: one plain line naming it, exit code 1. ---
 expect_line() {
@@ -76,8 +76,8 @@ expect_line "the window's module missing" "vostek-window.so" "$work/alone/vostek
 expect_line "SDL broken" "libSDL2-2.0.so.0" env LD_LIBRARY_PATH="$work/broken" "$binary" --no-wait
 # The hall's client is loaded before the window: without a display the line
 # is still the library's.
-http=$(readelf -d "$(dirname "$binary")/vostek-hall-client.so" | sed -n 's/.*Shared library: \[\(libcpp-httplib[^]]*\)\].*/\1/p')
-[[ -n $http ]] || fail "the hall client's module needs no libcpp-httplib"
-: >"$work/broken/$http"
-expect_line "the HTTP client broken" "$http" env -u DISPLAY LD_LIBRARY_PATH="$work/broken" "$binary" --no-wait \
+tls=$(readelf -d "$(dirname "$binary")/vostek-hall-client.so" | sed -n 's/.*Shared library: \[\(libssl[^]]*\)\].*/\1/p')
+[[ -n $tls ]] || fail "the hall client's module needs no libssl"
+: >"$work/broken/$tls"
+expect_line "TLS broken" "$tls" env -u DISPLAY LD_LIBRARY_PATH="$work/broken" "$binary" --no-wait \
   --hall http://127.0.0.1:9/

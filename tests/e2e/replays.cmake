@@ -24,7 +24,8 @@ vostek_use_game_data(frame_check_test)
 # Recordings made to hurt (devices, FIFOs, huge or tiny files, logs that unpack
 # to far more than they hold), replayed by the real binary: refused with exit code 2.
 vostek_add_test(bad_recording_test ${CMAKE_CURRENT_LIST_DIR}/bad_recording_test.cpp LIBS vostek_recorded_run)
-target_compile_definitions(bad_recording_test PRIVATE VOSTEK_GAME_BINARY="$<TARGET_FILE:vostek>")
+target_compile_definitions(bad_recording_test PRIVATE VOSTEK_GAME_BINARY="$<TARGET_FILE:vostek>"
+                                                     VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
 add_dependencies(bad_recording_test vostek)
 
 # --write-scores killed at every system call of its save: the old table or the new.
