@@ -4,7 +4,7 @@
 namespace vostek {
 
 Sha256::Sha256() : context_(nullptr) {}
-Sha256::~Sha256() = default;
+Sha256::~Sha256() { static_cast<void>(context_); }  // holds nothing here
 void Sha256::Add(std::span<const std::uint8_t> /*bytes*/) {}
 std::string Sha256::HexDigest() { return {}; }
 
