@@ -35,7 +35,8 @@ std::string LoadedModule::BesideProgram(const char* file) {
 LoadedModule::LoadedModule(const char* file, const char* what) : what_(what) {
   std::string path = InstalledPath(file);
   if (path.empty() || access(path.c_str(), F_OK) != 0) path = BesideProgram(file);
-  if (path.empty()) throw std::runtime_error(what_ + " library could not be loaded: the program's own place is unknown");
+  if (path.empty())
+    throw std::runtime_error(what_ + " library could not be loaded: the program's own place is unknown");
   // Resolved at once, so that a library missing later cannot end the game
   // half way; kept to the end of the process (SDL leaves its own handlers).
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

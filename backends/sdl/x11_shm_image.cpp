@@ -8,6 +8,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <span>
 
@@ -35,14 +36,15 @@ class Segment {
     id_ = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id_ < 0) return false;
     void* address = shmat(id_, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
+    if (reinterpret_cast<std::intptr_t>(address) == -1) {  // shmat's (void*)-1
       shmctl(id_, IPC_RMID, nullptr);
       id_ = -1;
       return false;
     }
     address_ = address;
     seg_ = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, seg_, static_cast<std::uint32_t>(id_), 0));
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_shm_attach_checked(c, seg_, static_cast<std::uint32_t>(id_), 0));
     // Once both sides are attached the segment is marked for removal, so that
     // it goes with the last detach, also when the program ends abruptly.
     shmctl(id_, IPC_RMID, nullptr);
@@ -104,7 +106,8 @@ class ShmImage final : public WindowPixels {
         segment_.reset();
         return nullptr;
       }
-      surface_.reset(SDL_CreateRGBSurfaceWithFormatFrom(segment_->Address(), w, h, 32, w * 4, SDL_PIXELFORMAT_XRGB8888));
+      surface_.reset(
+          SDL_CreateRGBSurfaceWithFormatFrom(segment_->Address(), w, h, 32, w * 4, SDL_PIXELFORMAT_XRGB8888));
     }
     return surface_.get();
   }
@@ -137,7 +140,7 @@ class ShmImage final : public WindowPixels {
   // Takes in what the server sent on our connection; true once the last put is
   // done: its completion came, or an error for it (then the server reads
   // nothing either), or the connection is gone.
-  bool Take(xcb_generic_event_t* event) {
+  bool Take(xcb_generic_event_t* event) const {
     const std::uint8_t type = event->response_type & 0x7F;
     const bool done =
         type == completion_ || (type == 0 && reinterpret_cast<xcb_generic_error_t*>(event)->full_sequence == lastPut_);

@@ -4,10 +4,10 @@
 
 #include "backends/sdl/x11_window_image.h"
 
-#include "backends/sdl/x11_shm_image.h"
-
 #include <bit>
 #include <span>
+
+#include "backends/sdl/x11_shm_image.h"
 
 // Last: Xlib's macros (None, Bool) would clash with names above.
 #include <SDL_syswm.h>

@@ -51,7 +51,8 @@ TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
     Sha256 whole;
     whole.Add(Bytes(v.message));
     const std::string want = whole.HexDigest();
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{63}, std::size_t{64}, std::size_t{65}}) {
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{3}, std::size_t{63}, std::size_t{64}, std::size_t{65}}) {
       Sha256 sha;
       sha.Add(Bytes("left over"));
       sha.HexDigest();

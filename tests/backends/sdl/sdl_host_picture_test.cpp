@@ -292,7 +292,8 @@ class SdlHostX11Test : public SdlHostPictureTest {
     while (XPending(watcher_) > 0) {
       XEvent event;
       XNextEvent(watcher_, &event);
-      if (event.type == damageEvent_ + XDamageNotify) drawn.push_back(reinterpret_cast<XDamageNotifyEvent&>(event).area);
+      if (event.type == damageEvent_ + XDamageNotify)
+        drawn.push_back(reinterpret_cast<XDamageNotifyEvent&>(event).area);
     }
     return drawn;
   }
