@@ -15,6 +15,7 @@
 #include "hall/confined_replay.h"
 #include "hall/replay_jail.h"
 #include "hall/replay_protocol.h"
+#include "program/sha256.h"
 
 namespace vostek::hall {
 
@@ -75,6 +76,8 @@ int RunReplayWorker(int argc, char** argv) {
     WriteMessage(kWorkerSocket, kNever, std::string("it was given wrong options"));
     return 2;
   }
+  // What every child would otherwise load for itself, loaded once here.
+  LoadSha256();
   std::string error;
   std::unique_ptr<ReplayJail> jail;
   {

@@ -74,7 +74,8 @@ constexpr Allowed kAllowed[] = {
     {"sched_yield", "the sanitizer's spin locks"},
     {"getrlimit", "the sanitizer's stack size"},
     {"prlimit64", "the same"},
-    {"mprotect", "the sanitizer's guard pages (never executable: see below)"},
+    {"pipe2", "the sanitizer tries whether memory can be read by writing it to a pipe"},
+    {"pipe", "the same"},
 #endif
 };
 
@@ -112,6 +113,7 @@ SyscallFilter SyscallFilter::Build(int self, std::string& error) {
        // Memory for the game and its tables, never executable.
        AllowWhen(f.context, "mmap", SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) &&
 #if defined(__SANITIZE_ADDRESS__)
+       // The sanitizer's guard pages, never executable either.
        AllowWhen(f.context, "mprotect", SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) &&
 #endif
        // abort() raises its signal at itself; signals to anyone else are refused.

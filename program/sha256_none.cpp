@@ -3,6 +3,7 @@
 
 namespace vostek {
 
+void LoadSha256() {}
 Sha256::Sha256() : context_(nullptr) {}
 Sha256::~Sha256() = default;
 void Sha256::Add(std::span<const std::uint8_t> /*bytes*/) {}
