@@ -32,14 +32,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: replay_runs DATA_DIR RUNS_DIR COUNT\n");
     return 2;
   }
-  const std::filesystem::path data = argv[1], runs = argv[2];
+  const std::filesystem::path runs = argv[2];
+  const vostek::FolderFinder data = [folder = std::filesystem::path(argv[1])] { return folder; };
   const int count = std::atoi(argv[3]);
   std::vector<double> ms;
   for (int i = 0; i < count; ++i) {
     std::ifstream in(runs / ("run-" + std::to_string(i) + ".vrec"), std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const double start = CpuSeconds();
-    const vostek::ReplayOutcome outcome = vostek::ReplayRecording(bytes, [&] { return data; });
+    const vostek::ReplayOutcome outcome = vostek::ReplayRecording(bytes, data);
     ms.push_back((CpuSeconds() - start) * 1000);
     if (!outcome.refusal.empty()) {
       std::fprintf(stderr, "replay_runs: run-%d: %s\n", i, outcome.refusal.c_str());

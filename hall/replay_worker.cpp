@@ -44,17 +44,21 @@ bool Parse(int argc, char** argv, Options& o) {
     const std::string_view value = argv[++i];
     if (arg == "--data") {
       o.data = value;
-    } else if (arg == "--scratch") {
+      continue;
+    }
+    if (arg == "--scratch") {
       o.scratch = value;
-    } else if (!Number(value, n) || n == 0) {
-      return false;
-    } else if (arg == "--cpu" && n <= 3600) {
+      continue;
+    }
+    // The rest take a number above 0.
+    const bool number = Number(value, n) && n > 0;
+    if (number && arg == "--cpu" && n <= 3600) {
       o.limits.cpuSeconds = static_cast<int>(n);
-    } else if (arg == "--wall" && n <= 3600) {
+    } else if (number && arg == "--wall" && n <= 3600) {
       o.limits.wallSeconds = static_cast<int>(n);
-    } else if (arg == "--memory") {
+    } else if (number && arg == "--memory") {
       o.limits.memoryBytes = n;
-    } else if (arg == "--largest" && n <= kLargestWorkerMessage) {
+    } else if (number && arg == "--largest" && n <= kLargestWorkerMessage) {
       o.largest = n;
     } else {
       return false;
