@@ -77,6 +77,8 @@ class Machine {
   void WriteConsole(std::string_view text) { host_.WriteConsole(text); }
   // Tells the host that a typed line is being read (see Host::SetTextEntry).
   void SetTextEntry(bool on) { host_.SetTextEntry(on); }
+  // Tells the host what just happened (see Host::Cue); the game reads nothing back.
+  void Cue(GameCue cue, std::uint8_t kind = 0) { host_.Cue(GameEvent{cue, kind}); }
   Host& GetHost() { return host_; }
   Keyboard& GetKeyboard() { return keyboard_; }
   RandomGenerator& Random() { return random_; }

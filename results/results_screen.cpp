@@ -45,6 +45,7 @@ void CountUpBonus(Platform& platform, RoundState& state, const Bonus& bonus) {
     display.PrintInteger(state.score, true);
     display.LocateCursor(3, 21);
     display.PrintText(bonus.text, false);
+    machine.Cue(GameCue::BonusStep);
     while (machine.TicksSince(start) == 0) {
     }
   }

@@ -29,7 +29,7 @@ web_packages=(build-essential cmake libfreetype-dev libpng-dev zlib1g-dev fonts-
 # filter (libseccomp); for the browser test Chromium and npm.
 test_packages=("${play_packages[@]}" pkg-config git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev clang-format clang-tidy xvfb xauth xdotool x11-utils x11-xserver-utils icewm imagemagick python3
-  desktop-file-utils appstream man-db dpkg-dev lintian
+  desktop-file-utils appstream man-db dpkg-dev lintian strace
   libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev libseccomp-dev postgresql sqlite3 wrk)
 browser_test_packages=(emscripten node-acorn chromium)
 

@@ -24,6 +24,7 @@ constexpr std::uint32_t kMaxCallLog = 1u << 27;
 constexpr std::uint32_t kMaxScoreFile = 1u << 20;
 constexpr std::uint32_t kMaxFrames = 1u << 24;
 constexpr std::uint32_t kMaxFrameLog = 1u << 30;
+constexpr std::uint32_t kMaxCues = 1u << 24;
 constexpr std::uint16_t kFramesKept = 1;  // the header's flag: a frame log follows the call log
 // The body's fixed fields: score flag and size, digest, exit code, three hashes,
 // the call log's two sizes, the number of frame hashes and the frame log's size.
@@ -39,6 +40,13 @@ void Put32(RecordBytes& out, std::uint32_t v) {
 }
 void Put64(RecordBytes& out, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void PutVarint(RecordBytes& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<std::uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<std::uint8_t>(v));
 }
 
 // Reads little-endian fields of the body; any read past the end sets `short_`.
@@ -63,6 +71,18 @@ class Fields {
     const auto part = bytes_.subspan(pos_, n);
     pos_ += n;
     return part;
+  }
+  // A varint of at most 64 bits; a longer one reads as short.
+  std::uint64_t Varint() {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      const std::uint64_t b = Get(1);
+      if (short_) return 0;
+      v |= (b & 0x7Fu) << shift;
+      if ((b & 0x80) == 0) return v;
+    }
+    short_ = true;
+    return 0;
   }
   bool Short() const { return short_; }
   bool AtEnd() const { return pos_ == bytes_.size(); }
@@ -165,13 +185,25 @@ RecordBytes EncodeRecording(const Recording& r, int level) {
   body.insert(body.end(), packed.begin(), packed.end());
   Put32(body, static_cast<std::uint32_t>(r.frameHashes.size()));
   for (const std::uint64_t h : r.frameHashes) Put64(body, h);
+  // Each cue: the frames presented since the one before, its kind and its
+  // target's kind. A recording made without cues stays of the version before.
+  if (r.cuesKept) {
+    Put32(body, static_cast<std::uint32_t>(r.cues.size()));
+    std::uint32_t frame = 0;
+    for (const CueMark& c : r.cues) {
+      PutVarint(body, c.frame - frame);
+      frame = c.frame;
+      body.push_back(static_cast<std::uint8_t>(c.event.cue));
+      body.push_back(c.event.kind);
+    }
+  }
   if (!r.frames.empty()) {
     Put32(body, static_cast<std::uint32_t>(r.frames.size()));
     body.insert(body.end(), r.frames.begin(), r.frames.end());
   }
 
   RecordBytes out(std::begin(kMagic), std::end(kMagic));
-  Put16(out, kRecordingVersion);
+  Put16(out, r.cuesKept ? kRecordingVersion : kOldestRecordingVersion);
   Put16(out, r.frames.empty() ? 0 : kFramesKept);
   Put32(out, static_cast<std::uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
@@ -180,8 +212,8 @@ RecordBytes EncodeRecording(const Recording& r, int level) {
 }
 
 std::uint64_t MaxRecordingBytes() {
-  return kHeaderSize + kFixedFields + kMaxScoreFile + compressBound(kMaxCallLog) + std::uint64_t{8} * kMaxFrames +
-         kMaxFrameLog + kChecksumSize;
+  return kHeaderSize + kFixedFields + 4 + kMaxScoreFile + compressBound(kMaxCallLog) + std::uint64_t{8} * kMaxFrames +
+         std::uint64_t{7} * kMaxCues + kMaxFrameLog + kChecksumSize;
 }
 
 DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
@@ -192,9 +224,9 @@ DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kHeaderSize)
     return Refuse("the recording is cut short (" + std::to_string(bytes.size()) + " bytes)");
   const unsigned version = bytes[4] | (bytes[5] << 8);
-  if (version != kRecordingVersion) {
-    return Refuse("the recording is of format version " + std::to_string(version) + "; this game plays version " +
-                  std::to_string(kRecordingVersion));
+  if (version < kOldestRecordingVersion || version > kRecordingVersion) {
+    return Refuse("the recording is of format version " + std::to_string(version) + "; this game plays versions " +
+                  std::to_string(kOldestRecordingVersion) + " to " + std::to_string(kRecordingVersion));
   }
   const std::uint64_t bodySize = Fields(bytes.subspan(8, 4)).Get(4);
   const std::uint64_t whole = kHeaderSize + bodySize + kChecksumSize;
@@ -231,6 +263,21 @@ DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
   if (frameCount > kMaxFrames || frameCount * 8 > bodySize)
     return Refuse("the recording is damaged (its frame hashes)");
   for (std::uint64_t i = 0; i < frameCount && !f.Short(); ++i) r.frameHashes.push_back(f.Get(8));
+  r.cuesKept = version >= 3;
+  if (r.cuesKept) {
+    const auto cueCount = f.Get(4);
+    if (cueCount > kMaxCues || cueCount * 3 > bodySize) return Refuse("the recording is damaged (its cues)");
+    std::uint64_t frame = 0;
+    for (std::uint64_t i = 0; i < cueCount && !f.Short(); ++i) {
+      frame += f.Varint();
+      const auto cue = f.Get(1);
+      const auto kind = f.Get(1);
+      if (frame > frameCount || cue < 1 || cue > kGameCueCount || kind > 4)
+        return Refuse("the recording is damaged (its cues)");
+      r.cues.push_back(
+          {static_cast<std::uint32_t>(frame), {static_cast<GameCue>(cue), static_cast<std::uint8_t>(kind)}});
+    }
+  }
   if ((flags & kFramesKept) != 0) {
     const auto framesSize = f.Get(4);
     if (framesSize == 0 || framesSize > kMaxFrameLog) return Refuse("the recording is damaged (its frames)");

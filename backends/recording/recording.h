@@ -18,7 +18,16 @@ namespace vostek {
 
 using RecordBytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint16_t kRecordingVersion = 2;
+// Version 3 keeps the game's cues; version 2 (Vostek 1.1) did not, and still replays.
+inline constexpr std::uint16_t kRecordingVersion = 3;
+inline constexpr std::uint16_t kOldestRecordingVersion = 2;
+
+// A cue the game gave (Host::Cue), with the number of frames presented before it.
+struct CueMark {
+  std::uint32_t frame = 0;
+  GameEvent event;
+  friend bool operator==(const CueMark&, const CueMark&) = default;
+};
 
 struct Recording {
   std::optional<RecordBytes> scoreFile;  // vut.HIG as the run found it; none when absent
@@ -32,6 +41,10 @@ struct Recording {
   std::vector<std::uint64_t> frameHashes;
   // The frames themselves (FrameLogWriter); empty when the run did not keep them.
   RecordBytes frames;
+  // The game's cues in order; a replay checks them as it checks frames. A
+  // recording of version 2 has none to check (`cuesKept` false).
+  std::vector<CueMark> cues;
+  bool cuesKept = true;
 };
 
 // `level`: how hard zlib packs the call log (1 to 9); a replay reads any.

@@ -5,6 +5,7 @@ namespace vostek {
 
 RecordingHost::RecordingHost(Host& inner, bool keepFrames) : HostDecorator(inner) {
   frameHashes_.reserve(1 << 14);
+  cues_.reserve(1 << 12);
   if (keepFrames) frames_ = std::make_unique<FrameLogWriter>();
 }
 
@@ -53,6 +54,11 @@ bool RecordingHost::TakeConsoleKey() {
   const bool taken = Inner().TakeConsoleKey();
   log_.ConsoleKey(taken);
   return taken;
+}
+
+void RecordingHost::Cue(const GameEvent& event) {
+  cues_.push_back({static_cast<std::uint32_t>(frameHashes_.size()), event});
+  Inner().Cue(event);
 }
 
 }  // namespace vostek

@@ -26,6 +26,8 @@ class RecordingHost : public HostDecorator {
   std::vector<std::uint8_t> TakeFrames();
 
   const CallLogWriter& Log() const { return log_; }
+  // The game's cues so far, each with the number of frames presented before it.
+  const std::vector<CueMark>& Cues() const { return cues_; }
   const ScreenCopy& LastFrame() const { return hasher_.Last(); }
   std::uint64_t ConsoleHash() const { return consoleHash_; }
 
@@ -36,6 +38,7 @@ class RecordingHost : public HostDecorator {
   void WriteConsole(std::string_view text) override;
   bool ConsoleInteractive() override;
   bool TakeConsoleKey() override;
+  void Cue(const GameEvent& event) override;
 
  private:
   CallLogWriter log_;
@@ -43,6 +46,7 @@ class RecordingHost : public HostDecorator {
   std::uint64_t consoleHash_ = kFnvOffset;
   std::uint64_t running_ = kFrameChainStart;
   std::vector<std::uint64_t> frameHashes_;
+  std::vector<CueMark> cues_;
   std::unique_ptr<FrameLogWriter> frames_;
 };
 

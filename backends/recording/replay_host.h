@@ -20,6 +20,13 @@ namespace vostek {
 // Thrown when the watcher closes the window during a replay.
 struct ReplayStopped {};
 
+// Thrown when the game gives a cue that the recorded run did not give there (the
+// cue of that number, 0 for the first, or one more than the recording holds), or
+// when the run ends without a cue the recording holds.
+struct CueMismatch {
+  std::size_t cue = 0;
+};
+
 // Thrown when a frame presented differs from the recorded run's frame of that
 // number (0 for the first), or the game presents a frame the recording lacks.
 struct FrameMismatch {
@@ -59,6 +66,13 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
     checking_ = true;
   }
   std::size_t FramesPresented() const { return presented_; }
+  // From now on every cue must be the recorded run's next one, after as many
+  // frames (see RecordingHost::Cues); `cues` must outlive the host.
+  void CheckCues(std::span<const CueMark> cues) {
+    expectedCues_ = cues;
+    checkingCues_ = true;
+  }
+  std::size_t CuesGiven() const { return cuesGiven_; }
   // Every recorded call was made.
   bool Finished() const { return log_.AtEnd(); }
   const ScreenCopy& LastFrame() const { return hasher_.Last(); }
@@ -78,6 +92,8 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   void HoldLastScreen() override {}
   // The files a replay writes are its scratch folder's, never the watcher's to store.
   void FilesChanged() override {}
+  // Checked against the recording, then passed on to the window watching.
+  void Cue(const GameEvent& event) override;
 
  private:
   void KeepPace(std::int64_t recorded);
@@ -89,6 +105,9 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   std::string console_;
   std::span<const std::uint64_t> expected_;
   bool checking_ = false;
+  std::span<const CueMark> expectedCues_;
+  bool checkingCues_ = false;
+  std::size_t cuesGiven_ = 0;
   std::size_t presented_ = 0;
   std::uint64_t running_ = kFrameChainStart;
   bool paced_ = false;

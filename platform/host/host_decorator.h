@@ -28,6 +28,7 @@ class HostDecorator : public Host {
   void SetTextEntry(bool typing) override { inner_.SetTextEntry(typing); }
   void SetWaitingForEnter(bool on) override { inner_.SetWaitingForEnter(on); }
   void ShowOverlay(const HostOverlay& overlay) override { inner_.ShowOverlay(overlay); }
+  void Cue(const GameEvent& event) override { inner_.Cue(event); }
 
  protected:
   Host& Inner() const { return inner_; }

@@ -34,6 +34,7 @@ class NotingHost : public Host {
   void SetTextEntry(bool /*typing*/) override { Note("SetTextEntry", 0); }
   void SetWaitingForEnter(bool /*on*/) override { Note("SetWaitingForEnter", 0); }
   void ShowOverlay(const HostOverlay& /*overlay*/) override { Note("ShowOverlay", 0); }
+  void Cue(const GameEvent& /*event*/) override { Note("Cue", 0); }
 
  private:
   template <typename T>
@@ -77,6 +78,10 @@ const std::vector<DoorCall> kDoorCalls = {
     {"SetTextEntry", [](Host& h) { h.SetTextEntry(true); }},
     {"SetWaitingForEnter", [](Host& h) { h.SetWaitingForEnter(true); }},
     {"ShowOverlay", [](Host& h) { h.ShowOverlay(HostOverlay{}); }},
+    {"Cue",
+     [](Host& h) {
+       h.Cue(GameEvent{GameCue::Shot, 0});
+     }},
 };
 
 struct Decorator {

@@ -37,3 +37,8 @@ if(VOSTEK_SANITIZE)
   # The leak checker does not run under ptrace (strace); the unit tests check leaks.
   set_tests_properties(write_scores_kill PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# The stored runs' cues against a reading of their kept frames.
+vostek_add_test(cue_reading_test ${CMAKE_CURRENT_LIST_DIR}/cue_reading_test.cpp LIBS vostek_recorded_run vostek_round)
+target_compile_definitions(cue_reading_test PRIVATE VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
+vostek_use_game_data(cue_reading_test)

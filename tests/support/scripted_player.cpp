@@ -77,6 +77,9 @@ int ScriptedPlayer::ChooseAim(int& chosenSlot) const {
     if (slot == 0) continue;
     const TargetSlot& s = state_.slots[static_cast<std::size_t>(slot)];
     if (IsGround(s.kind) ? !options_.shootGround : !options_.shootUpper) continue;
+    if (IsGround(s.kind) && options_.groundSeenFramesLeft > 0 && FramesLeft(s) > options_.groundSeenFramesLeft &&
+        !(options_.groundCued && options_.groundCued(s.kind)))
+      continue;
     // Ground targets end the round: always first.
     const int frames = FramesLeft(s) - (IsGround(s.kind) ? 100000 : 0);
     const int points = Points(p, s.kind);
@@ -162,6 +165,7 @@ void ScriptedPlayer::Act(std::int64_t now) {
   }
 
   if (frameActed_ || framesSeen_ <= options_.firstFrameToAct) return;
+  if (options_.actEveryFrames > 1 && framesSeen_ % options_.actEveryFrames != 0) return;
   frameActed_ = true;
 
   int slot = 0;
@@ -177,7 +181,9 @@ void ScriptedPlayer::Act(std::int64_t now) {
     }
     if (miss != 0) aim = miss;
   }
+  int turns = 0;
   for (int p = state_.gunPosition; p != aim; p += (aim > p ? 1 : -1)) {
+    if (turns++ == options_.turnsPerAction) return;  // still on the way: no shot yet
     Press(at, aim > p ? HostKey::Right : HostKey::Left);
     ++turnsPressed_;
   }

@@ -174,7 +174,7 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
          return b;
        }(),
        "bytes after its end"},
-      {"another version", version, "format version 7; this game plays version 2"},
+      {"another version", version, "format version 7; this game plays versions 2 to 3"},
       {"a changed byte", flipped, "checksum does not match"},
       {"unknown flags", Resealed(flags), "unknown flags"},
       {"kept frames flagged but missing", Resealed(keptFlag), "its frames"},
