@@ -16,10 +16,11 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # What each purpose needs. The game: a compiler, CMake, SDL2, the libraries of
-# the data generator and the PC fonts its glyphs come from, the hall's client
-# and libcrypto (the SHA-256 of a replayed round's identity).
+# the data generator and the PC fonts its glyphs come from, the hall's client and
+# server (Boost.Beast; OpenSSL for https) and libcrypto (the SHA-256 of a
+# replayed round's identity).
 play_packages=(build-essential cmake pkg-config libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev fonts-pc fonts-pc-extra
-  libcpp-httplib-dev libssl-dev)
+  libboost1.81-dev libssl-dev)
 # The web page: emscripten (which brings Node.js) and the native tools' libraries;
 # Python serves the page.
 web_packages=(build-essential cmake libfreetype-dev libpng-dev zlib1g-dev fonts-pc fonts-pc-extra emscripten python3)
@@ -30,7 +31,7 @@ web_packages=(build-essential cmake libfreetype-dev libpng-dev zlib1g-dev fonts-
 test_packages=("${play_packages[@]}" pkg-config git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev clang-format clang-tidy xvfb xauth xdotool x11-utils x11-xserver-utils icewm imagemagick python3
   desktop-file-utils appstream man-db dpkg-dev lintian strace
-  libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev libseccomp-dev postgresql sqlite3 wrk)
+  libboost1.81-dev libsqlite3-dev libpqxx-dev libssl-dev libseccomp-dev postgresql sqlite3 wrk)
 browser_test_packages=(emscripten node-acorn chromium)
 
 quiet="" purpose=test install_only=""

@@ -95,7 +95,7 @@
     const leaving = document.visibilityState === 'hidden';
     say('Sending the run to the hall...');
     fetch('api/runs', { method: 'POST', body: bytes, keepalive: leaving && bytes.length < 65536,
-                        headers: { 'Content-Type': 'application/octet-stream' } })
+                        headers: { 'Content-Type': 'application/vnd.vostek.run' } })
       .then(function (r) {
         return r.json().catch(function () { return {}; }).then(function (answer) {
           if (!r.ok) throw new Error(answer.error || ('answer ' + r.status));

@@ -125,7 +125,8 @@ std::vector<CueMark> Only(const std::vector<CueMark>& cues, std::initializer_lis
 }
 
 int Count(const std::vector<CueMark>& cues, GameCue kind) {
-  return static_cast<int>(std::count_if(cues.begin(), cues.end(), [kind](const CueMark& c) { return c.event.cue == kind; }));
+  return static_cast<int>(
+      std::count_if(cues.begin(), cues.end(), [kind](const CueMark& c) { return c.event.cue == kind; }));
 }
 
 class CueReading : public test::GameDataFolder {};
@@ -142,8 +143,8 @@ TEST_F(CueReading, TheCuesOfTheStoredRunsAreWhatTheirFramesShow) {
     const auto seen = {GameCue::Shot, GameCue::Hit, GameCue::GroundTargetIn, GameCue::Farewell};
     EXPECT_EQ(Only(r.cues, seen), Only(reading.cues, seen));
 
-    const ReplayOutcome replay = ReplayRecording(test::ReadBytes(kReplays / (std::string(name) + ".vrec")),
-                                                 [this] { return folder_.Path(); });
+    const ReplayOutcome replay =
+        ReplayRecording(test::ReadBytes(kReplays / (std::string(name) + ".vrec")), [this] { return folder_.Path(); });
     ASSERT_TRUE(replay.refusal.empty()) << replay.refusal;
     int shots = 0, score = 0, caught = 0, timeUp = 0, bonus = 0;
     for (const ReplayedRound& round : replay.rounds) {

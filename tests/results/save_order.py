@@ -24,8 +24,10 @@ for name in os.listdir(data):
         shutil.copy(os.path.join(data, name), work)
 trace = os.path.join(work, "trace.txt")
 calls = "openat,write,pwrite64,writev,fsync,fdatasync,close,rename,renameat,renameat2"
+# A sanitizer build's leak check cannot run under a tracer: it is left out here.
+env = dict(os.environ, ASAN_OPTIONS=(os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":"))
 run = subprocess.run(["strace", "-f", "-qq", "-e", "trace=" + calls, "-o", trace, binary, "--replay", recording],
-                     cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=120)
+                     cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=120, env=env)
 if run.returncode != 0:
     sys.exit(f"FAIL: the replay ended with {run.returncode}: {run.stderr}")
 
