@@ -6,7 +6,8 @@
 # CPU). Each build is measured ROUNDS times, the two taking turns (the first
 # build first in odd rounds), so that the machine's other work falls on both;
 # then the median, min and max of each figure. Both builds replay the same runs,
-# made once by BUILD.
+# made once by BUILD's hall_runs (for a build that reads no newer recordings
+# than OTHER_BUILD's, give the older one first).
 # Usage: bench/hall_efficiency.sh BUILD [OTHER_BUILD] [COUNT] [CORES] [ROUNDS]
 #   BUILD build/release; OTHER_BUILD none (one build only); COUNT 1000; CORES 0-3; ROUNDS 5
 set -euo pipefail
@@ -20,7 +21,7 @@ ncores=$(taskset -c "$cores" nproc)
 first_core=${cores%%[-,]*}
 sample=$((count < 200 ? count : 200))
 
-runs=${builds[0]}/bench/hall-runs-$count-full
+runs=${builds[0]}/bench/hall-plays-$count-full
 for b in "${builds[@]}"; do
   cmake --build "$b" --target vostek-hall hall_runs replay_runs -j 4 >/dev/null
 done
@@ -31,7 +32,17 @@ if [[ ! -f $runs/run-$((count - 1)).vrec ]]; then
 fi
 for b in "${builds[@]:1}"; do
   mkdir -p "$b/bench"
-  [[ -e $b/bench/hall-runs-$count-full ]] || ln -s "$runs" "$b/bench/hall-runs-$count-full"
+  # hall_load.sh's name for the runs in either build; runs of that build's own
+  # are moved aside (to NAME.own), not removed.
+  for name in hall-plays hall-runs; do
+    link=$b/bench/$name-$count-full
+    [[ $(readlink -f "$link" 2>/dev/null) == "$(readlink -f "$runs")" ]] && continue
+    if [[ -e $link && ! -L $link ]]; then
+      [[ -e $link.own ]] && { echo "both $link and $link.own are there" >&2; exit 1; }
+      mv "$link" "$link.own"
+    fi
+    ln -sfn "$(readlink -f "$runs")" "$link"
+  done
 done
 
 results=$(mktemp)

@@ -130,6 +130,7 @@ std::uint64_t FrameHasher::Add(const FrameView& f) {
   const std::uint8_t* body = Body(f, size);
   if (body == nullptr || (!text && f.palette == nullptr) || (text && (f.columns <= 0 || f.rows <= 0))) {
     marks_.clear();
+    changes_ = ChangeTracker{};  // the next frame is compared whole
     last_.Take(f);
     return FrameHash(f);
   }
