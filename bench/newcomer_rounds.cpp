@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,5 +139,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: newcomer_rounds DATA_DIR [STARTS]\n");
     return 2;
   }
-  return vostek::Run(argv[1], argc > 2 ? std::atoi(argv[2]) : 5);
+  try {
+    return vostek::Run(argv[1], argc > 2 ? std::atoi(argv[2]) : 5);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "newcomer_rounds: %s\n", e.what());
+    return 1;
+  }
 }

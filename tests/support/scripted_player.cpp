@@ -2,6 +2,7 @@
 #include "tests/support/scripted_player.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "tests/support/round_rules.h"
 #include "tests/support/ticks.h"
@@ -50,7 +51,7 @@ int Points(int position, std::int16_t kind) {
 }  // namespace
 
 ScriptedPlayer::ScriptedPlayer(ScriptedHost& host, const RoundState& state, ScriptedPlayerOptions options)
-    : host_(host), state_(state), options_(options) {
+    : host_(host), state_(state), options_(std::move(options)) {
   host_.SetAgent([this](std::int64_t now) { Act(now); });
 }
 
