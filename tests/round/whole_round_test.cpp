@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/fatal_error.h"
@@ -79,7 +78,7 @@ class WholeRoundTest : public ::testing::Test {
 
   RoundOutcome PlayOne(const ScriptedPlayerOptions& options, bool junk = false) {
     Run run(folder.Path());
-    ScriptedPlayer player(run.host, run.state, std::move(options));
+    ScriptedPlayer player(run.host, run.state, options);
     if (junk) ScheduleJunk(run.host, 5000000, 170000000);
     PlayRound(run.platform, run.store, gun, run.state);
     return run.Outcome();
