@@ -57,7 +57,11 @@ async function main() {
   try {
     // The page knows its hall, and sharing starts off.
     // A desktop run that scored 91 (the stored run "catch", named Fanget) is in the hall first.
-    const stored = await fetch(hall.url + '/api/runs', { method: 'POST', body: fs.readFileSync(path.join(replays, 'catch.vrec')) });
+    const stored = await fetch(hall.url + '/api/runs', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/vnd.vostek.run' },
+      body: fs.readFileSync(path.join(replays, 'catch.vrec')),
+    });
     assert.strictEqual(stored.status, 201, await stored.text());
     let { page, keys } = await openPage(browser, hall.url + '/index.html', DESK);
     await watchTyping(page);
