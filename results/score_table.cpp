@@ -20,7 +20,6 @@ namespace vostek {
 namespace {
 
 constexpr std::size_t kColumns = kLineLength;
-constexpr std::size_t kValueCount = kTableLines * kColumns;  // 430
 constexpr std::size_t kFileBytes = kScoreFileBytes;
 
 using FileBytes = ScoreFileBytes;
