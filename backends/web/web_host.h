@@ -46,7 +46,7 @@ class WebHost : public Host {
   // Tells the page, which then brings up a phone's own keyboard.
   void SetTextEntry(bool on) override;
   // Hands the help card, the paused mark and the Enter cue to the page's
-  // script (window.vostekOverlay, web/help.js), which shows them over the canvas.
+  // script (web/help.js), which shows them over the canvas.
   void ShowOverlay(const HostOverlay& overlay) override;
 
  private:

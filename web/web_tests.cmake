@@ -1,0 +1,1 @@
+# The web page's tests (filled below).
