@@ -36,7 +36,7 @@ MergedScoreFile MergeScoreFiles(std::span<const std::uint8_t> ours, std::span<co
   MergedScoreFile merged;
   if (theirs.size() < kScoreFileBytes) return merged;
   if (ours.size() < kScoreFileBytes) {
-    merged.changed = !std::ranges::equal(ours, theirs);
+    merged.changed = !std::equal(ours.begin(), ours.end(), theirs.begin(), theirs.end());
     if (merged.changed) merged.bytes.assign(theirs.begin(), theirs.end());
     return merged;
   }
@@ -48,7 +48,7 @@ MergedScoreFile MergeScoreFiles(std::span<const std::uint8_t> ours, std::span<co
   merged.changed = true;
   merged.bytes.assign(ours.begin(), ours.end());
   const ScoreFileBytes head = EncodeScoreTable(table);
-  std::ranges::copy(head, merged.bytes.begin());
+  std::copy(head.begin(), head.end(), merged.bytes.begin());
   return merged;
 }
 
