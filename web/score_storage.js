@@ -5,9 +5,9 @@
 //  - a store that fails (IndexedDB refused, its quota exceeded) keeps that copy
 //    and says so on the page, in words; where no copy can be kept either, the
 //    page says that the new lines will be lost;
-//  - the table stored meanwhile by another tab of the site is merged in first,
-//    by the game's own rule for a new line (the program's merge), so two tabs
-//    never drop each other's lines.
+//  - the table stored meanwhile by another tab of the site, and a quick copy
+//    that another tab left, are merged in first, by the game's own rule for a
+//    new line (the program's merge), so two tabs never drop each other's lines.
 
 const GAME_DB = '/game';  // IDBFS's database of the game folder, and its store
 const FILE_STORE = 'FILE_DATA';
@@ -75,8 +75,13 @@ export function createScoreStorage({ files, storage, locks, notice, merge }) {
     exclusively((release) => {
       const finish = () => { release(); done(); };
       files.stored((theirs) => {
+        // The quick copy may be another tab's, left as it went away or when its
+        // store failed: it goes in too, before the store drops it.
         const ours = files.read();
-        const merged = ours ? (theirs ? merge(ours, theirs) : ours) : null;
+        const kept = copyKept();
+        let merged = ours;
+        if (merged && theirs) merged = merge(merged, theirs);
+        if (merged && kept) merged = merge(merged, kept);
         if (merged && merged !== ours) files.write(merged);
         const copied = merged ? keepCopy(merged) : true;
         files.syncOut((error) => {
