@@ -10,7 +10,9 @@ export const hooks = {
   puts: 0,            // rectangles put on the canvas
   wakes: 0,           // sleeps that waited
   typing: false,      // the game reads a typed line
-  hallAnswer: null,   // the hall's answer to the run sent, or { error }
+  waitingForEnter: false,  // the game waits for Enter (after a catch, after the bonus)
+  helpTexts: null,    // the program's texts of the help card, the paused mark, the cue
+  hallAnswer: null,   // the hall's answer to the run sent, or what came instead
   watchResult: null,  // 'ended', 'stopped', or why a watched run did not replay
   input: null,        // the keys (keys.js)
   pause: null,        // the hold (pause.js)

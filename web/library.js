@@ -112,6 +112,11 @@ mergeInto(LibraryManager.library, {
     Module['vostek'].overlay(card !== 0, paused !== 0, cue !== 0);
   },
 
+  // Whether the game waits for Enter (after a catch, after the bonus).
+  vostek_waiting_for_enter: function(on) {
+    Module['vostek'].waitingForEnter(on !== 0);
+  },
+
   // The browser's language (navigator.language) into `out`.
   vostek_browser_language: function(out, size) {
     stringToUTF8(Module['vostek'].language(), out, size);

@@ -58,8 +58,12 @@ export function createProgramLink({ window, hooks, input, pause, screen, console
       hooks.typing = on;
       textEntry(on);
     },
+    waitingForEnter(on) { hooks.waitingForEnter = on; },
     language: () => String(window.navigator.language || ''),
-    helpTexts: (texts) => help.setTexts(texts),
+    helpTexts(texts) {
+      hooks.helpTexts = texts;
+      help.setTexts(texts);
+    },
     overlay: (card, paused, cue) => help.overlay(card, paused, cue),
     runRecorded: (bytes) => hall.runRecorded(bytes),
     watchEnded: (refusal, stopped) => hall.watchEnded(refusal, stopped),

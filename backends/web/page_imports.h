@@ -29,6 +29,8 @@ double vostek_local_time(int* parts);
 // Stores the game folder in the browser's storage and waits for it (an Asyncify import).
 void vostek_sync_files();
 void vostek_overlay(int card, int paused, int cue);
+// Tells the page whether the game waits for Enter.
+void vostek_waiting_for_enter(int on);
 
 // The web program's.
 void vostek_browser_language(char* out, int size);

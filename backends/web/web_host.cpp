@@ -103,4 +103,6 @@ void WebHost::FilesChanged() { vostek_sync_files(); }
 
 void WebHost::SetTextEntry(bool on) { vostek_text_entry(on ? 1 : 0); }
 
+void WebHost::SetWaitingForEnter(bool on) { vostek_waiting_for_enter(on ? 1 : 0); }
+
 }  // namespace vostek

@@ -8,7 +8,7 @@ import globals from 'globals';
 
 const plain = {
   'no-var': 'error',
-  'prefer-const': 'error',
+  'prefer-const': ['error', { destructuring: 'all' }],
   eqeqeq: ['error', 'always'],
   'no-unused-vars': ['error', { caughtErrors: 'none' }],
 };
