@@ -18,4 +18,5 @@ export const hooks = {
   pause: null,        // the hold (pause.js)
   pads: null,         // { polled(), listened() } (gamepad.js)
   screen: null,       // the canvas's one 2D context
+  registration: null, // the promise of the offline copy's worker registration, once asked for
 };

@@ -170,7 +170,7 @@ function storageRefused(error) {
 if (location.pathname.endsWith('/')) history.replaceState(history.state, '', 'index.html' + location.search + location.hash);
 if ('serviceWorker' in navigator && window.isSecureContext) {
   window.addEventListener('load', () => {
-    navigator.serviceWorker.register('sw.js', { scope: 'index.html' })
+    hooks.registration = navigator.serviceWorker.register('sw.js', { scope: 'index.html' })
       .catch((e) => console.warn('Vostek: no offline copy:', e.message));
   });
 }

@@ -197,31 +197,31 @@ export function gameFolderFiles(module) {
 // Before the program has loaded: whether the game will find a score file, kept
 // in IndexedDB or as a quick copy. The database is opened only where it
 // exists, at the version it has, so that nothing is made here. Rejects where
-// the browser refuses its storage or cannot list its databases.
-export function scoreFileKept(window) {
+// the browser refuses its storage (however it refuses) or cannot list its
+// databases.
+export async function scoreFileKept(window) {
   const storage = localStorageOf(window)();
   try {
     const saved = storage ? storage.getItem(RESCUE_KEY) : null;
-    if (saved !== null && atob(saved) !== null) return Promise.resolve(true);
+    if (saved !== null && atob(saved) !== null) return true;
   } catch { /* no copy readable */ }
   const idb = window.indexedDB;
-  if (!idb || !idb.databases) return Promise.reject(new Error('no database list'));
-  return idb.databases().then((databases) => {
-    if (!databases.some((d) => d.name === GAME_DB)) return false;
-    return new Promise((resolve, reject) => {
-      const open = idb.open(GAME_DB);
-      open.onerror = () => reject(open.error);
-      open.onsuccess = () => {
-        const db = open.result;
-        try {
-          const count = db.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE).count(SCORE_FILE);
-          count.onsuccess = () => { db.close(); resolve(count.result > 0); };
-          count.onerror = () => { db.close(); reject(count.error); };
-        } catch {
-          db.close();
-          resolve(false);  // no store yet: nothing kept
-        }
-      };
-    });
+  if (!idb || !idb.databases) throw new Error('no database list');
+  const databases = await idb.databases();
+  if (!databases.some((d) => d.name === GAME_DB)) return false;
+  return new Promise((resolve, reject) => {
+    const open = idb.open(GAME_DB);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      try {
+        const count = db.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE).count(SCORE_FILE);
+        count.onsuccess = () => { db.close(); resolve(count.result > 0); };
+        count.onerror = () => { db.close(); reject(count.error); };
+      } catch {
+        db.close();
+        resolve(false);  // no store yet: nothing kept
+      }
+    };
   });
 }

@@ -2,8 +2,9 @@
 """Serves a built site folder (build/web/site) on 127.0.0.1 only, as ./play.sh
 --web does and as the browser tests and benchmarks do: the same script for all.
 Port 0 takes any free port. The line "serving on URL" says where, once the
-server listens; every answer asks the browser to check again before it reuses
-a copy, so that a new build is seen at once.
+server listens. Nothing it serves is kept by the browser's cache, and no
+request is answered "not modified": a build written within the second of the
+one before is seen at once (the offline copy is the service worker's).
 Usage: serve_site.py [--port PORT] [--log] SITE_DIR"""
 import argparse
 import functools
@@ -31,8 +32,14 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         self.log = log
         super().__init__(*args, **kwargs)
 
+    def send_head(self):
+        # The file's time counts whole seconds: a date to compare with could
+        # take a new file for the old one.
+        del self.headers["If-Modified-Since"]
+        return super().send_head()
+
     def end_headers(self):
-        self.send_header("Cache-Control", "no-cache")
+        self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
     def log_message(self, format, *args):  # noqa: A002 - the base class's name

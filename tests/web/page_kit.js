@@ -157,3 +157,22 @@ module.exports = {
   playUntilResults, typing, waitForName, enterName, seedLine, SEEDED_LINES, encodeTable, decodeTable, text, names,
   shown, scoreFile, gameFiles, storeScoreFile, seedTable, tableLine,
 };
+
+// Until the offline copy's worker of the page is active (its statechange), the
+// whole site in its cache; gives the site's cache names.
+async function offlineCopy(page) {
+  await waitFor('the page to ask for its offline copy', 60000, () => hooks(page, (h) => !!h.registration));
+  return hooks(page, async (h) => {
+    const registration = await h.registration;
+    if (!registration) throw new Error('no offline copy was registered');
+    const worker = registration.installing || registration.waiting;
+    if (!registration.active || worker) {
+      await new Promise((resolve, reject) => worker.addEventListener('statechange', () => {
+        if (worker.state === 'activated') resolve();
+        if (worker.state === 'redundant') reject(new Error('the offline copy could not be made'));
+      }));
+    }
+    return (await caches.keys()).filter((k) => k.startsWith('vostek-'));
+  });
+}
+module.exports.offlineCopy = offlineCopy;
