@@ -118,6 +118,10 @@ async function runCase(cases) {
   } catch (e) {
     failed = true;
     console.error('FAIL:', e.stack || e.message);
+    // What every page showed then, for the one who reads the failure.
+    for (const [i, page] of (t.browser ? await t.browser.pages().catch(() => []) : []).entries()) {
+      await t.shot(page, `failed_${i + 1}.png`).catch(() => {});
+    }
   } finally {
     for (const stop of stops.reverse()) await Promise.resolve().then(stop).catch(() => {});
   }
