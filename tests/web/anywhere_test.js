@@ -85,7 +85,7 @@ async function touchGame({ browser, url, shot }) {
   await hooks(page, (h) => {
     const g = h.screen;
     const put = g.putImageData.bind(g);
-    const gun = () => g.getImageData(130, 160, 40, 40).data.join(',');
+    const gun = () => g.getImageData(120, 150, 80, 50).data.join(',');  // where the gun turns
     let last = gun();
     window.gunSteps = [];
     g.putImageData = (...args) => {

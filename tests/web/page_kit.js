@@ -35,14 +35,23 @@ async function litShare(page, x, y, w, h) {
   return lit / (w * h);
 }
 // Until the round's scene is up (the status line's bright letters, the ground)
-// and its frames run.
+// and its frames run: the scene seen after three more presents. The title's
+// picture alone may look like it, but it presents nothing while it waits, and
+// the loading screen between them does not.
 async function waitForRound(page) {
-  await waitFor('the round', 60000, async () =>
-    (await canvasSummary(page)).colours >= 32 &&
+  const scene = async () => (await canvasSummary(page)).colours >= 32 &&
     (await canvasRegion(page, 40, 0, 128, 8)).bytes.some((b, i) => i % 4 !== 3 && b > 150) &&
-    (await litShare(page, 0, 180, 320, 20)) > 0.5);
-  const presents = await hooks(page, (h) => h.presents);
-  await waitFor('the round\'s frames', 60000, () => hooks(page, (h, p) => h.presents >= p + 3, presents));
+    (await litShare(page, 0, 180, 320, 20)) > 0.5;
+  let since = null;
+  await waitFor('the round', 60000, async () => {
+    const presents = await hooks(page, (h) => h.presents);
+    if (!(await scene())) {
+      since = null;
+      return false;
+    }
+    if (since === null) since = presents;
+    return presents >= since + 3;
+  });
 }
 // Until what `read` gives differs from `before`; gives the new value.
 async function changed(what, read, before) {
