@@ -15,9 +15,9 @@
 #include "backends/recording/recording.h"
 #include "backends/web/page_imports.h"
 #include "backends/web/web_host.h"
-#include "program/recorded_run.h"
 #include "platform/data_files.h"
 #include "platform/plain_file.h"
+#include "program/recorded_run.h"
 #include "results/score_table.h"
 #include "web/help_texts.h"
 
