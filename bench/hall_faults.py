@@ -26,7 +26,7 @@ which = sys.argv[2:] or ["kill", "pg", "full"]
 hall_bin = os.path.join(build, "hall", "vostek-hall")
 data = os.path.join(build, "game")
 count = 1000
-runs_dir = os.path.join(build, "bench", f"hall-runs-{count}")
+runs_dir = os.path.join(build, "bench", f"hall-plays-{count}")
 if not os.path.exists(os.path.join(runs_dir, f"run-{count - 1}.vrec")):
     os.makedirs(runs_dir, exist_ok=True)
     subprocess.run([os.path.join(build, "tests", "hall", "hall_runs"), "many", data, runs_dir, str(count)], check=True)
@@ -44,7 +44,7 @@ def post(url, body):
     host, port = url.split("//")[1].split(":")
     try:
         c = http.client.HTTPConnection(host, int(port), timeout=30)
-        c.request("POST", "/api/runs", body)
+        c.request("POST", "/api/runs", body, {"Content-Type": "application/vnd.vostek.run"})
         r = c.getresponse()
         answer = r.read()
         c.close()

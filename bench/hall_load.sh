@@ -18,7 +18,7 @@ cores=${3:-0-3}
 db=${4:-sqlite}
 full=${5:-}
 cmake --build "$build" --target vostek-hall hall_runs -j 4 >/dev/null
-runs=$build/bench/hall-runs-$count${full:+-full}
+runs=$build/bench/hall-plays-$count${full:+-full}
 if [[ ! -f $runs/run-$((count - 1)).vrec ]]; then
   echo "Playing $count runs on the scripted backend (once)..."
   rm -rf "$runs" && mkdir -p "$runs"

@@ -22,7 +22,7 @@ def worker(k):
     for i in range(k, count, connections):
         started = time.perf_counter()
         try:
-            conn.request("POST", "/api/runs", bodies[i], {"Content-Type": "application/octet-stream"})
+            conn.request("POST", "/api/runs", bodies[i], {"Content-Type": "application/vnd.vostek.run"})
             r = conn.getresponse()
             r.read()
             status = r.status

@@ -11,7 +11,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/window_bench.sh"
 screen=${3:-1280x1024}
 mode=${4:-window}
-tools=(xvfb-run xdotool xwininfo)
+tools=(xdotool xwininfo)
 [[ $mode == full ]] && tools+=(openbox)
 run_under_xvfb "${screen}x24" "${tools[@]}" -- "$@"
 bench_folder "$1"

@@ -5,7 +5,7 @@
 # Usage: bench/record_round.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/window_bench.sh"
-run_under_xvfb 1280x1024x24 xvfb-run xdotool -- "$@"
+run_under_xvfb 1280x1024x24 xdotool -- "$@"
 bench_folder "$1"
 seconds=${2:-180}
 

@@ -62,7 +62,6 @@ class Game {
 
   Display& GetDisplay() { return display_; }
   Machine& GetMachine() { return machine_; }
-  Platform& GetPlatform() { return platform_; }
   GameTables& Tables() { return *tables_; }
   // Called after every round's play, before its results (a replay's summary).
   void OnRoundEnd(std::function<void(const RoundState&)> observer) { roundEnd_ = std::move(observer); }

@@ -1,6 +1,6 @@
 // vostek-hall: the shared table of the ten best, fed only by runs it replays
 // itself. "vostek-hall [OPTIONS]" serves; "vostek-hall hide ID --db URL" hides a
-// run's places, working on the database directly.
+// run, its places and its plays, working on the database directly.
 
 #include <algorithm>
 #include <cstdio>
@@ -16,17 +16,21 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: vostek-hall [OPTIONS]          serve the hall\n"
-    "       vostek-hall hide ID [--db URL]  hide a run's places\n"
+    "       vostek-hall hide ID [--db URL]  hide a run, its places and its plays\n"
     "Options:\n"
     "  --listen HOST:PORT   where to listen (127.0.0.1:8000; port 0: any free one)\n"
     "  --db URL             sqlite:PATH (sqlite:vostek-hall.db) or postgresql://...\n"
     "  --data DIR           the game's data files (.)\n"
     "  --site DIR           also serve the web game's site from DIR\n"
-    "  --threads N          requests served at once (32)\n"
+    "  --threads N          I/O threads, each serving many connections (4)\n"
     "  --replays N          replays at once (the number of processors)\n"
+    "  --queue N            runs waiting for their replay, an eighth of them from one address (256)\n"
     "  --rate N             submissions a second per client address, 0 for no limit (1)\n"
     "  --burst N            submissions an address may make at once (30)\n"
-    "  --timeout SECONDS    for each read of a request (5)\n"
+    "  --timeout SECONDS    for a request from its first byte to the end of its body (10)\n"
+    "  --connections N      connections at once (4096)\n"
+    "  --per-address N      connections at once from one client address (64)\n"
+    "  --keep-unplaced SECONDS  how long the recording of a run without a place is kept (3600)\n"
     "  --scratch DIR        where the replays get their folders (the temporary folder)\n";
 
 bool Number(std::string_view text, double& out) {
@@ -45,7 +49,6 @@ int Wrong(const std::string& why) {
 
 int main(int argc, char** argv) {
   vostek::hall::HallSettings s;
-  s.replays = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
   std::string hide;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -73,24 +76,38 @@ int main(int argc, char** argv) {
     } else if (arg == "--data") {
       s.data = value;
     } else if (arg == "--site") {
-      s.site = value;
+      s.rules.site = value;
     } else if (arg == "--scratch") {
       s.scratch = value;
     } else if (arg == "--threads") {
-      if (!Number(value, n) || n < 1 || n > 256) return Wrong("--threads takes 1 to 256");
-      s.threads = static_cast<int>(n);
+      if (!Number(value, n) || n < 1 || n > 64) return Wrong("--threads takes 1 to 64");
+      s.http.ioThreads = static_cast<int>(n);
+    } else if (arg == "--queue") {
+      if (!Number(value, n) || n < 1 || n > 65536) return Wrong("--queue takes 1 to 65536");
+      s.rules.queuedReplays = static_cast<std::size_t>(n);
+    } else if (arg == "--connections") {
+      if (!Number(value, n) || n < 1 || n > 1000000) return Wrong("--connections takes 1 to 1000000");
+      s.http.connections = static_cast<int>(n);
+    } else if (arg == "--per-address") {
+      if (!Number(value, n) || n < 1 || n > 1000000) return Wrong("--per-address takes 1 to 1000000");
+      s.http.perAddress = static_cast<int>(n);
+    } else if (arg == "--keep-unplaced") {
+      if (!Number(value, n) || n > 1e9) return Wrong("--keep-unplaced takes a number of seconds");
+      s.rules.keepUnplaced = std::chrono::seconds(static_cast<long long>(n));
     } else if (arg == "--replays") {
       if (!Number(value, n) || n < 1 || n > 256) return Wrong("--replays takes 1 to 256");
-      s.replays = static_cast<int>(n);
+      s.rules.replays = static_cast<int>(n);
     } else if (arg == "--rate") {
       if (!Number(value, n)) return Wrong("--rate takes a number");
-      s.ratePerSecond = n;
+      s.rules.ratePerSecond = n;
     } else if (arg == "--burst") {
       if (!Number(value, n) || n < 1) return Wrong("--burst takes a number from 1");
-      s.rateBurst = n;
+      s.rules.rateBurst = n;
     } else if (arg == "--timeout") {
       if (!Number(value, n) || n < 1 || n > 600) return Wrong("--timeout takes 1 to 600 seconds");
-      s.readTimeoutSeconds = static_cast<int>(n);
+      s.http.requestTime = std::chrono::milliseconds(static_cast<long long>(n * 1000));
+      // A kept connection waits for its next request no longer than a request may take.
+      s.http.idleTime = std::min(s.http.idleTime, s.http.requestTime);
     } else {
       return Wrong("unknown option " + std::string(arg));
     }

@@ -108,13 +108,12 @@ std::string TablePage(const std::vector<HallPlace>& table, bool withGame) {
   return out + "</table>\n<p><a href=\"/api/table.hig\">vut.HIG</a></p>\n</body></html>\n";
 }
 
-std::vector<RunPlace> PlacesOf(const std::vector<HallPlace>& table, const std::string& runId,
-                               const std::vector<int>& rounds) {
+std::vector<RunPlace> PlacesOf(const std::vector<HallPlace>& table, const std::vector<HeldRound>& rounds) {
   std::vector<RunPlace> out;
-  for (const int round : rounds) {
-    RunPlace p{round, 0};
+  for (const HeldRound& r : rounds) {
+    RunPlace p{r.round, 0};
     for (const HallPlace& place : table)
-      if (place.result.runId == runId && place.result.round == round) p.place = place.place;
+      if (place.result.runId == r.runId && place.result.round == r.heldRound) p.place = place.place;
     out.push_back(p);
   }
   return out;
@@ -126,7 +125,9 @@ std::string PlacesJson(const std::string& runId, bool added, const std::vector<R
     if (i > 0) out += ',';
     out += "{\"round\":" + std::to_string(places[i].round) + ",\"place\":" + std::to_string(places[i].place) + "}";
   }
-  return out + "]}\n";
+  out += "]";
+  if (!added) out += ",\"message\":\"already in the hall\"";
+  return out + "}\n";
 }
 
 }  // namespace vostek::hall

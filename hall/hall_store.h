@@ -3,11 +3,13 @@
 // PostgreSQL. The hall process keeps nothing of its own, so several processes
 // may serve one PostgreSQL database. Every method commits before it returns.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hall/hall_table.h"
@@ -19,28 +21,65 @@ struct StoreUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A result of a run, before it is stored.
+// A result of a run, before it is stored: its round, its line and its play
+// (the digest of what that round played, the run's identity).
 struct NewResult {
   int round = 0;
   std::string line;
+  std::string play;
+};
+
+// The stored result that holds a play.
+struct PlayHolder {
+  std::string runId;
+  int round = 0;
+};
+
+struct AddedRun {
+  bool stored = false;  // the run was new: it and the results whose plays were new are stored
+  // For each result given, in order: the result that holds its play now (this
+  // run's own for those stored now, another's for a play that was there).
+  std::vector<PlayHolder> holders;
 };
 
 class HallStore {
  public:
   virtual ~HallStore() = default;
-  // Stores the run and its results in one transaction. False when a run with
-  // this id was there already (then nothing changes).
-  virtual bool AddRun(const std::string& id, const std::vector<std::uint8_t>& recording,
-                      const std::vector<NewResult>& results) = 0;
+  // In one transaction: the results whose plays are not in the hall yet (hidden
+  // ones count as there) are stored with the run. A run none of whose plays
+  // are new is not stored (unless it has no results at all), nor a run with
+  // this id that is there already.
+  virtual AddedRun AddRun(const std::string& id, const std::vector<std::uint8_t>& recording,
+                          const std::vector<NewResult>& results) = 0;
   virtual bool HasRun(const std::string& id) = 0;
-  // The recording of a run that is not hidden.
-  virtual std::optional<std::vector<std::uint8_t>> Recording(const std::string& id) = 0;
+  // The recording of a run, while it is kept; `hiddenToo` also of a hidden run.
+  virtual std::optional<std::vector<std::uint8_t>> Recording(const std::string& id, bool hiddenToo = false) = 0;
   // The results that can hold a place: the `count` best by score, earlier first
   // among equals, none hidden.
   virtual std::vector<HallResult> Best(int count) = 0;
   // Hides a run and its results; false when there is no such run.
   virtual bool Hide(const std::string& id) = 0;
+
+  // Marks runs as holding a place: their recordings are kept for good.
+  virtual void Keep(const std::vector<std::string>& ids) = 0;
+  // Drops the recordings of the runs never kept that came more than `age` ago,
+  // and the oldest of them beyond `bytes` in all. Their plays stay known.
+  virtual void DropUnkept(std::chrono::seconds age, std::uint64_t bytes) = 0;
+
+  // Runs stored before plays were known, earliest first, at most `count`.
+  virtual std::vector<std::string> RunsWithoutPlays(int count) = 0;
+  // The plays of a run stored before (round, play); a play that another result
+  // holds already makes this one a copy, hidden. Rounds not given get no play.
+  virtual void SetPlays(const std::string& id, const std::vector<std::pair<int, std::string>>& plays) = 0;
 };
+
+// The first result before `i` with the play of result `i`, or `i` (a run has
+// each play once; this guards the store's own index).
+inline std::size_t SamePlayBefore(const std::vector<NewResult>& results, std::size_t i) {
+  for (std::size_t k = 0; k < i; ++k)
+    if (results[k].play == results[i].play) return k;
+  return i;
+}
 
 // Opens the store `url` names: "sqlite:PATH" (the file made on first use) or
 // "postgresql://..." / "postgres://...". Brings its tables to the newest

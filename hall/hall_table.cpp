@@ -23,13 +23,13 @@ std::vector<HallPlace> BuildHallTable(std::vector<HallResult> results) {
   HighScoreTable table{};
   for (int row = 1; row <= kTableLines; ++row) table[static_cast<std::size_t>(row)] = std::string(kLineLength, '\0');
   // Which result each row holds; -1 for a row no result has reached.
-  std::array<int, 12> holder{};
+  std::array<int, kTableLines + 2> holder{};
   holder.fill(-1);
   for (std::size_t i = 0; i < results.size(); ++i) {
     const int place = FindTablePlace(table, LineScore(results[i].line));
     if (place == 0) continue;
     InsertTableLine(table, place, results[i].line);
-    for (int k = 11; k > place; --k) holder[static_cast<std::size_t>(k)] = holder[static_cast<std::size_t>(k - 1)];
+    ShiftTableRows(holder, place);
     holder[static_cast<std::size_t>(place)] = static_cast<int>(i);
   }
   std::vector<HallPlace> places;
@@ -56,6 +56,33 @@ LineParts SplitLine(std::string_view line) {
   parts.rate = Trimmed(line.substr(kLineRateStart, kLineRateLength));
   parts.score = LineScore(line);
   return parts;
+}
+
+}  // namespace vostek::hall
+
+namespace vostek::hall {
+
+bool LineDateIsPlausible(std::string_view line, std::chrono::sys_days today) {
+  using namespace std::chrono;
+  if (line.size() < kLineDateStart + kLineDateLength) return false;
+  const std::string_view date = line.substr(kLineDateStart, kLineDateLength);
+  int parts[3] = {0, 0, 0};
+  for (std::size_t i = 0, part = 0; i < date.size(); ++i) {
+    const char c = date[i];
+    if (i == 2 || i == 5) {
+      if (c != '-') return false;
+      ++part;
+    } else if (c >= '0' && c <= '9') {
+      parts[part] = parts[part] * 10 + (c - '0');
+    } else {
+      return false;
+    }
+  }
+  const year_month_day day{year{parts[2]}, month{static_cast<unsigned>(parts[1])},
+                           std::chrono::day{static_cast<unsigned>(parts[0])}};
+  if (!day.ok()) return false;
+  const sys_days when{day};
+  return when >= sys_days{year{1980} / January / 1} && when <= today + days{1};
 }
 
 }  // namespace vostek::hall

@@ -4,6 +4,7 @@
 // accepted them, by the game's own rules (equal scores go below). Also the parts
 // of a table line for showing, and the table as a score file.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ struct LineParts {
   std::int16_t score = 0;
 };
 LineParts SplitLine(std::string_view line);
+
+// True when the line's date (dd-mm-yyyy at kLineDateStart) is a real day from
+// 01-01-1980 to the day after `today` (a clock a little ahead is no fraud).
+bool LineDateIsPlausible(std::string_view line, std::chrono::sys_days today);
 
 // A line's score for ordering, as the game reads it.
 inline std::int16_t ResultScore(std::string_view line) { return LineScore(line); }

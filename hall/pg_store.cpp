@@ -10,7 +10,7 @@ namespace vostek::hall {
 
 namespace {
 
-constexpr std::array<const char*, 1> kMigrations = {
+constexpr std::array<const char*, 2> kMigrations = {
     R"(CREATE TABLE runs (
          id TEXT PRIMARY KEY,
          recording BYTEA NOT NULL,
@@ -25,6 +25,19 @@ constexpr std::array<const char*, 1> kMigrations = {
          hidden BOOLEAN NOT NULL DEFAULT false,
          UNIQUE (run_id, round));
        CREATE INDEX results_best ON results (score DESC, seq) WHERE NOT hidden;)",
+    // As the SQLite store's second step: each play once, recordings of runs
+    // that never held a place dropped after a while.
+    R"(ALTER TABLE results ADD COLUMN play TEXT;
+       ALTER TABLE runs ADD COLUMN kept BOOLEAN NOT NULL DEFAULT false,
+                        ADD COLUMN size BIGINT NOT NULL DEFAULT 0;
+       UPDATE runs SET size = length(recording),
+                       kept = EXISTS (SELECT 1 FROM results WHERE results.run_id = runs.id);
+       CREATE TABLE plays (
+         play TEXT PRIMARY KEY,
+         run_id TEXT NOT NULL REFERENCES runs (id),
+         round INTEGER NOT NULL);
+       CREATE INDEX runs_unkept ON runs (received) WHERE NOT kept AND size > 0;
+       CREATE INDEX results_unplayed ON results (seq) WHERE play IS NULL;)",
 };
 
 // Any number, the same in every hall process: migrations run one at a time.
@@ -52,13 +65,29 @@ void Migrate(pqxx::connection& c) {
 }
 
 void Prepare(pqxx::connection& c) {
-  c.prepare("add_run", "INSERT INTO runs (id, recording) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING");
-  c.prepare("add_result", "INSERT INTO results (run_id, round, line, score) VALUES ($1, $2, $3, $4)");
+  c.prepare("add_run", "INSERT INTO runs (id, recording, size) VALUES ($1, $2, $3) ON CONFLICT (id) DO NOTHING");
+  c.prepare("add_result", "INSERT INTO results (run_id, round, line, score, play) VALUES ($1, $2, $3, $4, $5)");
+  c.prepare("add_play", "INSERT INTO plays (play, run_id, round) VALUES ($1, $2, $3)");
+  c.prepare("add_play_if_new", "INSERT INTO plays (play, run_id, round) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING");
+  c.prepare("find_play", "SELECT run_id, round FROM plays WHERE play = $1");
+  c.prepare("set_play", "UPDATE results SET play = $1 WHERE run_id = $2 AND round = $3");
+  c.prepare("set_copy", "UPDATE results SET play = $1, hidden = true WHERE run_id = $2 AND round = $3");
+  c.prepare("no_play", "UPDATE results SET play = '' WHERE run_id = $1 AND play IS NULL");
+  c.prepare("unplayed", "SELECT run_id FROM results WHERE play IS NULL GROUP BY run_id ORDER BY min(seq) LIMIT $1");
   c.prepare("has_run", "SELECT 1 FROM runs WHERE id = $1");
   c.prepare("recording", "SELECT recording FROM runs WHERE id = $1 AND NOT hidden");
+  c.prepare("any_recording", "SELECT recording FROM runs WHERE id = $1");
   c.prepare("best", "SELECT run_id, round, line, seq FROM results WHERE NOT hidden ORDER BY score DESC, seq LIMIT $1");
   c.prepare("hide_run", "UPDATE runs SET hidden = true WHERE id = $1");
   c.prepare("hide_results", "UPDATE results SET hidden = true WHERE run_id = $1");
+  c.prepare("keep", "UPDATE runs SET kept = true WHERE id = $1");
+  c.prepare("drop_old",
+            "UPDATE runs SET recording = '\\x', size = 0 WHERE NOT kept AND size > 0 AND "
+            "received < now() - make_interval(secs => $1)");
+  c.prepare("drop_beyond",
+            "UPDATE runs SET recording = '\\x', size = 0 WHERE id IN (SELECT id FROM (SELECT id, "
+            "sum(size) OVER (ORDER BY received DESC, id) AS upto FROM runs WHERE NOT kept AND size > 0) AS unkept "
+            "WHERE upto > $1)");
 }
 
 std::string Bytes(const pqxx::field& f) {
@@ -73,19 +102,17 @@ class PostgresStore final : public HallStore {
     Do([](pqxx::connection&) { return 0; });
   }
 
-  bool AddRun(const std::string& id, const std::vector<std::uint8_t>& recording,
-              const std::vector<NewResult>& results) override {
-    return Do([&](pqxx::connection& c) {
-      pqxx::work w(c);
-      const pqxx::binarystring bytes(recording.data(), recording.size());
-      if (w.exec_prepared("add_run", id, bytes).affected_rows() == 0) return false;
-      for (const NewResult& r : results) {
-        const pqxx::binarystring line(r.line.data(), r.line.size());
-        w.exec_prepared("add_result", id, r.round, line, static_cast<int>(ResultScore(r.line)));
+  AddedRun AddRun(const std::string& id, const std::vector<std::uint8_t>& recording,
+                  const std::vector<NewResult>& results) override {
+    // Two halls may store one play at once: the second meets the first's
+    // play in the index and, tried again, finds it there.
+    for (int attempt = 0;; ++attempt) {
+      try {
+        return Do([&](pqxx::connection& c) { return TryAddRun(c, id, recording, results); });
+      } catch (const pqxx::unique_violation&) {
+        if (attempt > 0) throw StoreUnavailable("a play was stored twice at once");
       }
-      w.commit();
-      return true;
-    });
+    }
   }
 
   bool HasRun(const std::string& id) override {
@@ -95,12 +122,13 @@ class PostgresStore final : public HallStore {
     });
   }
 
-  std::optional<std::vector<std::uint8_t>> Recording(const std::string& id) override {
+  std::optional<std::vector<std::uint8_t>> Recording(const std::string& id, bool hiddenToo) override {
     return Do([&](pqxx::connection& c) -> std::optional<std::vector<std::uint8_t>> {
       pqxx::read_transaction w(c);
-      const pqxx::result r = w.exec_prepared("recording", id);
+      const pqxx::result r = w.exec_prepared(hiddenToo ? "any_recording" : "recording", id);
       if (r.empty()) return std::nullopt;
       const std::string bytes = Bytes(r[0][0]);
+      if (bytes.empty()) return std::nullopt;
       return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
     });
   }
@@ -125,7 +153,81 @@ class PostgresStore final : public HallStore {
     });
   }
 
+  void Keep(const std::vector<std::string>& ids) override {
+    Do([&](pqxx::connection& c) {
+      pqxx::work w(c);
+      for (const std::string& id : ids) w.exec_prepared("keep", id);
+      w.commit();
+      return 0;
+    });
+  }
+
+  void DropUnkept(std::chrono::seconds age, std::uint64_t bytes) override {
+    Do([&](pqxx::connection& c) {
+      pqxx::work w(c);
+      w.exec_prepared("drop_old", static_cast<double>(age.count()));
+      w.exec_prepared("drop_beyond", static_cast<std::int64_t>(bytes));
+      w.commit();
+      return 0;
+    });
+  }
+
+  std::vector<std::string> RunsWithoutPlays(int count) override {
+    return Do([&](pqxx::connection& c) {
+      pqxx::read_transaction w(c);
+      std::vector<std::string> out;
+      for (const pqxx::row& row : w.exec_prepared("unplayed", count)) out.push_back(row[0].as<std::string>());
+      return out;
+    });
+  }
+
+  void SetPlays(const std::string& id, const std::vector<std::pair<int, std::string>>& plays) override {
+    Do([&](pqxx::connection& c) {
+      pqxx::work w(c);
+      for (const auto& [round, play] : plays) {
+        const bool first = w.exec_prepared("add_play_if_new", play, id, round).affected_rows() > 0;
+        w.exec_prepared(first ? "set_play" : "set_copy", play, id, round);
+      }
+      w.exec_prepared("no_play", id);
+      w.commit();
+      return 0;
+    });
+  }
+
  private:
+  static AddedRun TryAddRun(pqxx::connection& c, const std::string& id, const std::vector<std::uint8_t>& recording,
+                            const std::vector<NewResult>& results) {
+    pqxx::work w(c);
+    AddedRun out;
+    out.holders.resize(results.size());
+    std::vector<std::size_t> fresh;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const pqxx::result held = w.exec_prepared("find_play", results[i].play);
+      if (!held.empty())
+        out.holders[i] = {held[0][0].as<std::string>(), held[0][1].as<int>()};
+      else if (const std::size_t same = SamePlayBefore(results, i); same < i)
+        out.holders[i] = {id, results[same].round};
+      else
+        fresh.push_back(i);
+    }
+    if (fresh.empty() && !results.empty()) return out;
+    const pqxx::binarystring bytes(recording.data(), recording.size());
+    if (w.exec_prepared("add_run", id, bytes, static_cast<std::int64_t>(recording.size())).affected_rows() == 0) {
+      for (const std::size_t i : fresh) out.holders[i] = {id, results[i].round};
+      return out;
+    }
+    for (const std::size_t i : fresh) {
+      const NewResult& r = results[i];
+      const pqxx::binarystring line(r.line.data(), r.line.size());
+      w.exec_prepared("add_result", id, r.round, line, static_cast<int>(ResultScore(r.line)), r.play);
+      w.exec_prepared("add_play", r.play, id, r.round);
+      out.holders[i] = {id, r.round};
+    }
+    w.commit();
+    out.stored = true;
+    return out;
+  }
+
   template <typename Step>
   auto Do(Step step) -> decltype(step(std::declval<pqxx::connection&>())) {
     for (int attempt = 0;; ++attempt) {
@@ -147,6 +249,8 @@ class PostgresStore final : public HallStore {
       } catch (const pqxx::in_doubt_error& e) {
         c_.reset();
         throw StoreUnavailable(std::string("the database may not have kept the change: ") + e.what());
+      } catch (const pqxx::unique_violation&) {
+        throw;  // AddRun tries again
       } catch (const pqxx::sql_error& e) {
         if (!Transient(e)) throw std::runtime_error(e.what());
         c_.reset();

@@ -13,7 +13,7 @@ namespace vostek::hall {
 namespace {
 
 // The schema, one step per version; a step is never changed once shipped.
-constexpr std::array<const char*, 1> kMigrations = {
+constexpr std::array<const char*, 2> kMigrations = {
     R"(CREATE TABLE runs (
          id TEXT PRIMARY KEY,
          recording BLOB NOT NULL,
@@ -28,6 +28,21 @@ constexpr std::array<const char*, 1> kMigrations = {
          hidden INTEGER NOT NULL DEFAULT 0,
          UNIQUE (run_id, round));
        CREATE INDEX results_best ON results (score DESC, seq) WHERE hidden = 0;)",
+    // Each play once: who holds it; the recordings of runs that never held a
+    // place are dropped after a while (size 0, an empty recording). Runs stored
+    // before are kept when they have results (they may have held a place), and
+    // their plays are found by replaying them (results.play NULL until then).
+    R"(ALTER TABLE results ADD COLUMN play TEXT;
+       ALTER TABLE runs ADD COLUMN kept INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE runs ADD COLUMN size INTEGER NOT NULL DEFAULT 0;
+       UPDATE runs SET size = length(recording),
+                       kept = EXISTS (SELECT 1 FROM results WHERE results.run_id = runs.id);
+       CREATE TABLE plays (
+         play TEXT PRIMARY KEY,
+         run_id TEXT NOT NULL REFERENCES runs (id),
+         round INTEGER NOT NULL);
+       CREATE INDEX runs_unkept ON runs (received) WHERE kept = 0 AND size > 0;
+       CREATE INDEX results_unplayed ON results (seq) WHERE play IS NULL;)",
 };
 
 bool Unavailable(int code) {
@@ -93,6 +108,10 @@ class Statement {
   std::string ColumnBytes(int i) {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(s_, i));
     return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(s_, i))) : std::string();
+  }
+  std::string ColumnText(int i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
+    return text ? std::string(text) : std::string();
   }
   void Reset() { sqlite3_reset(s_); }
 
@@ -187,15 +206,39 @@ class SqliteStore final : public HallStore {
  public:
   explicit SqliteStore(const std::string& path) : c_(path) {}
 
-  bool AddRun(const std::string& id, const std::vector<std::uint8_t>& recording,
-              const std::vector<NewResult>& results) override {
+  AddedRun AddRun(const std::string& id, const std::vector<std::uint8_t>& recording,
+                  const std::vector<NewResult>& results) override {
     Transaction t(begin_, commit_, rollback_);
-    addRun_.Start().Text(id).Blob(recording.data(), recording.size()).Run();
-    if (sqlite3_changes(c_.db) == 0) return false;
-    for (const NewResult& r : results)
-      addResult_.Start().Text(id).Int(r.round).Blob(r.line.data(), r.line.size()).Int(ResultScore(r.line)).Run();
+    AddedRun out;
+    out.holders.resize(results.size());
+    std::vector<std::size_t> fresh;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      if (findPlay_.Start().Text(results[i].play).Step()) {
+        out.holders[i] = {findPlay_.ColumnText(0), static_cast<int>(findPlay_.ColumnInt(1))};
+      } else if (const std::size_t same = SamePlayBefore(results, i); same < i) {
+        out.holders[i] = {id, results[same].round};
+      } else {
+        fresh.push_back(i);
+      }
+      findPlay_.Reset();
+    }
+    if (fresh.empty() && !results.empty()) return out;
+    addRun_.Start().Text(id).Blob(recording.data(), recording.size()).Int(static_cast<std::int64_t>(recording.size()));
+    addRun_.Run();
+    if (sqlite3_changes(c_.db) == 0) {
+      for (const std::size_t i : fresh) out.holders[i] = {id, results[i].round};
+      return out;
+    }
+    for (const std::size_t i : fresh) {
+      const NewResult& r = results[i];
+      addResult_.Start().Text(id).Int(r.round).Blob(r.line.data(), r.line.size()).Int(ResultScore(r.line)).Text(r.play);
+      addResult_.Run();
+      addPlay_.Start().Text(r.play).Text(id).Int(r.round).Run();
+      out.holders[i] = {id, r.round};
+    }
     t.Commit();
-    return true;
+    out.stored = true;
+    return out;
   }
 
   bool HasRun(const std::string& id) override {
@@ -204,13 +247,14 @@ class SqliteStore final : public HallStore {
     return found;
   }
 
-  std::optional<std::vector<std::uint8_t>> Recording(const std::string& id) override {
+  std::optional<std::vector<std::uint8_t>> Recording(const std::string& id, bool hiddenToo) override {
     std::optional<std::vector<std::uint8_t>> found;
-    if (recording_.Start().Text(id).Step()) {
-      const std::string bytes = recording_.ColumnBytes(0);
-      found.emplace(bytes.begin(), bytes.end());
+    Statement& s = hiddenToo ? anyRecording_ : recording_;
+    if (s.Start().Text(id).Step()) {
+      const std::string bytes = s.ColumnBytes(0);
+      if (!bytes.empty()) found.emplace(bytes.begin(), bytes.end());
     }
-    recording_.Reset();
+    s.Reset();
     return found;
   }
 
@@ -234,6 +278,38 @@ class SqliteStore final : public HallStore {
     return found;
   }
 
+  void Keep(const std::vector<std::string>& ids) override {
+    Transaction t(begin_, commit_, rollback_);
+    for (const std::string& id : ids) keep_.Start().Text(id).Run();
+    t.Commit();
+  }
+
+  void DropUnkept(std::chrono::seconds age, std::uint64_t bytes) override {
+    Transaction t(begin_, commit_, rollback_);
+    dropOld_.Start().Text("-" + std::to_string(age.count()) + " seconds").Run();
+    dropBeyond_.Start().Int(static_cast<std::int64_t>(bytes)).Run();
+    t.Commit();
+  }
+
+  std::vector<std::string> RunsWithoutPlays(int count) override {
+    std::vector<std::string> out;
+    unplayed_.Start().Int(count);
+    while (unplayed_.Step()) out.push_back(unplayed_.ColumnText(0));
+    unplayed_.Reset();
+    return out;
+  }
+
+  void SetPlays(const std::string& id, const std::vector<std::pair<int, std::string>>& plays) override {
+    Transaction t(begin_, commit_, rollback_);
+    for (const auto& [round, play] : plays) {
+      addPlayIfNew_.Start().Text(play).Text(id).Int(round).Run();
+      Statement& set = sqlite3_changes(c_.db) > 0 ? setPlay_ : setCopy_;
+      set.Start().Text(play).Text(id).Int(round).Run();
+    }
+    noPlay_.Start().Text(id).Run();
+    t.Commit();
+  }
+
  private:
   // Set up and migrated before the statements are prepared.
   static bool SetUp(Connection& c) {
@@ -250,14 +326,32 @@ class SqliteStore final : public HallStore {
   Statement begin_{c_.db, "BEGIN IMMEDIATE"};
   Statement commit_{c_.db, "COMMIT"};
   Statement rollback_{c_.db, "ROLLBACK"};
-  Statement addRun_{c_.db, "INSERT INTO runs (id, recording) VALUES (?, ?) ON CONFLICT (id) DO NOTHING"};
-  Statement addResult_{c_.db, "INSERT INTO results (run_id, round, line, score) VALUES (?, ?, ?, ?)"};
+  Statement addRun_{c_.db, "INSERT INTO runs (id, recording, size) VALUES (?, ?, ?) ON CONFLICT (id) DO NOTHING"};
+  Statement addResult_{c_.db, "INSERT INTO results (run_id, round, line, score, play) VALUES (?, ?, ?, ?, ?)"};
+  Statement addPlay_{c_.db, "INSERT INTO plays (play, run_id, round) VALUES (?, ?, ?)"};
+  Statement addPlayIfNew_{c_.db, "INSERT INTO plays (play, run_id, round) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"};
+  Statement findPlay_{c_.db, "SELECT run_id, round FROM plays WHERE play = ?"};
+  Statement setPlay_{c_.db, "UPDATE results SET play = ? WHERE run_id = ? AND round = ?"};
+  // A copy of a play stored before plays were known: hidden, its place the first one's.
+  Statement setCopy_{c_.db, "UPDATE results SET play = ?, hidden = 1 WHERE run_id = ? AND round = ?"};
+  Statement noPlay_{c_.db, "UPDATE results SET play = '' WHERE run_id = ? AND play IS NULL"};
+  Statement unplayed_{c_.db, "SELECT run_id FROM results WHERE play IS NULL GROUP BY run_id ORDER BY min(seq) LIMIT ?"};
   Statement hasRun_{c_.db, "SELECT 1 FROM runs WHERE id = ?"};
   Statement recording_{c_.db, "SELECT recording FROM runs WHERE id = ? AND hidden = 0"};
+  Statement anyRecording_{c_.db, "SELECT recording FROM runs WHERE id = ?"};
   Statement best_{c_.db,
                   "SELECT run_id, round, line, seq FROM results WHERE hidden = 0 ORDER BY score DESC, seq LIMIT ?"};
   Statement hideRun_{c_.db, "UPDATE runs SET hidden = 1 WHERE id = ?"};
   Statement hideResults_{c_.db, "UPDATE results SET hidden = 1 WHERE run_id = ?"};
+  Statement keep_{c_.db, "UPDATE runs SET kept = 1 WHERE id = ?"};
+  Statement dropOld_{c_.db,
+                     "UPDATE runs SET recording = X'', size = 0 WHERE kept = 0 AND size > 0 AND "
+                     "received < strftime('%Y-%m-%dT%H:%M:%fZ', 'now', ?)"};
+  // The newest within the bound stay.
+  Statement dropBeyond_{c_.db,
+                        "UPDATE runs SET recording = X'', size = 0 WHERE id IN (SELECT id FROM (SELECT id, "
+                        "sum(size) OVER (ORDER BY received DESC, id) AS upto FROM runs WHERE kept = 0 AND size > 0) "
+                        "WHERE upto > ?)"};
 };
 
 }  // namespace

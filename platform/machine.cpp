@@ -17,7 +17,8 @@ constexpr int kSpinsBeforeIdle = 2;
 }  // namespace
 
 Machine::Machine(Host& host, Display& display) : host_(host), display_(display), clock_(host.LocalNow()) {
-  lastTick_ = static_cast<std::uint16_t>(clock_.Ticks(host_.NowMicros()));
+  lastTicks_ = clock_.Ticks(host_.NowMicros());
+  lastTick_ = static_cast<std::uint16_t>(lastTicks_);
 }
 
 void Machine::Pump() {
@@ -65,7 +66,8 @@ void Machine::PauseUntil(std::int64_t untilMicros) {
 void Machine::NoteProgress(bool progressed) { spins_ = progressed ? 0 : spins_ + 1; }
 
 bool Machine::TickMoved() {
-  const auto tick = static_cast<std::uint16_t>(clock_.Ticks(host_.NowMicros()));
+  const std::uint32_t ticks = clock_.Ticks(host_.NowMicros());
+  const auto tick = static_cast<std::uint16_t>(ticks);
   if (tick == lastTick_) return false;
   // Measured only while the game was waiting for the tick, not while it worked.
   const std::int64_t late = host_.NowMicros() - tickDue_;
@@ -75,6 +77,7 @@ bool Machine::TickMoved() {
     if (late > 2000) timing_.lateOver2ms++;
   }
   lastTick_ = tick;
+  lastTicks_ = ticks;
   tickDue_ = clock_.NextTickMicros(host_.NowMicros());
   return true;
 }
@@ -88,9 +91,12 @@ KeyText Machine::PollKey() {
   if (!keyboard_.Empty()) {
     TickMoved();
     NoteProgress(true);
-    return keyboard_.Take();
+    KeyText key = keyboard_.Take();
+    if (watcher_ != nullptr) watcher_->KeyTaken(key);
+    return key;
   }
   NoteProgress(TickMoved());
+  if (watcher_ != nullptr) watcher_->KeyTaken({});
   return {};
 }
 
@@ -98,6 +104,7 @@ std::uint16_t Machine::ReadTickCount() {
   if (spins_ >= kSpinsBeforeIdle) Idle();
   Pump();
   NoteProgress(TickMoved());
+  if (watcher_ != nullptr) watcher_->ClockReadAt(MachineWatcher::ClockRead::TickCount, lastTicks_);
   return lastTick_;
 }
 
@@ -113,7 +120,13 @@ void Machine::SetFastKeyRepeat(std::span<const std::uint8_t> routine) {
   if (const auto typematic = RecogniseKeyRepeatRoutine(routine)) keyboard_.SetTypematic(*typematic);
 }
 
-float Machine::TimeOfDay() { return TimeOfDayValue(clock_.Reading(host_.NowMicros())); }
+float Machine::TimeOfDay() {
+  const std::int64_t now = host_.NowMicros();
+  const ClockReading reading = clock_.Reading(now);
+  // The same moment read again: the count the reading came from.
+  if (watcher_ != nullptr) watcher_->ClockReadAt(MachineWatcher::ClockRead::TimeOfDay, clock_.Ticks(now));
+  return TimeOfDayValue(reading);
+}
 
 void Machine::SetTimeOfDay(std::string_view text) {
   ClockReading reading;

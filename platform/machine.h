@@ -27,6 +27,21 @@ struct ProgramEnd {
   bool windowClosed = false;
 };
 
+// What the game reads from the machine, told to whoever watches a run from
+// outside (a replay working out what was played). The game cannot see it: the
+// machine answers the same with or without one, and asks its host nothing more.
+class MachineWatcher {
+ public:
+  enum class ClockRead : std::uint8_t { TickCount, TimeOfDay };
+  virtual ~MachineWatcher() = default;
+  // Every PollKey's answer, the empty text included.
+  virtual void KeyTaken(const KeyText& key) = 0;
+  // Every reading of the clock, as the count of ticks since midnight that its
+  // answer comes from (the tick word is its low half, the time of day its
+  // hundredths).
+  virtual void ClockReadAt(ClockRead read, std::uint32_t ticks) = 0;
+};
+
 // How promptly the game saw each new tick (measured at yield points).
 struct TickTiming {
   std::int64_t ticks = 0;
@@ -62,6 +77,8 @@ class Machine {
   void WriteConsole(std::string_view text) { host_.WriteConsole(text); }
   // Tells the host that a typed line is being read (see Host::SetTextEntry).
   void SetTextEntry(bool on) { host_.SetTextEntry(on); }
+  // Tells the host what just happened (see Host::Cue); the game reads nothing back.
+  void Cue(GameCue cue, std::uint8_t kind = 0) { host_.Cue(GameEvent{cue, kind}); }
   Host& GetHost() { return host_; }
   Keyboard& GetKeyboard() { return keyboard_; }
   RandomGenerator& Random() { return random_; }
@@ -69,6 +86,8 @@ class Machine {
   const TickTiming& Timing() const { return timing_; }
   // The tick count the game read last (no yield point).
   std::uint16_t LastTickRead() const { return lastTick_; }
+  // Tells `watcher` (none: nobody) what the game reads from now on.
+  void Watch(MachineWatcher* watcher) { watcher_ = watcher; }
 
  private:
   void Pump();
@@ -83,6 +102,8 @@ class Machine {
   DosClock clock_;
   RandomGenerator random_;
   std::uint16_t lastTick_ = 0;
+  std::uint32_t lastTicks_ = 0;  // the whole count lastTick_ is the low half of
+  MachineWatcher* watcher_ = nullptr;
   int spins_ = 0;
   std::int64_t tickDue_ = 0;
   TickTiming timing_;

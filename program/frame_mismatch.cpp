@@ -3,7 +3,7 @@
 
 #include <system_error>
 
-#include "backends/recording/frame_log.h"
+#include "backends/recording/frame_log_reader.h"
 #ifndef __EMSCRIPTEN__
 #include "backends/pixels/png_writer.h"
 #else

@@ -7,14 +7,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "backends/overlay/coaching_host.h"
 #include "backends/overlay/pausing_host.h"
 #include "backends/sdl/sdl_host.h"
 #include "flow/game_cycle.h"
+#include "platform/fatal_error.h"
+#include "platform/game_folder.h"
 #include "program/hall_share.h"
 #include "program/options.h"
 #include "program/recorded_run.h"
-#include "platform/fatal_error.h"
-#include "platform/game_folder.h"
 #include "results/score_table.h"
 
 namespace {
@@ -58,7 +59,11 @@ int main(int argc, char** argv) {
     pause.pauseOnFocusLoss = o.focusPause;
     // The help card on the first start, where somebody is there to read it.
     pause.helpAtStart = wait && vostek::SdlHost::Watched() && FirstStart(vostek::ThisProcessSurroundings());
-    vostek::PausingHost host(window, pause);
+    // The first rounds' rat cue stands between the pause and the window, so the
+    // pause's marks and the cue are drawn together.
+    vostek::HostSettings settings;
+    vostek::CoachingHost coach(window, settings, nullptr);
+    vostek::PausingHost host(coach, pause);
     if (!o.hall.empty()) {
       // The run is recorded in memory and sent when the game has ended.
       const vostek::RecordedGame run = vostek::RecordGame(host, findFolder, wait);

@@ -17,12 +17,13 @@
 
 #include "backends/recording/frame_log.h"
 #include "backends/recording/replay_host.h"
-#include "program/frame_mismatch.h"
-#include "program/replay_folder.h"
 #include "platform/assets.h"
 #include "platform/data_files.h"
 #include "platform/fatal_error.h"
 #include "platform/plain_file.h"
+#include "program/frame_mismatch.h"
+#include "program/play_identity.h"
+#include "program/replay_folder.h"
 #include "results/score_table.h"
 
 namespace vostek {
@@ -83,6 +84,41 @@ std::uint64_t ScoreHash(const fs::path& file) {
   return bytes ? Fnv1a(*bytes) : 0;
 }
 
+const char* CueName(GameCue cue) {
+  switch (cue) {
+    case GameCue::Shot:
+      return "a shot";
+    case GameCue::Hit:
+      return "a hit";
+    case GameCue::Escape:
+      return "an escape";
+    case GameCue::GroundTargetIn:
+      return "a ground target coming in";
+    case GameCue::Caught:
+      return "a catch";
+    case GameCue::TimeUp:
+      return "the time up";
+    case GameCue::BonusStep:
+      return "a bonus step";
+    case GameCue::Farewell:
+      return "the farewell";
+  }
+  return "a cue";
+}
+
+// The first cue that differs: what the recording holds there, if anything.
+std::string CueMismatchText(const Recording& r, std::size_t cue, std::size_t framesPresented) {
+  std::string text = "cue " + std::to_string(cue + 1) + " after frame " + std::to_string(framesPresented);
+  if (cue < r.cues.size()) {
+    const CueMark& m = r.cues[cue];
+    text += std::string(" differs: the recorded run gave ") + CueName(m.event.cue) + " after frame " +
+            std::to_string(m.frame);
+  } else {
+    text += " is one the recorded run did not give";
+  }
+  return text;
+}
+
 int Refuse(const fs::path& file, const std::string& why) {
   std::fprintf(stderr, "vostek: %s: %s\n", file.string().c_str(), why.c_str());
   return 2;
@@ -135,6 +171,8 @@ void FinishRecording(Recording& r, const RecordingHost& host, int exitCode, cons
   r.scoreHash = ScoreHash(folder / kScoreFileName);
   r.consoleHash = host.ConsoleHash();
   r.frameHashes = host.FrameHashes();
+  r.cues = host.Cues();
+  r.cuesKept = true;
 }
 
 bool WriteRecording(const fs::path& file, const Recording& recording, std::string& error) {
@@ -224,6 +262,7 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
 
   ReplayHost host(r.calls, watch);
   host.CheckFrames(r.frameHashes);
+  if (r.cuesKept) host.CheckCues(r.cues);
   FramePlace place;
   const auto differs = [&](std::size_t frame, bool shown) {
     return refuse("the replay went another way than the recorded run: " +
@@ -231,17 +270,22 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
                   " (a recording of another version?)");
   };
   try {
+    // What each round consumed, watched from its start to its result.
+    PlayIdentity identity;
     // The replay ends with the run: the last screen is not held.
     Game game(host, scratch.Path(), false);
     // The table as each round's play ended, before its results: the line a
     // result entered is the first one that differs after them.
     std::vector<HighScoreTable> before;
-    game.OnRoundStart([&place] {
+    game.OnRoundStart([&] {
       ++place.round;
       place.playing = true;
+      identity.Start(game.GetMachine().Random().state);
+      game.GetMachine().Watch(&identity);
     });
     game.OnRoundEnd([&](const RoundState& s) {
-      out.rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, {}});
+      game.GetMachine().Watch(nullptr);
+      out.rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, {}, identity.Finish()});
       before.push_back(game.Tables().highScoreTable);
       place.playing = false;
     });
@@ -250,6 +294,9 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
     } catch (const FrameMismatch& e) {
       place.tick = game.GetMachine().LastTickRead();
       return differs(e.frame, true);
+    } catch (const CueMismatch& e) {
+      return refuse("the replay went another way than the recorded run: " +
+                    CueMismatchText(r, e.cue, host.FramesPresented()) + " (a recording of another version?)");
     }
     place.tick = game.GetMachine().LastTickRead();
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -268,6 +315,10 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
     return out;
   }
   if (host.Finished() && host.FramesPresented() != r.frameHashes.size()) return differs(host.FramesPresented(), false);
+  if (host.Finished() && r.cuesKept && host.CuesGiven() != r.cues.size()) {
+    return refuse("the replay went another way than the recorded run: " +
+                  CueMismatchText(r, host.CuesGiven(), host.FramesPresented()) + " (a recording of another version?)");
+  }
   out.console = host.Console();
   const char* otherwise = !host.Finished()                               ? "the game ended before the recording"
                           : out.exitCode != r.exitCode                   ? "another exit code"

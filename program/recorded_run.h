@@ -54,6 +54,8 @@ struct ReplayedRound {
   // The line its result put into the table with the name the player entered,
   // 43 characters; empty when it earned no place.
   std::string tableLine;
+  // What was played (PlayIdentity): 64 hexadecimal digits; empty in the web build.
+  std::string play;
 };
 
 // How a recording replayed: refused with the reason, or every round it played

@@ -41,6 +41,7 @@ void ShowFarewell(Platform& platform, const HighScoreTable& table) {
   // Shown at once, then written to the console too, where it stays after the
   // program; the entry point keeps it in the window until a key.
   platform.machine.Present();
+  platform.machine.Cue(GameCue::Farewell);
   platform.machine.WriteConsole(console);
   throw ProgramEnd{0};
 }

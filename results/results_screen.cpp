@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view kNamePrompt = "Indtast navn (maks. 12 karakterer) : ";
 constexpr int kLastRow = kTableLines;
-constexpr int kPushedOutLine = 11;
 
 struct Bonus {
   int points;
@@ -45,6 +44,7 @@ void CountUpBonus(Platform& platform, RoundState& state, const Bonus& bonus) {
     display.PrintInteger(state.score, true);
     display.LocateCursor(3, 21);
     display.PrintText(bonus.text, false);
+    machine.Cue(GameCue::BonusStep);
     while (machine.TicksSince(start) == 0) {
     }
   }
@@ -113,7 +113,7 @@ int FindTablePlace(const HighScoreTable& table, std::int16_t score) {
 
 void InsertTableLine(HighScoreTable& table, int place, std::string line) {
   if (place < 1 || place > kLastRow) return;
-  for (int k = kPushedOutLine; k > place; --k) Row(table, k) = Row(table, k - 1);
+  ShiftTableRows(table, place);
   Row(table, place) = std::move(line);
 }
 

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace vostek {
 
@@ -34,6 +36,16 @@ inline constexpr std::size_t kScoreFileBytes = kTableLines * kLineLength * kScor
 
 // Lines 1 to 10 are the table, line 11 takes the line an insertion pushes out.
 using HighScoreTable = std::array<std::string, 12>;
+
+// An insertion's move of the rows: rows `place` to 10 of a table counted from
+// 1 go one down, row 10 to row 11. InsertTableLine moves the lines with it, and
+// the hall what it keeps beside each line.
+template <typename Rows>
+void ShiftTableRows(Rows& rows, int place) {
+  static_assert(std::tuple_size_v<Rows> == kTableLines + 2);
+  for (int k = kTableLines + 1; k > place; --k)
+    rows[static_cast<std::size_t>(k)] = std::move(rows[static_cast<std::size_t>(k - 1)]);
+}
 using ScoreFileBytes = std::array<std::uint8_t, kScoreFileBytes>;
 
 // The score in a line's last five characters; 0 when nothing is readable.

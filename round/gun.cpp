@@ -34,6 +34,7 @@ void Fire(Platform& platform, const SpriteStore& sprites, RoundState& state) {
 
   const ShotRow& row = Row(kShotTable, state.gunPosition);
   DrawSprite(platform.display, row.flashX, row.flashY, sprites, row.flashSprite, DrawAction::Copy);
+  platform.machine.Cue(GameCue::Shot);
   // One tick with the flash on screen, polling nothing; this also ends the frame.
   platform.machine.WaitOneTick();
   DrawSprite(platform.display, row.flashX, row.flashY, sprites, row.flashSprite, DrawAction::Xor);

@@ -53,6 +53,7 @@ bool PlayFrame(Platform& platform, const SpriteStore& sprites, const GunTable& g
   AnimateDecoration(platform.display, sprites, state);
 
   if (UpdateStatus(platform, state) == kTimeUp) {
+    machine.Cue(GameCue::TimeUp);
     WaitForEnter(machine);
     return false;
   }
@@ -90,6 +91,7 @@ void LetOneTargetEnter(Platform& platform, const SpriteStore& sprites, RoundStat
       slot.kind = NumberOf(info.kind);
       slot.x = info.startX;
       DrawSprite(platform.display, info.startX, info.rowY, sprites, info.spawnSprite, DrawAction::Copy);
+      if (!info.upper) platform.machine.Cue(GameCue::GroundTargetIn, static_cast<std::uint8_t>(slot.kind));
       return;  // at most one per frame; later lanes get no draw
     }
   }

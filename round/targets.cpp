@@ -41,6 +41,7 @@ void UpdateTarget(Platform& platform, const SpriteStore& sprites, TargetSlot& sl
     // Drawn over the walking frame that was on screen when the shot hit; the
     // frame is deliberately not erased first (the hit sprite covers it).
     DrawSprite(display, slot.x, info.rowY, sprites, info.hitSprite, DrawAction::Copy);
+    if (slot.hitState == 1) platform.machine.Cue(GameCue::Hit, static_cast<std::uint8_t>(slot.kind));
     ++slot.hitState;
     return;
   }
@@ -60,6 +61,7 @@ void UpdateTarget(Platform& platform, const SpriteStore& sprites, TargetSlot& sl
     slot.kind = 0;
     state.score = static_cast<std::int16_t>(state.score - kEscapeCost);
     state.runRating = kEscaped;
+    platform.machine.Cue(GameCue::Escape, static_cast<std::uint8_t>(NumberOf(info.kind)));
     return;
   }
 
@@ -71,6 +73,7 @@ void UpdateTarget(Platform& platform, const SpriteStore& sprites, TargetSlot& sl
   if (ReachedGun(info, newX, state.gunPosition)) {
     // The whole game stands still until Enter; the target stays drawn at the gun
     // and this update's middle test is skipped.
+    platform.machine.Cue(GameCue::Caught);
     WaitForEnter(platform.machine);
     state.caught = 1;
     return;

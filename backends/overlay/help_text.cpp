@@ -10,50 +10,54 @@ namespace vostek {
 
 namespace {
 
-constexpr std::array<std::string_view, 20> kEnglish = {
+// The rule that ends a round comes first: a newcomer's first rounds are lost to
+// the rats, the smallest things on the screen.
+constexpr std::array<std::string_view, 21> kEnglish = {
     "VOSTEK - HOW TO PLAY",
     "",
-    "Keys     Left/Right arrow turn the gun, Space fires,",
-    "         Enter goes on after the title and after a round.",
+    "Rats!    A rat that reaches the gun ends the round at once. Rats",
+    "         walk in along the ground from both sides: turn the gun",
+    "         all the way to the rat's side and fire.",
+    "Keys     Left/Right arrow turn the gun, Space fires, Enter goes on",
+    "         after the title and after a round.",
     "Gamepad  D-pad or stick turns, A fires, Start is Enter, B is N.",
-    "",
-    "Score    every shot -2; a hit on the ground +5;",
-    "         a hit on the two upper rows +2 to +9: the sooner, the",
-    "         more (the top row walks right, the row below it left);",
-    "         an upper target that leaves the screen -10.",
-    "Aim      the gun has seven aims. The two outermost shoot along",
-    "         the ground at the target nearest the gun on that side.",
-    "Round    three minutes, or until a ground target reaches the gun.",
-    "         The picture then stands still: press Enter.",
+    "Score    every shot -2; a rat shot +5; a duck or a rabbit on the",
+    "         upper rows +2 to +9, the sooner the more (the ducks walk",
+    "         right, the rabbits left); one that gets away -10.",
+    "Aim      seven aims: the five middle ones shoot at the upper rows,",
+    "         the two outermost along the ground at the nearest rat.",
+    "Round    three minutes, or until a rat reaches the gun. The",
+    "         picture then stands still: press Enter.",
     "Bonus    only when the time runs out: a hit rate of 93% with no",
     "         upper target past the middle gives 200 points; 91% with",
     "         none escaped gives 100.",
     "",
-    "F1 this help   Pause pause   Alt+Enter full screen   PrtSc picture",
-    "Press any key to go on.",
+    "F1 help   F2 sound on/off   Pause pause   Alt+Enter full screen",
+    "PrtSc save the picture   Press any key to go on.",
 };
 
-constexpr std::array<std::string_view, 20> kDanish = {
+constexpr std::array<std::string_view, 21> kDanish = {
     "VOSTEK - S\u00c5DAN SPILLER DU",
     "",
-    "Taster   pil venstre/h\u00f8jre drejer gev\u00e6ret, mellemrum skyder,",
-    "         Enter g\u00e5r videre efter titlen og efter en runde.",
-    "Gamepad  pilekors/stik drejer, A skyder, Start er Enter, B er N.",
-    "",
-    "Point    hvert skud -2; en tr\u00e6ffer p\u00e5 jorden +5;",
-    "         en tr\u00e6ffer i de to \u00f8verste r\u00e6kker +2 til +9: jo f\u00f8r,",
-    "         jo mere (\u00f8verste r\u00e6kke g\u00e5r mod h\u00f8jre, den anden mod",
-    "         venstre); et m\u00e5l foroven, der slipper v\u00e6k, -10.",
-    "Sigte    gev\u00e6ret har syv stillinger. De to yderste skyder hen ad",
-    "         jorden mod det n\u00e6rmeste m\u00e5l p\u00e5 den side.",
-    "Runde    tre minutter, eller til et m\u00e5l p\u00e5 jorden n\u00e5r gev\u00e6ret.",
-    "         Billedet st\u00e5r s\u00e5 stille: tryk Enter.",
-    "Bonus    kun n\u00e5r tiden l\u00f8ber ud: hitrate 93% og intet m\u00e5l",
-    "         foroven forbi midten giver 200 point; 91% og intet m\u00e5l",
+    "Rotter!  En rotte, der n\u00e5r frem til gev\u00e6ret, slutter runden.",
+    "         Rotterne kommer hen ad jorden fra begge sider: drej",
+    "         gev\u00e6ret helt over til rottens side, og skyd.",
+    "Taster   venstre/h\u00f8jre piletast drejer gev\u00e6ret, mellemrumstasten",
+    "         skyder, Enter g\u00e5r videre efter titlen og efter en runde.",
+    "Gamepad  pilekors/styrepind drejer, A skyder, Start: Enter, B: N.",
+    "Point    skud -2; en rotte +5; and eller kanin foroven +2 til +9:",
+    "         jo tidligere, jo flere point (\u00e6nderne g\u00e5r mod h\u00f8jre,",
+    "         kaninerne mod venstre); et m\u00e5l, der slipper v\u00e6k, -10.",
+    "Sigte    syv stillinger: de fem midterste skyder mod de \u00f8verste",
+    "         r\u00e6kker, de to yderste hen ad jorden mod n\u00e6rmeste rotte.",
+    "Runde    tre minutter, eller til en rotte n\u00e5r frem til gev\u00e6ret.",
+    "         Billedet fryser: tryk Enter.",
+    "Bonus    kun n\u00e5r tiden l\u00f8ber ud: tr\u00e6fprocent 93 % og intet m\u00e5l",
+    "         foroven forbi midten giver 200 point; 91 % og intet m\u00e5l",
     "         sluppet v\u00e6k giver 100.",
     "",
-    "F1 hj\u00e6lp   Pause pause   Alt+Enter fuld sk\u00e6rm   PrtSc billede",
-    "Tryk p\u00e5 en tast for at g\u00e5 videre.",
+    "F1 hj\u00e6lp   F2 lyd til/fra   Pause pause   Alt+Enter fuldsk\u00e6rm",
+    "PrtSc gem sk\u00e6rmbillede   Tryk p\u00e5 en tast for at g\u00e5 videre.",
 };
 
 static_assert(kEnglish.size() <= kHelpCardRows && kDanish.size() <= kHelpCardRows);
@@ -93,6 +97,16 @@ std::string_view PausedText(HelpLanguage language) { return language == HelpLang
 
 std::string_view EnterCueText(HelpLanguage language) {
   return language == HelpLanguage::Danish ? "Tryk Enter" : "Press Enter";
+}
+
+std::string_view RatCueText(HelpLanguage language, bool fromLeft) {
+  if (language == HelpLanguage::Danish)
+    return fromLeft ? "Rotte! Drej helt til venstre og skyd" : "Rotte! Drej helt til h\u00f8jre og skyd";
+  return fromLeft ? "Rat! Turn all the way left and fire" : "Rat! Turn all the way right and fire";
+}
+
+std::string_view CloseHintText(HelpLanguage language) {
+  return language == HelpLanguage::Danish ? "Tryk p\u00e5 en tast for at lukke" : "Press any key to close";
 }
 
 }  // namespace vostek

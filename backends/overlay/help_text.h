@@ -1,6 +1,7 @@
 #pragma once
 // The host's own texts, in English and Danish, in one place for every backend:
-// the help card, the paused mark and the cue that the game waits for Enter. The
+// the help card, the paused mark, the cue that the game waits for Enter, the
+// first rounds' rat cue and the hint that a key closes the last screen. The
 // language follows the locale (the desktop's LC_ALL, LC_MESSAGES or LANG, the
 // browser's navigator.language); anything but Danish reads as English.
 
@@ -29,5 +30,10 @@ std::span<const std::string_view> HelpCardLines(HelpLanguage language);
 std::string_view PausedText(HelpLanguage language);
 // The cue while the game waits for Enter; its arrow is drawn after it.
 std::string_view EnterCueText(HelpLanguage language);
+// The first rounds' cue when a rat comes in from the left or from the right;
+// an arrow at that edge is drawn beside it.
+std::string_view RatCueText(HelpLanguage language, bool fromLeft);
+// The hint while the last screen waits for a key.
+std::string_view CloseHintText(HelpLanguage language);
 
 }  // namespace vostek

@@ -21,6 +21,11 @@ constexpr std::uint32_t kMarkBack = 0x000000, kMarkEdge = 0xc0c0c0, kPausedText 
 // The cue's arrow: the code page's left-pointing triangle and a box corner, as
 // the Enter key is drawn on many keyboards.
 constexpr std::array<std::uint8_t, 2> kEnterArrow = {17, 217};
+// The rat cue's arrows, two of the code page's triangles pointing to the edge.
+constexpr std::array<std::uint8_t, 2> kLeftArrow = {17, 17}, kRightArrow = {16, 16};
+constexpr std::uint32_t kRatEdge = 0xff6040, kRatText = 0xffffff, kHintText = 0xc0c0c0;
+// The rats walk on the game's row 169 of 200: the cue stands just above them.
+constexpr int kRatRow = 169, kGameRows = 200;
 
 struct Canvas {
   std::uint32_t* pixels;
@@ -80,9 +85,18 @@ OverlayPlaces OverlayPlacesFor(RenderSize size, HelpLanguage language) {
   const int cardW = (kHelpCardColumns + 4) * kCell, cardH = (static_cast<int>(lines.size()) + 2) * kCellHeight;
   places.card = {(size.width - cardW) / 2, (size.height - cardH) / 2, cardW, cardH};
   const int pausedW = (Length(PausedText(language)) + 4) * kCell, markH = kCellHeight + 8;
-  places.paused = {(size.width - pausedW) / 2, 8, pausedW, markH};
+  // In the middle, clear of the round's status line along the top.
+  places.paused = {(size.width - pausedW) / 2, (size.height - markH) / 2, pausedW, markH};
   const int cueW = (Length(EnterCueText(language)) + 1 + static_cast<int>(kEnterArrow.size()) + 2) * kCell;
   places.cue = {size.width - cueW - 4, size.height - markH - 4, cueW, markH};
+  const int ratY = size.height * kRatRow / kGameRows - markH - 12;
+  const int leftW = (Length(RatCueText(language, true)) + 3 + 2) * kCell;
+  const int rightW = (Length(RatCueText(language, false)) + 3 + 2) * kCell;
+  places.ratLeft = {4, ratY, leftW, markH};
+  // A row higher: rats may come in from both sides at once.
+  places.ratRight = {size.width - rightW - 4, ratY - markH - 6, rightW, markH};
+  const int hintW = (Length(CloseHintText(language)) + 2) * kCell;
+  places.closeHint = {(size.width - hintW) / 2, size.height - markH - 4, hintW, markH};
   return places;
 }
 
@@ -120,6 +134,32 @@ void ComposeOverlayPicture(const FrameView* frame, const HostOverlay& overlay, H
   if (overlay.paused) {
     canvas.Frame(places.paused, kMarkBack, kMarkEdge);
     canvas.Text(places.paused.x + 2 * kCell, places.paused.y + 4, PausedText(language), kPausedText);
+  }
+  if (!overlay.helpCard) {
+    if (overlay.ratFromLeft) {
+      canvas.Frame(places.ratLeft, kMarkBack, kRatEdge);
+      int x = places.ratLeft.x + kCell;
+      for (std::uint8_t ch : kLeftArrow) {
+        canvas.Glyph(x, places.ratLeft.y + 4, ch, kRatEdge);
+        x += kCell;
+      }
+      canvas.Text(x + kCell, places.ratLeft.y + 4, RatCueText(language, true), kRatText);
+    }
+    if (overlay.ratFromRight) {
+      canvas.Frame(places.ratRight, kMarkBack, kRatEdge);
+      int x =
+          canvas.Text(places.ratRight.x + kCell, places.ratRight.y + 4, RatCueText(language, false), kRatText) + kCell;
+      for (std::uint8_t ch : kRightArrow) {
+        canvas.Glyph(x, places.ratRight.y + 4, ch, kRatEdge);
+        x += kCell;
+      }
+    }
+    // Grey on black, as a text screen is: the farewell and the reports it
+    // waits under are text screens.
+    if (overlay.closeHint) {
+      canvas.Frame(places.closeHint, kMarkBack, kMarkEdge);
+      canvas.Text(places.closeHint.x + kCell, places.closeHint.y + 4, CloseHintText(language), kHintText);
+    }
   }
   if (overlay.enterCue && !overlay.helpCard) {
     canvas.Frame(places.cue, kMarkBack, kMarkEdge);

@@ -1,8 +1,9 @@
 #pragma once
 // The picture a host shows while it draws something of its own over the game's:
 // the frame at its native size enlarged to about 640 pixels wide, dimmed under
-// the help card, with the card, the paused mark and the cue that the game
-// waits for Enter drawn in the 8x16 ROM font. The game's display is only read.
+// the help card, with the card, the paused mark, the cue that the game waits for
+// Enter, the first rounds' rat cue and the close hint drawn in the 8x16 ROM
+// font. The game's display is only read.
 
 #include <cstdint>
 #include <span>
@@ -25,10 +26,11 @@ RenderSize OverlayPictureSize(const FrameView* frame);
 void ComposeOverlayPicture(const FrameView* frame, const HostOverlay& overlay, HelpLanguage language,
                            std::vector<std::uint32_t>& out);
 
-// Where the parts are drawn, for the tests: the card, the paused mark and the
-// cue, in composed-picture pixels, for a picture of `size`.
+// Where the parts are drawn, for the tests: the card, the paused mark, the
+// Enter cue, the rat cues and the close hint, in composed-picture pixels, for a
+// picture of `size`.
 struct OverlayPlaces {
-  PixelRect card, paused, cue;
+  PixelRect card, paused, cue, ratLeft, ratRight, closeHint;
 };
 OverlayPlaces OverlayPlacesFor(RenderSize size, HelpLanguage language);
 

@@ -13,14 +13,14 @@ namespace {
 constexpr std::int64_t kSuspendedWaitMicros = 100000;
 }  // namespace
 
-PausingHost::PausingHost(Host& inner, PauseOptions options) : inner_(inner), options_(options) {
+PausingHost::PausingHost(Host& inner, PauseOptions options) : HostDecorator(inner), options_(options) {
   if (options_.helpAtStart) Suspend(Why::Help);
 }
 
-std::int64_t PausingHost::NowMicros() { return (suspended_ ? suspendedAt_ : inner_.NowMicros()) - suspendedTotal_; }
+std::int64_t PausingHost::NowMicros() { return (suspended_ ? suspendedAt_ : Inner().NowMicros()) - suspendedTotal_; }
 
 LocalTime PausingHost::LocalNow() {
-  LocalTime t = inner_.LocalNow();
+  LocalTime t = Inner().LocalNow();
   t.atMicros = (suspended_ ? std::min(t.atMicros, suspendedAt_) : t.atMicros) - suspendedTotal_;
   return t;
 }
@@ -31,7 +31,7 @@ bool PausingHost::NextEvent(HostEvent& event) {
       event = releases_[--releaseCount_];
       return true;
     }
-    if (!inner_.NextEvent(event)) break;
+    if (!Inner().NextEvent(event)) break;
     if (event.type == HostEvent::Type::Quit) return true;  // closing the window ends even a suspended run
     if (TakeForPause(event)) continue;
     NoteHeld(event);
@@ -107,7 +107,7 @@ void PausingHost::Swallow(int physical) {
 void PausingHost::Suspend(Why why) {
   if (!suspended_) {
     suspended_ = true;
-    suspendedAt_ = inner_.NowMicros();
+    suspendedAt_ = Inner().NowMicros();
     // The keys held now are let go at the moment the machine stops, so that none
     // repeats after it goes on; their real release then goes to nobody.
     for (std::size_t i = 0; i < heldCount_; ++i) {
@@ -125,7 +125,7 @@ void PausingHost::Suspend(Why why) {
 }
 
 void PausingHost::Resume() {
-  suspendedTotal_ += inner_.NowMicros() - suspendedAt_;
+  suspendedTotal_ += Inner().NowMicros() - suspendedAt_;
   suspended_ = false;
   overlay_.helpCard = false;
   overlay_.paused = false;
@@ -140,36 +140,36 @@ void PausingHost::UpdateCue() {
   }
 }
 
-void PausingHost::Show() { inner_.ShowOverlay(overlay_); }
+void PausingHost::Show() { Inner().ShowOverlay(overlay_); }
 
 void PausingHost::SetWaitingForEnter(bool on) {
   waitingForEnter_ = on;
   cueAt_ = NowMicros() + options_.enterCueDelayMicros;
   UpdateCue();
-  inner_.SetWaitingForEnter(on);
+  Inner().SetWaitingForEnter(on);
 }
 
 void PausingHost::IdleUntil(std::int64_t micros) {
   if (suspended_) {
-    inner_.IdleUntil(inner_.NowMicros() + kSuspendedWaitMicros);
+    Inner().IdleUntil(Inner().NowMicros() + kSuspendedWaitMicros);
     return;
   }
   std::int64_t until = micros;
   if (waitingForEnter_ && !overlay_.enterCue) until = std::min(until, cueAt_);
-  inner_.IdleUntil(until + suspendedTotal_);
+  Inner().IdleUntil(until + suspendedTotal_);
   UpdateCue();
 }
 
 void PausingHost::WriteConsole(std::string_view text) {
   if (suspended_) Resume();
-  inner_.WriteConsole(text);
+  Inner().WriteConsole(text);
 }
 
 void PausingHost::HoldLastScreen() {
   if (suspended_) Resume();
   waitingForEnter_ = false;
   UpdateCue();
-  inner_.HoldLastScreen();
+  Inner().HoldLastScreen();
 }
 
 }  // namespace vostek

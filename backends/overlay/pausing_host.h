@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/host/host.h"
+#include "platform/host/host_decorator.h"
 
 namespace vostek {
 
@@ -23,7 +23,7 @@ struct PauseOptions {
   std::int64_t enterCueDelayMicros = 2000000;
 };
 
-class PausingHost : public Host {
+class PausingHost : public HostDecorator {
  public:
   PausingHost(Host& inner, PauseOptions options);
 
@@ -42,17 +42,11 @@ class PausingHost : public Host {
   bool NextEvent(HostEvent& event) override;
   // While suspended, waits for the inner host's news alone.
   void IdleUntil(std::int64_t micros) override;
-  void Present(const FrameView& frame) override { inner_.Present(frame); }
   // The game writes while suspended only where it never polls on the way, as a
   // report of a failure at the start: the card then makes way for it.
   void WriteConsole(std::string_view text) override;
-  bool ConsoleInteractive() override { return inner_.ConsoleInteractive(); }
-  bool TakeConsoleKey() override { return inner_.TakeConsoleKey(); }
   void HoldLastScreen() override;
-  void FilesChanged() override { inner_.FilesChanged(); }
-  void SetTextEntry(bool on) override { inner_.SetTextEntry(on); }
   void SetWaitingForEnter(bool on) override;
-  void ShowOverlay(const HostOverlay& overlay) override { inner_.ShowOverlay(overlay); }
 
  private:
   enum class Why { Help, Pause, Focus };
@@ -65,7 +59,6 @@ class PausingHost : public Host {
   void NoteHeld(const HostEvent& event);
   void Swallow(int physical);
 
-  Host& inner_;
   PauseOptions options_;
   bool suspended_ = false;
   std::int64_t suspendedAt_ = 0;     // inner time the suspension began

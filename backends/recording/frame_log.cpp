@@ -10,10 +10,9 @@ namespace vostek {
 
 namespace {
 
-constexpr std::size_t kHead = 9;  // size (4), mode, width or columns (2), height or rows (2)
-constexpr std::size_t kPaletteBytes = 256 * 3;
-// The largest frame: the 640x480 screen and its palette.
-constexpr std::size_t kMaxFrame = kHead + 640 * 480 + kPaletteBytes;
+constexpr std::size_t kHead = kFrameLogHead;
+constexpr std::size_t kPaletteBytes = kFrameLogPalette;
+constexpr std::size_t kMaxFrame = kFrameLogLargest;
 
 // The frame as bytes: the head, the pixels or cells, the palette.
 void Serialize(const FrameView& f, std::vector<std::uint8_t>& out) {
@@ -176,75 +175,6 @@ const std::vector<std::uint8_t>& FrameLogWriter::Finish() {
     finished_ = true;
   }
   return out_;
-}
-
-bool FrameFromLog(std::span<const std::uint8_t> log, std::size_t index, ScreenCopy& out) {
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return false;
-  zs.next_in = const_cast<std::uint8_t*>(log.data());
-  zs.avail_in = static_cast<uInt>(log.size());
-  const auto read = [&zs](std::uint8_t* to, std::size_t size) {
-    zs.next_out = to;
-    zs.avail_out = static_cast<uInt>(size);
-    while (zs.avail_out > 0) {
-      const int status = inflate(&zs, Z_NO_FLUSH);
-      if (status != Z_OK && !(status == Z_STREAM_END && zs.avail_out == 0)) return false;
-    }
-    return true;
-  };
-  std::vector<std::uint8_t> frame, next;
-  bool ok = true;
-  for (std::size_t i = 0; ok && i <= index; ++i) {
-    std::uint8_t head[kHead];
-    ok = read(head, kHead);
-    const std::size_t size = ok ? (head[0] | head[1] << 8 | head[2] << 16 | std::size_t{head[3]} << 24) : 0;
-    if (!ok || size < kHead + kPaletteBytes || size > kMaxFrame) {
-      ok = false;
-      break;
-    }
-    next.resize(size);
-    std::copy_n(head, kHead, next.begin());
-    ok = read(next.data() + kHead, size - kHead);
-    if (ok && frame.size() == size) {
-      for (std::size_t k = kHead; k < size; ++k) next[k] ^= frame[k];
-    }
-    frame.swap(next);
-  }
-  inflateEnd(&zs);
-  if (!ok) return false;
-
-  FrameView view;
-  view.mode = static_cast<DisplayMode>(frame[4]);
-  const int w = frame[5] | frame[6] << 8, h = frame[7] | frame[8] << 8;
-  const bool text = view.mode == DisplayMode::TextMode;
-  const std::size_t body = static_cast<std::size_t>(w * h) * (text ? 2 : 1);
-  if (frame[4] > static_cast<std::uint8_t>(DisplayMode::GraphicsMode16) || kHead + body + kPaletteBytes != frame.size())
-    return false;
-  std::vector<TextCell> cells;
-  std::vector<Rgb6> palette(256);
-  const std::uint8_t* p = frame.data() + kHead;
-  if (text) {
-    view.columns = w;
-    view.rows = h;
-    cells.resize(body / 2);
-    for (TextCell& c : cells) {
-      c.ch = *p++;
-      c.attr = *p++;
-    }
-    view.cells = cells.data();
-  } else {
-    view.width = w;
-    view.height = h;
-    view.pixels = p;
-    p += body;
-  }
-  for (Rgb6& c : palette) {
-    c = Rgb6{p[0], p[1], p[2]};
-    p += 3;
-  }
-  view.palette = palette.data();
-  out.Take(view);
-  return true;
 }
 
 }  // namespace vostek

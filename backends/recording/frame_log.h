@@ -46,6 +46,13 @@ std::uint64_t ChainFrameHash(std::uint64_t running, std::uint64_t frameHash);
 // The running hash before the first frame.
 inline constexpr std::uint64_t kFrameChainStart = 0xcbf29ce484222325ULL;
 
+// A kept frame's bytes: a head (its size (4), mode, width or columns (2), height
+// or rows (2)), the pixels or the cells, the palette; each XORed with the frame
+// before when that one has the same size.
+inline constexpr std::size_t kFrameLogHead = 9;
+inline constexpr std::size_t kFrameLogPalette = 256 * 3;
+inline constexpr std::size_t kFrameLogLargest = kFrameLogHead + 640 * 480 + kFrameLogPalette;
+
 class FrameLogWriter {
  public:
   FrameLogWriter();
@@ -63,9 +70,5 @@ class FrameLogWriter {
   bool finished_ = false;
   std::vector<std::uint8_t> last_, now_, out_;
 };
-
-// Frame `index` (0 for the first presented) of a frame log, into `out`; false
-// when the log does not hold it or is damaged.
-bool FrameFromLog(std::span<const std::uint8_t> log, std::size_t index, ScreenCopy& out);
 
 }  // namespace vostek

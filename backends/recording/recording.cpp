@@ -4,8 +4,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include "backends/recording/call_log_ops.h"
+#include "backends/recording/call_pace.h"
 
 namespace vostek {
 
@@ -20,21 +24,13 @@ constexpr std::uint32_t kMaxCallLog = 1u << 27;
 constexpr std::uint32_t kMaxScoreFile = 1u << 20;
 constexpr std::uint32_t kMaxFrames = 1u << 24;
 constexpr std::uint32_t kMaxFrameLog = 1u << 30;
+constexpr std::uint32_t kMaxCues = 1u << 24;
 constexpr std::uint16_t kFramesKept = 1;  // the header's flag: a frame log follows the call log
 // The body's fixed fields: score flag and size, digest, exit code, three hashes,
 // the call log's two sizes, the number of frame hashes and the frame log's size.
 constexpr std::size_t kFixedFields = 1 + 4 + 8 + 4 + 8 + 8 + 8 + 4 + 4 + 4 + 4;
 
-enum Op : std::uint8_t {
-  kNow = 1,
-  kLocal = 2,
-  kNoEvent = 3,
-  kEvent = 4,
-  kNotInteractive = 5,
-  kInteractive = 6,
-  kNoConsoleKey = 7,
-  kConsoleKey = 8,
-};
+using namespace call_log;  // the operation bytes
 
 void Put16(RecordBytes& out, std::uint16_t v) {
   for (int i = 0; i < 2; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -44,6 +40,13 @@ void Put32(RecordBytes& out, std::uint32_t v) {
 }
 void Put64(RecordBytes& out, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void PutVarint(RecordBytes& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<std::uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<std::uint8_t>(v));
 }
 
 // Reads little-endian fields of the body; any read past the end sets `short_`.
@@ -69,6 +72,18 @@ class Fields {
     pos_ += n;
     return part;
   }
+  // A varint of at most 64 bits; a longer one reads as short.
+  std::uint64_t Varint() {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      const std::uint64_t b = Get(1);
+      if (short_) return 0;
+      v |= (b & 0x7Fu) << shift;
+      if ((b & 0x80) == 0) return v;
+    }
+    short_ = true;
+    return 0;
+  }
   bool Short() const { return short_; }
   bool AtEnd() const { return pos_ == bytes_.size(); }
 
@@ -87,11 +102,12 @@ std::uint64_t Read64(std::span<const std::uint8_t> b) {
 DecodedRecording Refuse(std::string why) { return {std::nullopt, std::move(why)}; }
 
 // Inflates `packed` into `into` (or, when it is empty, into a small buffer used
-// again and again, only to count); stops past `size` bytes. Gives the number of
-// bytes the stream unpacks to, or more than `size` when it is longer, or none
-// when it is damaged or ends early.
-std::optional<std::size_t> Inflate(std::span<const std::uint8_t> packed, std::size_t size,
-                                   std::span<std::uint8_t> into) {
+// again and again, only to count); stops past `size` bytes, or as soon as
+// `pace` finds the bytes so far too fast. Gives the number of bytes the stream
+// unpacks to, or more than `size` when it is longer, or none when it is
+// damaged or ends early.
+std::optional<std::size_t> Inflate(std::span<const std::uint8_t> packed, std::size_t size, std::span<std::uint8_t> into,
+                                   CallPace* pace = nullptr) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return std::nullopt;
   z.next_in = const_cast<Bytef*>(packed.data());
@@ -102,12 +118,17 @@ std::optional<std::size_t> Inflate(std::span<const std::uint8_t> packed, std::si
   while (produced <= size) {
     const bool counting = into.empty();
     const std::size_t room = counting ? sizeof scratch : into.size() - produced;
-    z.next_out = counting ? scratch : into.data() + produced;
+    std::uint8_t* const to = counting ? scratch : into.data() + produced;
+    z.next_out = to;
     z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, size + 1 - produced));
     if (z.avail_out == 0) break;  // `into` is full
     const uInt offered = z.avail_out;
     rc = inflate(&z, Z_NO_FLUSH);
     produced += offered - z.avail_out;
+    if (pace != nullptr) {
+      pace->Take(std::span<const std::uint8_t>(to, offered - z.avail_out));
+      if (pace->TooFast()) break;
+    }
     if (rc != Z_OK) break;
     if (z.avail_out != 0 && z.avail_in == 0) break;  // the packed bytes end before the log does
   }
@@ -117,18 +138,31 @@ std::optional<std::size_t> Inflate(std::span<const std::uint8_t> packed, std::si
   return produced;
 }
 
+enum class Unpacked : std::uint8_t { kWhole, kDamaged, kTooFast };
+
 // Unpacks the call log into exactly `size` bytes. It is first unpacked only to
-// be counted, so a small file that declares a long log, or one that unpacks to
-// more than it declares, is refused without holding the memory it declares.
-bool Unpack(std::span<const std::uint8_t> packed, std::size_t size, RecordBytes& out) {
-  if (Inflate(packed, size, {}) != size) return false;
+// be counted and paced, so a small file that declares a long log, one that
+// unpacks to more than it declares, or one that asks for answers faster than
+// a game does, is refused without holding the memory it declares.
+Unpacked Unpack(std::span<const std::uint8_t> packed, std::size_t size, RecordBytes& out, CallPace& pace) {
+  const std::optional<std::size_t> counted = Inflate(packed, size, {}, &pace);
+  if (pace.TooFast()) return Unpacked::kTooFast;
+  if (counted != size) return Unpacked::kDamaged;
   out.assign(size, 0);
-  return Inflate(packed, size, out) == size;
+  return Inflate(packed, size, out) == size ? Unpacked::kWhole : Unpacked::kDamaged;
+}
+
+std::string TooFastText(const CallPace& pace) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(pace.SpanMicros()) / 1e6);
+  return "the recording asks for answers faster than a game does: " + std::to_string(pace.Calls()) + " calls within " +
+         seconds + " s of recorded time, where a game makes at most " + std::to_string(kMostCallsPerSecond) +
+         " a second";
 }
 
 }  // namespace
 
-RecordBytes EncodeRecording(const Recording& r) {
+RecordBytes EncodeRecording(const Recording& r, int level) {
   RecordBytes body;
   body.push_back(r.scoreFile ? 1 : 0);
   const std::size_t scoreSize = r.scoreFile ? r.scoreFile->size() : 0;
@@ -142,7 +176,7 @@ RecordBytes EncodeRecording(const Recording& r) {
 
   uLongf packedSize = compressBound(static_cast<uLong>(r.calls.size()));
   RecordBytes packed(packedSize);
-  if (compress2(packed.data(), &packedSize, r.calls.data(), static_cast<uLong>(r.calls.size()), 9) != Z_OK) {
+  if (compress2(packed.data(), &packedSize, r.calls.data(), static_cast<uLong>(r.calls.size()), level) != Z_OK) {
     packedSize = 0;  // cannot happen with a buffer of compressBound's size
   }
   packed.resize(packedSize);
@@ -151,13 +185,25 @@ RecordBytes EncodeRecording(const Recording& r) {
   body.insert(body.end(), packed.begin(), packed.end());
   Put32(body, static_cast<std::uint32_t>(r.frameHashes.size()));
   for (const std::uint64_t h : r.frameHashes) Put64(body, h);
+  // Each cue: the frames presented since the one before, its kind and its
+  // target's kind. A recording made without cues stays of the version before.
+  if (r.cuesKept) {
+    Put32(body, static_cast<std::uint32_t>(r.cues.size()));
+    std::uint32_t frame = 0;
+    for (const CueMark& c : r.cues) {
+      PutVarint(body, c.frame - frame);
+      frame = c.frame;
+      body.push_back(static_cast<std::uint8_t>(c.event.cue));
+      body.push_back(c.event.kind);
+    }
+  }
   if (!r.frames.empty()) {
     Put32(body, static_cast<std::uint32_t>(r.frames.size()));
     body.insert(body.end(), r.frames.begin(), r.frames.end());
   }
 
   RecordBytes out(std::begin(kMagic), std::end(kMagic));
-  Put16(out, kRecordingVersion);
+  Put16(out, r.cuesKept ? kRecordingVersion : kOldestRecordingVersion);
   Put16(out, r.frames.empty() ? 0 : kFramesKept);
   Put32(out, static_cast<std::uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
@@ -166,8 +212,8 @@ RecordBytes EncodeRecording(const Recording& r) {
 }
 
 std::uint64_t MaxRecordingBytes() {
-  return kHeaderSize + kFixedFields + kMaxScoreFile + compressBound(kMaxCallLog) + std::uint64_t{8} * kMaxFrames +
-         kMaxFrameLog + kChecksumSize;
+  return kHeaderSize + kFixedFields + 4 + kMaxScoreFile + compressBound(kMaxCallLog) + std::uint64_t{8} * kMaxFrames +
+         std::uint64_t{7} * kMaxCues + kMaxFrameLog + kChecksumSize;
 }
 
 DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
@@ -178,9 +224,9 @@ DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kHeaderSize)
     return Refuse("the recording is cut short (" + std::to_string(bytes.size()) + " bytes)");
   const unsigned version = bytes[4] | (bytes[5] << 8);
-  if (version != kRecordingVersion) {
-    return Refuse("the recording is of format version " + std::to_string(version) + "; this game plays version " +
-                  std::to_string(kRecordingVersion));
+  if (version < kOldestRecordingVersion || version > kRecordingVersion) {
+    return Refuse("the recording is of format version " + std::to_string(version) + "; this game plays versions " +
+                  std::to_string(kOldestRecordingVersion) + " to " + std::to_string(kRecordingVersion));
   }
   const std::uint64_t bodySize = Fields(bytes.subspan(8, 4)).Get(4);
   const std::uint64_t whole = kHeaderSize + bodySize + kChecksumSize;
@@ -217,6 +263,21 @@ DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
   if (frameCount > kMaxFrames || frameCount * 8 > bodySize)
     return Refuse("the recording is damaged (its frame hashes)");
   for (std::uint64_t i = 0; i < frameCount && !f.Short(); ++i) r.frameHashes.push_back(f.Get(8));
+  r.cuesKept = version >= 3;
+  if (r.cuesKept) {
+    const auto cueCount = f.Get(4);
+    if (cueCount > kMaxCues || cueCount * 3 > bodySize) return Refuse("the recording is damaged (its cues)");
+    std::uint64_t frame = 0;
+    for (std::uint64_t i = 0; i < cueCount && !f.Short(); ++i) {
+      frame += f.Varint();
+      const auto cue = f.Get(1);
+      const auto kind = f.Get(1);
+      if (frame > frameCount || cue < 1 || cue > kGameCueCount || kind > 4)
+        return Refuse("the recording is damaged (its cues)");
+      r.cues.push_back(
+          {static_cast<std::uint32_t>(frame), {static_cast<GameCue>(cue), static_cast<std::uint8_t>(kind)}});
+    }
+  }
   if ((flags & kFramesKept) != 0) {
     const auto framesSize = f.Get(4);
     if (framesSize == 0 || framesSize > kMaxFrameLog) return Refuse("the recording is damaged (its frames)");
@@ -227,8 +288,14 @@ DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
   if (callsSize == 0) return Refuse("the recording is damaged (its call log is empty)");
   if (callsSize > kMaxCallLog) return Refuse("the recording is damaged (its call log is too long)");
 
-  if (!Unpack(packed, static_cast<std::size_t>(callsSize), r.calls)) {
-    return Refuse("the recording is damaged (its call log does not unpack)");
+  CallPace pace;
+  switch (Unpack(packed, static_cast<std::size_t>(callsSize), r.calls, pace)) {
+    case Unpacked::kWhole:
+      break;
+    case Unpacked::kTooFast:
+      return Refuse(TooFastText(pace));
+    case Unpacked::kDamaged:
+      return Refuse("the recording is damaged (its call log does not unpack)");
   }
   try {
     CallLogReader reader(r.calls);
@@ -382,30 +449,48 @@ bool CallLogReader::ConsoleKey() {
   return yes;
 }
 
-bool CallLogReader::Skip() {
-  if (AtEnd()) return false;
-  HostEvent e;
+CallLogReader::Call CallLogReader::Next() const {
+  if (AtEnd()) return Call::None;
   switch (bytes_[pos_]) {
     case kNow:
-      Now();
-      break;
+      return Call::Now;
     case kLocal:
-      Local();
-      break;
+      return Call::Local;
     case kNoEvent:
     case kEvent:
-      Event(e);
-      break;
+      return Call::Event;
     case kNotInteractive:
     case kInteractive:
-      Interactive();
-      break;
+      return Call::Interactive;
     case kNoConsoleKey:
     case kConsoleKey:
+      return Call::ConsoleKey;
+    default:
+      return Call::None;
+  }
+}
+
+bool CallLogReader::Skip() {
+  HostEvent e;
+  switch (Next()) {
+    case Call::None:
+      if (AtEnd()) return false;
+      Fail("an unknown call");
+    case Call::Now:
+      Now();
+      break;
+    case Call::Local:
+      Local();
+      break;
+    case Call::Event:
+      Event(e);
+      break;
+    case Call::Interactive:
+      Interactive();
+      break;
+    case Call::ConsoleKey:
       ConsoleKey();
       break;
-    default:
-      Fail("an unknown call");
   }
   return true;
 }

@@ -18,7 +18,16 @@ namespace vostek {
 
 using RecordBytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint16_t kRecordingVersion = 2;
+// Version 3 keeps the game's cues; version 2 (Vostek 1.1) did not, and still replays.
+inline constexpr std::uint16_t kRecordingVersion = 3;
+inline constexpr std::uint16_t kOldestRecordingVersion = 2;
+
+// A cue the game gave (Host::Cue), with the number of frames presented before it.
+struct CueMark {
+  std::uint32_t frame = 0;
+  GameEvent event;
+  friend bool operator==(const CueMark&, const CueMark&) = default;
+};
 
 struct Recording {
   std::optional<RecordBytes> scoreFile;  // vut.HIG as the run found it; none when absent
@@ -32,9 +41,14 @@ struct Recording {
   std::vector<std::uint64_t> frameHashes;
   // The frames themselves (FrameLogWriter); empty when the run did not keep them.
   RecordBytes frames;
+  // The game's cues in order; a replay checks them as it checks frames. A
+  // recording of version 2 has none to check (`cuesKept` false).
+  std::vector<CueMark> cues;
+  bool cuesKept = true;
 };
 
-RecordBytes EncodeRecording(const Recording& recording);
+// `level`: how hard zlib packs the call log (1 to 9); a replay reads any.
+RecordBytes EncodeRecording(const Recording& recording, int level = 9);
 
 // The recording, or why it is refused: not a recording, another version, cut
 // short, damaged. Checks the length, the checksum and every call of the log.
@@ -82,6 +96,10 @@ class CallLogReader {
   bool Interactive();
   bool ConsoleKey();
   bool AtEnd() const { return pos_ == bytes_.size(); }
+  // Which call comes next (None at the end or an unknown one), for reading a
+  // whole log call by call.
+  enum class Call : std::uint8_t { None, Now, Local, Event, Interactive, ConsoleKey };
+  Call Next() const;
   std::size_t Calls() const { return calls_; }
   std::size_t Position() const { return pos_; }  // bytes read
   // Reads whatever call comes next; false at the end. For checking a whole log.

@@ -3,8 +3,9 @@
 
 namespace vostek {
 
-RecordingHost::RecordingHost(Host& inner, bool keepFrames) : inner_(inner) {
+RecordingHost::RecordingHost(Host& inner, bool keepFrames) : HostDecorator(inner) {
   frameHashes_.reserve(1 << 14);
+  cues_.reserve(1 << 12);
   if (keepFrames) frames_ = std::make_unique<FrameLogWriter>();
 }
 
@@ -14,45 +15,50 @@ std::vector<std::uint8_t> RecordingHost::TakeFrames() {
 }
 
 std::int64_t RecordingHost::NowMicros() {
-  const std::int64_t now = inner_.NowMicros();
+  const std::int64_t now = Inner().NowMicros();
   log_.Now(now);
   return now;
 }
 
 LocalTime RecordingHost::LocalNow() {
-  const LocalTime t = inner_.LocalNow();
+  const LocalTime t = Inner().LocalNow();
   log_.Local(t);
   return t;
 }
 
 bool RecordingHost::NextEvent(HostEvent& event) {
-  const bool taken = inner_.NextEvent(event);
+  const bool taken = Inner().NextEvent(event);
   log_.Event(taken, event);
   return taken;
 }
 
 void RecordingHost::Present(const FrameView& frame) {
-  inner_.Present(frame);
+  Inner().Present(frame);
   running_ = ChainFrameHash(running_, hasher_.Add(frame));
   frameHashes_.push_back(running_);
   if (frames_) frames_->Add(hasher_.Last());
 }
 
 void RecordingHost::WriteConsole(std::string_view text) {
-  inner_.WriteConsole(text);
+  Inner().WriteConsole(text);
   consoleHash_ = Fnv1a(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), consoleHash_);
 }
 
 bool RecordingHost::ConsoleInteractive() {
-  const bool interactive = inner_.ConsoleInteractive();
+  const bool interactive = Inner().ConsoleInteractive();
   log_.Interactive(interactive);
   return interactive;
 }
 
 bool RecordingHost::TakeConsoleKey() {
-  const bool taken = inner_.TakeConsoleKey();
+  const bool taken = Inner().TakeConsoleKey();
   log_.ConsoleKey(taken);
   return taken;
+}
+
+void RecordingHost::Cue(const GameEvent& event) {
+  cues_.push_back({static_cast<std::uint32_t>(frameHashes_.size()), event});
+  Inner().Cue(event);
 }
 
 }  // namespace vostek

@@ -11,11 +11,11 @@
 #include "backends/pixels/screen_copy.h"
 #include "backends/recording/frame_log.h"
 #include "backends/recording/recording.h"
-#include "platform/host/host.h"
+#include "platform/host/host_decorator.h"
 
 namespace vostek {
 
-class RecordingHost : public Host {
+class RecordingHost : public HostDecorator {
  public:
   // `keepFrames`: keep every frame whole (for the pictures of a replay that differs).
   explicit RecordingHost(Host& inner, bool keepFrames = false);
@@ -26,31 +26,27 @@ class RecordingHost : public Host {
   std::vector<std::uint8_t> TakeFrames();
 
   const CallLogWriter& Log() const { return log_; }
+  // The game's cues so far, each with the number of frames presented before it.
+  const std::vector<CueMark>& Cues() const { return cues_; }
   const ScreenCopy& LastFrame() const { return hasher_.Last(); }
   std::uint64_t ConsoleHash() const { return consoleHash_; }
 
   std::int64_t NowMicros() override;
   LocalTime LocalNow() override;
   bool NextEvent(HostEvent& event) override;
-  void IdleUntil(std::int64_t micros) override { inner_.IdleUntil(micros); }
   void Present(const FrameView& frame) override;
   void WriteConsole(std::string_view text) override;
   bool ConsoleInteractive() override;
   bool TakeConsoleKey() override;
-  // After the run: nothing the game sees.
-  void HoldLastScreen() override { inner_.HoldLastScreen(); }
-  void SetTextEntry(bool on) override { inner_.SetTextEntry(on); }
-  void FilesChanged() override { inner_.FilesChanged(); }
-  void SetWaitingForEnter(bool on) override { inner_.SetWaitingForEnter(on); }
-  void ShowOverlay(const HostOverlay& overlay) override { inner_.ShowOverlay(overlay); }
+  void Cue(const GameEvent& event) override;
 
  private:
-  Host& inner_;
   CallLogWriter log_;
   FrameHasher hasher_;
   std::uint64_t consoleHash_ = kFnvOffset;
   std::uint64_t running_ = kFrameChainStart;
   std::vector<std::uint64_t> frameHashes_;
+  std::vector<CueMark> cues_;
   std::unique_ptr<FrameLogWriter> frames_;
 };
 

@@ -37,4 +37,12 @@ void ReplayHost::Present(const FrameView& frame) {
   if (checking_ && (number >= expected_.size() || expected_[number] != running_)) throw FrameMismatch{number};
 }
 
+void ReplayHost::Cue(const GameEvent& event) {
+  const std::size_t number = cuesGiven_++;
+  if (checkingCues_ && (number >= expectedCues_.size() ||
+                        expectedCues_[number] != CueMark{static_cast<std::uint32_t>(presented_), event}))
+    throw CueMismatch{number};
+  Inner().Cue(event);
+}
+
 }  // namespace vostek

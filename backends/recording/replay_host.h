@@ -3,7 +3,8 @@
 // makes the same calls and so plays the same run. Headless it runs as fast as the
 // game computes (the recorded clock is the only clock); with a window to watch in,
 // it holds each clock answer back until as much real time has passed as had in
-// the recorded run, and shows the frames there.
+// the recorded run, and shows the frames there. What the game only tells its host
+// (a typed line, the wait for Enter) goes on to the window it is watched in.
 
 #include <cstdint>
 #include <span>
@@ -12,12 +13,19 @@
 #include "backends/pixels/screen_copy.h"
 #include "backends/recording/frame_log.h"
 #include "backends/recording/recording.h"
-#include "platform/host/host.h"
+#include "platform/host/host_decorator.h"
 
 namespace vostek {
 
 // Thrown when the watcher closes the window during a replay.
 struct ReplayStopped {};
+
+// Thrown when the game gives a cue that the recorded run did not give there (the
+// cue of that number, 0 for the first, or one more than the recording holds), or
+// when the run ends without a cue the recording holds.
+struct CueMismatch {
+  std::size_t cue = 0;
+};
 
 // Thrown when a frame presented differs from the recorded run's frame of that
 // number (0 for the first), or the game presents a frame the recording lacks.
@@ -25,11 +33,31 @@ struct FrameMismatch {
   std::size_t frame = 0;
 };
 
-class ReplayHost : public Host {
+// Headless, what would go on to a window goes nowhere.
+class NoWatcher : public Host {
+ public:
+  std::int64_t NowMicros() override { return 0; }
+  LocalTime LocalNow() override { return {}; }
+  bool NextEvent(HostEvent& /*event*/) override { return false; }
+  void IdleUntil(std::int64_t /*micros*/) override {}
+  void Present(const FrameView& /*frame*/) override {}
+  void WriteConsole(std::string_view /*text*/) override {}
+  bool ConsoleInteractive() override { return false; }
+  bool TakeConsoleKey() override { return false; }
+  void HoldLastScreen() override {}
+};
+
+// Made before the decorator that stands in front of it (a base listed first is).
+struct NoWatcherHolder {
+  NoWatcher nobody;
+};
+
+class ReplayHost : private NoWatcherHolder, public HostDecorator {
  public:
   // `calls` must outlive the host. `watch`, when given, shows the replay at the
   // recorded pace; its own input is dropped, except that closing it stops the replay.
-  explicit ReplayHost(std::span<const std::uint8_t> calls, Host* watch = nullptr) : log_(calls), watch_(watch) {}
+  explicit ReplayHost(std::span<const std::uint8_t> calls, Host* watch = nullptr)
+      : HostDecorator(watch != nullptr ? *watch : nobody), log_(calls), watch_(watch) {}
 
   // From now on every frame presented must follow `runningHashes` (the recorded
   // run's, see RecordingHost::FrameHashes), which must outlive the host.
@@ -38,6 +66,13 @@ class ReplayHost : public Host {
     checking_ = true;
   }
   std::size_t FramesPresented() const { return presented_; }
+  // From now on every cue must be the recorded run's next one, after as many
+  // frames (see RecordingHost::Cues); `cues` must outlive the host.
+  void CheckCues(std::span<const CueMark> cues) {
+    expectedCues_ = cues;
+    checkingCues_ = true;
+  }
+  std::size_t CuesGiven() const { return cuesGiven_; }
   // Every recorded call was made.
   bool Finished() const { return log_.AtEnd(); }
   const ScreenCopy& LastFrame() const { return hasher_.Last(); }
@@ -55,6 +90,10 @@ class ReplayHost : public Host {
   bool TakeConsoleKey() override { return log_.ConsoleKey(); }
   // A replay ends with its run; nothing is held, also when watched.
   void HoldLastScreen() override {}
+  // The files a replay writes are its scratch folder's, never the watcher's to store.
+  void FilesChanged() override {}
+  // Checked against the recording, then passed on to the window watching.
+  void Cue(const GameEvent& event) override;
 
  private:
   void KeepPace(std::int64_t recorded);
@@ -66,6 +105,9 @@ class ReplayHost : public Host {
   std::string console_;
   std::span<const std::uint64_t> expected_;
   bool checking_ = false;
+  std::span<const CueMark> expectedCues_;
+  bool checkingCues_ = false;
+  std::size_t cuesGiven_ = 0;
   std::size_t presented_ = 0;
   std::uint64_t running_ = kFrameChainStart;
   bool paced_ = false;

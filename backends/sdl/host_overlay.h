@@ -18,6 +18,7 @@ class HostOverlayView {
   explicit HostOverlayView(HelpLanguage language) : language_(language) {}
 
   bool Active() const { return overlay_ != HostOverlay{}; }
+  const HostOverlay& Shown() const { return overlay_; }
   // A new overlay: the last frame (`shown`, possibly empty) is shown again with it.
   void Show(const HostOverlay& overlay, const ScreenCopy& shown, Presenter& presenter);
   // A new frame of the game while the overlay is on view.

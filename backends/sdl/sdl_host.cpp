@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -24,6 +25,13 @@
 #include "backends/sdl/sdl_window.h"
 
 namespace vostek {
+
+namespace {
+
+// How long the last screen waits before it hints that a key closes the window.
+constexpr std::int64_t kCloseHintDelayMicros = 2000000;
+
+}  // namespace
 
 struct SdlHost::Impl {
   TimerSlack timerSlack;
@@ -141,6 +149,13 @@ void SdlHost::HoldLastScreen() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   impl_->queue.Clear();
+  // The hint that a key closes the window comes a moment into the wait, once the
+  // screen has been read.
+  const HostOverlay wanted = impl_->overlay.Shown();
+  HostOverlay first = wanted;
+  first.closeHint = false;
+  ShowOverlay(first);
+  const std::int64_t hintAt = impl_->clock.Now() + kCloseHintDelayMicros;
   // The game's own way of waiting: events translated as ever (the window is
   // redrawn, Alt+Enter still toggles full screen), idling between them.
   for (;;) {
@@ -150,7 +165,9 @@ void SdlHost::HoldLastScreen() {
         return;
       }
     }
-    IdleUntil(impl_->clock.Now() + 200000);
+    const std::int64_t now = impl_->clock.Now();
+    if (now >= hintAt) ShowOverlay(wanted);
+    IdleUntil(now < hintAt ? std::min(hintAt, now + 200000) : now + 200000);
   }
 }
 

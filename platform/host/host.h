@@ -62,10 +62,36 @@ struct HostEvent {
 // What a host draws over or beside the game's picture, never into the game's
 // display: the game cannot see it, and its pictures and recordings stay exact.
 struct HostOverlay {
-  bool helpCard = false;  // the help card over the dimmed picture
-  bool paused = false;    // the small "paused" mark
-  bool enterCue = false;  // the mark saying that the game waits for Enter
+  bool helpCard = false;      // the help card over the dimmed picture
+  bool paused = false;        // the small "paused" mark
+  bool enterCue = false;      // the mark saying that the game waits for Enter
+  bool ratFromLeft = false;   // the first rounds' cue: a rat comes in from the left
+  bool ratFromRight = false;  // ... from the right
+  bool closeHint = false;     // the hint that a key closes the last screen
   friend bool operator==(const HostOverlay&, const HostOverlay&) = default;
+};
+
+// What the game tells its host as it happens (Host::Cue), at the moments its
+// steps already have. A host may answer with a sound or a drawn cue; the game
+// reads nothing back.
+enum class GameCue : std::uint8_t {
+  Shot = 1,        // a shot is fired: its muzzle flash is on the screen
+  Hit,             // a hit target shows its hit sprite
+  Escape,          // a target got away
+  GroundTargetIn,  // a ground target comes in
+  Caught,          // a ground target reached the gun: the round is over
+  TimeUp,          // the round's three minutes ran out
+  BonusStep,       // one point of the bonus counted up
+  Farewell,        // the farewell is on the screen and waits for its key
+};
+inline constexpr int kGameCueCount = 8;
+
+struct GameEvent {
+  GameCue cue = GameCue::Shot;
+  // For Hit, Escape and GroundTargetIn the target's kind: 1 the top row, 2 the
+  // second row, 3 a ground target from the left, 4 one from the right; else 0.
+  std::uint8_t kind = 0;
+  friend bool operator==(const GameEvent&, const GameEvent&) = default;
 };
 
 struct CivilDate {
@@ -122,6 +148,9 @@ class Host {
 
   // Draws `overlay` over the picture on view from now on, until the next call.
   virtual void ShowOverlay(const HostOverlay& /*overlay*/) {}
+
+  // The game tells what just happened (see GameCue). The game sees no answer.
+  virtual void Cue(const GameEvent& /*event*/) {}
 };
 
 }  // namespace vostek

@@ -1,7 +1,9 @@
 // Recordings made to hurt, replayed by the real binary: endless devices, a FIFO
 // with no writer, a huge sparse file, a folder, a tiny file that declares a long
-// call log, logs that unpack to far more than their size. Each is refused with
-// exit code 2 and its message, quickly and within a bound on the memory it took.
+// call log, logs that unpack to far more than their size, logs that ask for
+// answers far faster than a game does (a real round among them). Each is
+// refused with exit code 2 and its message, quickly and within a bound on the
+// memory it took.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -56,6 +58,19 @@ RecordBytes WithCalls(RecordBytes calls, std::uint32_t declared) {
   return bytes;
 }
 
+// `size` bytes of empty polls a millisecond apart (a clock reading 1 ms on,
+// then no event): calls at a game's pace.
+RecordBytes PacedPolls(std::size_t size) {
+  RecordBytes calls(size);
+  for (std::size_t i = 0; i + 4 <= size; i += 4) {
+    calls[i] = 1;
+    calls[i + 1] = 0xd0;  // +1000 zigzagged is 2000: 0xd0 0x0f as a varint
+    calls[i + 2] = 0x0f;
+    calls[i + 3] = 3;
+  }
+  return calls;
+}
+
 TEST(BadRecording, RefusedQuicklyWithItsMessageAndLittleMemory) {
   struct Case {
     const char* what;
@@ -107,16 +122,35 @@ TEST(BadRecording, RefusedQuicklyWithItsMessageAndLittleMemory) {
        "its call log does not unpack", 64 * 1024},
       {"a log that unpacks past its declared length",
        [](const auto& f) {
-         WriteBytes(f / "bomb.vrec", WithCalls(RecordBytes(std::size_t{1} << 27, 3), 1u << 20));
+         WriteBytes(f / "bomb.vrec", WithCalls(PacedPolls(std::size_t{1} << 27), 1u << 20));
          return (f / "bomb.vrec").string();
        },
        "its call log does not unpack", 64 * 1024},
-      {"a log of valid calls at the longest length",
+      {"a log of valid calls at the longest length, a game's pace",
+       [](const auto& f) {
+         WriteBytes(f / "bomb.vrec", WithCalls(PacedPolls(std::size_t{1} << 27), 1u << 27));
+         return (f / "bomb.vrec").string();
+       },
+       "are not those of the recorded run", 200 * 1024},
+      {"a real round with 300000 extra polls at no elapsed time",
+       [](const auto& f) {
+         DecodedRecording d = DecodeRecording(test::ReadBytes(VOSTEK_REPLAYS_DIR "/catch.vrec"));
+         Recording r = *d.recording;
+         CallLogReader first(r.calls);
+         first.Skip();
+         RecordBytes polls;
+         for (int i = 0; i < 300000; ++i) polls.insert(polls.end(), {1, 0, 3});  // the clock unmoved, no event
+         r.calls.insert(r.calls.begin() + static_cast<std::ptrdiff_t>(first.Position()), polls.begin(), polls.end());
+         WriteBytes(f / "costly.vrec", EncodeRecording(r));
+         return (f / "costly.vrec").string();
+       },
+       "the recording asks for answers faster than a game does", 64 * 1024},
+      {"a log of valid calls at the longest length, all at once",
        [](const auto& f) {
          WriteBytes(f / "bomb.vrec", WithCalls(RecordBytes(std::size_t{1} << 27, 3), 1u << 27));
          return (f / "bomb.vrec").string();
        },
-       "are not those of the recorded run", 200 * 1024},
+       "the recording asks for answers faster than a game does", 64 * 1024},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

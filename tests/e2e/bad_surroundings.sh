@@ -11,7 +11,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/window_lib.sh"
-run_under_xvfb 1024x768x24 xvfb-run xdotool python3 strace -- "$@"
+run_under_xvfb 1024x768x24 xdotool python3 strace -- "$@"
 game_test_args "$@"
 find_game_data "$data" || skip "no game data in $data"
 

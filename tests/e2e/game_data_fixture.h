@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "program/recorded_run.h"
 #include "platform/data_files.h"
+#include "program/recorded_run.h"
 #include "tests/support/files.h"
 
 namespace vostek::test {

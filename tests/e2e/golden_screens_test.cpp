@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "backends/pixels/screen_copy.h"
+#include "backends/scripted/scripted_host.h"
 #include "flow/game_cycle.h"
 #include "platform/game_folder.h"
+#include "platform/host/host_decorator.h"
 #include "tests/e2e/game_data_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/golden.h"
@@ -37,27 +39,14 @@ const std::filesystem::path kGoldenDir = VOSTEK_GOLDEN_DIR;
 const std::filesystem::path kOutDir = VOSTEK_GOLDEN_OUT_DIR;
 
 // A host in front of the scripted one that shows every presented frame to `see`.
-class FrameTap : public Host {
+class FrameTap : public HostDecorator {
  public:
-  explicit FrameTap(ScriptedHost& inner) : inner_(inner) {}
+  explicit FrameTap(ScriptedHost& inner) : HostDecorator(inner) {}
   std::function<void(const FrameView&)> see;
-  std::int64_t NowMicros() override { return inner_.NowMicros(); }
-  LocalTime LocalNow() override { return inner_.LocalNow(); }
-  bool NextEvent(HostEvent& event) override { return inner_.NextEvent(event); }
-  void IdleUntil(std::int64_t micros) override { inner_.IdleUntil(micros); }
   void Present(const FrameView& frame) override {
-    inner_.Present(frame);
+    Inner().Present(frame);
     if (see) see(frame);
   }
-  void WriteConsole(std::string_view text) override { inner_.WriteConsole(text); }
-  bool ConsoleInteractive() override { return inner_.ConsoleInteractive(); }
-  bool TakeConsoleKey() override { return inner_.TakeConsoleKey(); }
-  void HoldLastScreen() override { inner_.HoldLastScreen(); }
-  void FilesChanged() override { inner_.FilesChanged(); }
-  void SetTextEntry(bool on) override { inner_.SetTextEntry(on); }
-
- private:
-  ScriptedHost& inner_;
 };
 
 class GoldenScreens : public test::GameDataFolder {

@@ -13,7 +13,7 @@ set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
 run_under_xvfb 1280x1024x24 \
-  xvfb-run xdotool import convert identify python3 desktop-file-validate appstreamcli man -- "$@"
+  xdotool import convert identify python3 desktop-file-validate appstreamcli man -- "$@"
 cmake=$1
 build=$2
 work=$3

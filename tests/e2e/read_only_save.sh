@@ -11,7 +11,7 @@
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
-run_under_xvfb 1024x768x24 xvfb-run xdotool import convert python3 chattr -- "$@"
+run_under_xvfb 1024x768x24 xdotool import convert python3 chattr -- "$@"
 game_test_args "$@"
 mkdir -p "$work/game"
 score="$work/game/vut.HIG"

@@ -6,7 +6,8 @@
 #  1. The title, Enter, a little play, the round's end (a ground target reaches
 #     the gun when nobody shoots it), Enter, the name entry: ø, Space held for
 #     half a second, b. Then N: the farewell stays in the window until a key,
-#     then exit code 0, the farewell on standard output. The score file holds
+#     then exit code 0, the farewell on standard output; a moment into the
+#     wait a hint says that a key closes the window. The score file holds
 #     the name with ø as code 155 and as many blanks as the game's own key
 #     repeat makes in that half second (250 ms, then 30 a second), although the
 #     X server repeats after 200 ms at 10 a second (set for this X server only).
@@ -21,7 +22,7 @@
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
-run_under_xvfb 1024x768x24 xvfb-run xdotool xset import convert python3 -- "$@"
+run_under_xvfb 1024x768x24 xdotool xset import convert python3 -- "$@"
 game_test_args "$@"
 mkdir -p "$work/game"
 # Never the player's own game folder, whatever folder the game picks.
@@ -171,12 +172,24 @@ shot "$wid" farewell.png
 is_text_screen "$work/farewell.png" || fail "the farewell is not on the text screen"
 read -r _ bright < <(brightness "$work/farewell.png")
 python3 -c "import sys; sys.exit(0 if float('$bright') > 0.9 else 1)" || fail "the farewell is not bright white"
-# The farewell stays: still there seconds later, until a key.
-sleep 3
-kill -0 "$game" 2>/dev/null || fail "the farewell did not stay in the window"
-shot "$wid" farewell_later.png
-cmp -s <(convert "$work/farewell.png" rgb:-) <(convert "$work/farewell_later.png" rgb:-) ||
-  fail "the farewell changed while it waited"
+# The farewell stays: still there seconds later, until a key; a moment into the
+# wait the hint that a key closes the window shows below it.
+hinted=""
+for _ in $(seq 20); do
+  sleep 0.5
+  kill -0 "$game" 2>/dev/null || fail "the farewell did not stay in the window"
+  shot "$wid" farewell_later.png >/dev/null
+  read -r _ hint < <(brightness "$work/farewell_later.png" "40%x6%+30%+93%")
+  if python3 -c "import sys; sys.exit(0 if float('$hint') > 0.5 else 1)"; then
+    hinted=yes
+    break
+  fi
+done
+[[ -n $hinted ]] || fail "no hint that a key closes the window"
+echo "the close hint shows below the farewell: $work/farewell_later.png"
+above="100%x90%+0+0"
+cmp -s <(convert "$work/farewell.png" -crop "$above" +repage rgb:-) \
+  <(convert "$work/farewell_later.png" -crop "$above" +repage rgb:-) || fail "the farewell changed while it waited"
 held_at=$(date +%s.%N)
 press space
 wait_exit "$game" 10

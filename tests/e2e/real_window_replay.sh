@@ -14,7 +14,7 @@
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
-run_under_xvfb 1024x768x24 xvfb-run xdotool import python3 -- "$@"
+run_under_xvfb 1024x768x24 xdotool import python3 -- "$@"
 game_test_args "$@"
 mkdir -p "$work/window" "$work/replay" "$work/watch"
 

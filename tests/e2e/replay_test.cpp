@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "program/recorded_run.h"
@@ -34,6 +35,12 @@ std::size_t CallCount(const RecordBytes& log) {
   return reader.Calls();
 }
 
+CueMark& FirstCue(Recording& r, GameCue cue) {
+  for (CueMark& m : r.cues)
+    if (m.event.cue == cue) return m;
+  throw std::runtime_error("the stored run has no such cue");
+}
+
 class ReplayRefusal : public test::GameDataFolder {
  protected:
   // Replays `r`; gives the exit code and what was said on standard error.
@@ -46,6 +53,17 @@ class ReplayRefusal : public test::GameDataFolder {
 TEST_F(ReplayRefusal, TheStoredRecordingItselfReplays) {
   std::string said;
   EXPECT_EQ(Play(Stored(), said), 0) << said;
+}
+
+// A run recorded before the cues (Vostek 1.1) replays without their check.
+TEST_F(ReplayRefusal, ARunWithoutCuesReplaysUnchecked) {
+  Recording r = Stored();
+  r.cues.clear();
+  r.cuesKept = false;
+  const RecordBytes bytes = EncodeRecording(r);
+  EXPECT_EQ(bytes[4], kOldestRecordingVersion);
+  std::string said;
+  EXPECT_EQ(Play(r, said), 0) << said;
 }
 
 TEST_F(ReplayRefusal, ARunThatGoesOtherwiseIsRefused) {
@@ -63,6 +81,15 @@ TEST_F(ReplayRefusal, ARunThatGoesOtherwiseIsRefused) {
       {"another score file at the start", [](Recording& r) { r.scoreFile.reset(); }, "went another way"},
       {"another ending of the score file", [](Recording& r) { r.scoreHash ^= 1; }, "another score file"},
       {"other output", [](Recording& r) { r.consoleHash ^= 1; }, "another output"},
+      // The cues are checked as the frames are: one changed, one the game gives
+      // that the recording lacks, one the recording holds that never comes.
+      {"a hit of another kind", [](Recording& r) { FirstCue(r, GameCue::Hit).event.kind ^= 3; },
+       "differs: the recorded run gave a hit after frame"},
+      {"a cue missing", [](Recording& r) { r.cues.erase(r.cues.begin() + 3); }, "differs: the recorded run gave"},
+      {"a cue too many", [](Recording& r) { r.cues.push_back(r.cues.back()); },
+       "differs: the recorded run gave the farewell"},
+      {"a cue after another frame", [](Recording& r) { ++FirstCue(r, GameCue::Shot).frame; },
+       "differs: the recorded run gave a shot"},
   };
   for (const Case& c : cases) {
     Recording r = Stored();

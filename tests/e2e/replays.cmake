@@ -24,7 +24,8 @@ vostek_use_game_data(frame_check_test)
 # Recordings made to hurt (devices, FIFOs, huge or tiny files, logs that unpack
 # to far more than they hold), replayed by the real binary: refused with exit code 2.
 vostek_add_test(bad_recording_test ${CMAKE_CURRENT_LIST_DIR}/bad_recording_test.cpp LIBS vostek_recorded_run)
-target_compile_definitions(bad_recording_test PRIVATE VOSTEK_GAME_BINARY="$<TARGET_FILE:vostek>")
+target_compile_definitions(bad_recording_test PRIVATE VOSTEK_GAME_BINARY="$<TARGET_FILE:vostek>"
+                                                     VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
 add_dependencies(bad_recording_test vostek)
 
 # --write-scores killed at every system call of its save: the old table or the new.
@@ -36,3 +37,8 @@ if(VOSTEK_SANITIZE)
   # The leak checker does not run under ptrace (strace); the unit tests check leaks.
   set_tests_properties(write_scores_kill PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# The stored runs' cues against a reading of their kept frames.
+vostek_add_test(cue_reading_test ${CMAKE_CURRENT_LIST_DIR}/cue_reading_test.cpp LIBS vostek_recorded_run vostek_round)
+target_compile_definitions(cue_reading_test PRIVATE VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
+vostek_use_game_data(cue_reading_test)

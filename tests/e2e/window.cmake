@@ -1,5 +1,5 @@
 # The real binary in a virtual X window: window found, screenshots, keys, close,
-# exit code. Skipped (77) when xvfb-run, xdotool, ImageMagick, python3 or script
+# exit code. Skipped (77) when Xvfb, xdotool, ImageMagick, python3 or script
 # is missing. Screenshots are left in window_smoke*/ of this build folder.
 #
 # Under Xvfb OpenGL is drawn by the CPU, so the host draws on the window surface

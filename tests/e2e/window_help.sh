@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # What the host adds to the real window (Xvfb, a 1366x768 screen): on the first
 # start the help card by itself, in English or in Danish after the locale; F1
-# over the dimmed title; the paused mark on Pause; the Enter cue while a caught
-# round waits; the window inside the work area that a window manager with a
+# over the dimmed title; the paused mark on Pause, clear of the top of the
+# picture; the first rounds' rat cue at the edge a rat comes in from (English and
+# Danish); the Enter cue while a caught round waits; the window inside the work area that a window manager with a
 # panel leaves (icewm, when installed); its icon and its window class.
 # Usage: window_help.sh VOSTEK_BINARY GAME_DATA_DIR WORK_DIR
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
-run_under_xvfb 1366x768x24 xvfb-run xdotool import convert compare xprop xwininfo python3 -- "$@"
+run_under_xvfb 1366x768x24 xdotool import convert compare xprop xwininfo python3 -- "$@"
 game_test_args "$@"
 find_game_data "$data" || skip "no game data in $data"
 
@@ -90,11 +91,33 @@ shot "$wid" paused.png
 changed=$(compare -fuzz 10% -metric AE "$work/title.png" "$work/paused.png" null: 2>&1 || true)
 echo "pixels changed by the paused mark: $changed"
 check "float('${changed%% *}') > 500 and float('${changed%% *}') < 0.02 * $w * $h" "no small paused mark"
+top=$(compare -fuzz 10% -metric AE "$work/title.png" "$work/paused.png" -crop "${w}x$((h / 12))+0+0" null: 2>&1 || true)
+check "float('${top%% *}') == 0" "the paused mark covers the top of the picture, where a round's status line is"
 press space
 
+# The first rounds' rat cue, on the side the rat comes in from: red-edged boxes
+# just above the ground, at the left edge or (a row higher) the right. Waits (up
+# to $1 s) while a round runs for either; the screenshot is rat_$2.png, and the
+# side it was found on is in $side.
+rat_cue() {
+  local limit=$1 name=$2 r g b
+  for _ in $(seq $((limit * 2))); do
+    sleep 0.5
+    shot "$wid" "rat_$name.png" >/dev/null
+    for side in left right; do
+      [[ $side == left ]] && set -- 1 76 45 5 || set -- 50 69 48 4
+      read -r r g b < <(colour "$work/rat_$name.png" "$@")
+      python3 -c "import sys; sys.exit(0 if $r > $b + 0.02 and $r > 0.1 else 1)" && return 0
+    done
+  done
+  return 1
+}
+
 # Enter ends the title; nobody turns the gun, so a ground target reaches it
-# within a minute; the cue follows a moment later.
+# within a minute; the cue follows a moment later. Meanwhile the rat cue shows.
 press Return
+rat_cue 60 english || fail "no rat cue while rats come in"
+echo "the rat cue in English, on the $side: $work/rat_english.png"
 cue=""
 for _ in $(seq 60); do
   sleep 1
@@ -116,6 +139,12 @@ shot "$wid" help_danish.png
 changed=$(compare -metric AE "$work/help_english.png" "$work/help_danish.png" null: 2>&1 || true)
 echo "pixels that differ between the English and the Danish card: $changed"
 check "float('${changed%% *}') > 2000" "the Danish locale shows the English card"
+press x
+wait_title "$wid" title_danish.png 30 "mean > 0.1 and max > 0.9" || fail "the title did not follow the Danish card"
+sleep 1
+press Return
+rat_cue 60 danish || fail "no rat cue in Danish while rats come in"
+echo "the rat cue in Danish, on the $side: $work/rat_danish.png"
 close_window "$wid"
 wait_exit "$game" 5 "of the close"
-echo "ok: help card (English, Danish), dimmed title, paused mark, Enter cue, work area, class and icon"
+echo "ok: help card (English, Danish), dimmed title, paused mark, rat cues, Enter cue, work area, class and icon"

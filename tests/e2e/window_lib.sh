@@ -32,11 +32,9 @@ need_tools() {
 # Runs the calling script again, with the same arguments, inside an X server of
 # its own with screen $1 (WIDTHxHEIGHTxDEPTH), once the tools named before "--"
 # are found (else skipped); returns at once when it already runs there.
-#   run_under_xvfb 1024x768x24 xvfb-run xdotool ... -- "$@"
-# A random first server number keeps parallel runs from racing for the same one.
-# -noreset: by default the server resets whenever its last client leaves, and a
-# client that connects during the reset (the game, right after an xdotool call)
-# is refused, most often on a busy machine.
+#   run_under_xvfb 1024x768x24 xdotool ... -- "$@"
+# The server is with_xvfb.sh's: a display of its own, found without a race, so
+# window tests run side by side.
 run_under_xvfb() {
   if [[ -n ${VOSTEK_UNDER_XVFB:-} ]]; then
     unset VOSTEK_UNDER_XVFB
@@ -49,9 +47,10 @@ run_under_xvfb() {
     shift
   done
   shift
-  need_tools "${tools[@]}"
-  export VOSTEK_UNDER_XVFB=1
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 $screen -noreset" bash "$0" "$@"
+  need_tools Xvfb "${tools[@]}"
+  local status=0
+  VOSTEK_UNDER_XVFB=1 bash "$window_lib_dir/with_xvfb.sh" "$screen" bash "$0" "$@" || status=$?
+  exit "$status"
 }
 
 # The arguments VOSTEK_BINARY GAME_DATA_DIR WORK_DIR into binary, data and

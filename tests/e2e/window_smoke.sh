@@ -19,7 +19,7 @@
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
-run_under_xvfb 1280x1024x24 xvfb-run xdotool import convert identify compare python3 script -- "$@"
+run_under_xvfb 1280x1024x24 xdotool import convert identify compare python3 script -- "$@"
 game_test_args "$@"
 key_delay=80
 

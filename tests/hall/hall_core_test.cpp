@@ -1,32 +1,26 @@
 // The hall's own rules: its table by the game's ordering, names kept as bytes and
-// shown escaped, the SQLite store, and the confinement of a replay (what the
-// child can no longer reach, and the limits that stop it).
+// shown escaped, the SQLite store and its plays, the rate limit, the site's
+// files, and the replays' turns. The confinement of a replay is tested in
+// confinement_test.cpp, its workers in replay_workers_test.cpp.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sqlite3.h>
 
-#include <atomic>
-#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "program/recorded_run.h"
-#include "hall/confined_replay.h"
+#include "hall/fair_queue.h"
 #include "hall/hall_pages.h"
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
-#include "hall/replay_turns.h"
-#include "hall/replay_zygote.h"
+#include "hall/rate_limit.h"
+#include "hall/site_files.h"
 #include "results/results_screen.h"
 #include "tests/support/files.h"
 
@@ -34,14 +28,6 @@ namespace vostek::hall {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kDataDir = VOSTEK_GAME_DATA_DIR;
-const fs::path kReplays = VOSTEK_REPLAYS_DIR;
-
-std::vector<std::uint8_t> Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string Line(const std::string& name, int score) {
   return BuildScoreLine(name, "12-24-1997", 1000, static_cast<std::int16_t>(score));
 }
@@ -101,209 +87,268 @@ TEST(HallPages, NamesAreOnlyData) {
   EXPECT_FALSE(IsRunId("../../etc/passwd"));
 }
 
-TEST(SqliteStore, KeepsEachRunOnceAndItsResultsAsBytes) {
+// A play's digest for the store: 64 hexadecimal digits.
+std::string Play(char digit) { return std::string(64, digit); }
+
+TEST(SqliteStore, KeepsEachPlayOnceAndItsResultsAsBytes) {
   test::TempFolder folder;
   const std::string url = "sqlite:" + (folder.Path() / "hall.db").string();
   std::string name;
   for (int b = 0; b < 12; ++b) name.push_back(static_cast<char>(b * 23));
   {
     auto store = OpenStore(url);
-    EXPECT_TRUE(store->AddRun("one", {1, 2, 3}, {{1, Line(name, 40)}, {2, Line("Lavt", 4)}}));
-    EXPECT_FALSE(store->AddRun("one", {9}, {{1, Line("Igen", 400)}})) << "the same run counts once";
-    EXPECT_TRUE(store->AddRun("two", {4}, {{1, Line("To", 40)}}));
+    const AddedRun one =
+        store->AddRun("one", {1, 2, 3}, {{1, Line(name, 40), Play('a')}, {2, Line("Lavt", 4), Play('b')}});
+    EXPECT_TRUE(one.stored);
+    ASSERT_EQ(one.holders.size(), 2u);
+    EXPECT_EQ(one.holders[1].runId, "one");
+    EXPECT_EQ(one.holders[1].round, 2);
+    EXPECT_FALSE(store->AddRun("one", {9}, {{1, Line("Igen", 400), Play('c')}}).stored) << "the same run counts once";
+    const AddedRun copy = store->AddRun("copy", {5}, {{1, Line("Tyven Ta", 40), Play('a')}});
+    EXPECT_FALSE(copy.stored) << "another name, the same play";
+    EXPECT_EQ(copy.holders.at(0).runId, "one");
+    const AddedRun two = store->AddRun("two", {4}, {{1, Line("To", 40), Play('d')}, {2, Line("Lavt", 4), Play('b')}});
+    EXPECT_TRUE(two.stored) << "one play of it is new";
+    EXPECT_EQ(two.holders.at(0).runId, "two");
+    EXPECT_EQ(two.holders.at(1).runId, "one") << "the other is held by the first run";
   }
   auto store = OpenStore(url);  // opened again: the migrations are not run twice
   const std::vector<HallResult> best = store->Best(10);
-  ASSERT_EQ(best.size(), 3u);
+  ASSERT_EQ(best.size(), 3u) << "each play once";
   EXPECT_EQ(best[0].line, Line(name, 40));
   EXPECT_EQ(best[1].runId, "two");
+  EXPECT_FALSE(store->HasRun("copy"));
   EXPECT_EQ(*store->Recording("one"), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_TRUE(store->Hide("one"));
   EXPECT_FALSE(store->Hide("none"));
   EXPECT_EQ(store->Best(10).size(), 1u);
   EXPECT_FALSE(store->Recording("one"));
+  EXPECT_TRUE(store->Recording("one", true)) << "hidden, still kept";
+  EXPECT_FALSE(store->AddRun("again", {6}, {{1, Line("Igen", 40), Play('a')}}).stored)
+      << "a hidden play stays hidden: no copy brings it back";
+  EXPECT_EQ(store->Best(10).size(), 1u);
+
+  // Recordings of runs that never held a place go; kept ones stay.
+  EXPECT_TRUE(store->AddRun("three", {7, 7}, {{1, Line("Tre", 3), Play('e')}}).stored);
+  store->Keep({"two"});
+  store->DropUnkept(std::chrono::hours(1), 0);
+  EXPECT_TRUE(store->Recording("two"));
+  EXPECT_FALSE(store->Recording("three")) << "beyond the bound";
+  EXPECT_FALSE(store->AddRun("three-again", {7}, {{1, Line("Tre", 3), Play('e')}}).stored) << "its play is still known";
 }
 
-// Forks; the child confines itself in a fresh folder and runs `probe`, whose
-// answer (a byte) comes back.
-int InConfinedChild(char (*probe)(), ReplayLimits limits = {}) {
-  test::TempFolder jail;
-  std::filesystem::create_directory(jail.Path() / "tmp");
-  int ends[2];
-  EXPECT_EQ(::pipe(ends), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::string why;
-    char answer = 'F';
-    if (Confine(jail.Path(), limits, why)) answer = probe();
-    if (::write(ends[1], &answer, 1) != 1) ::_exit(3);
-    ::_exit(0);
+TEST(SqliteStore, RunsStoredBeforePlaysWereKnownGetThemAndCopiesAreHidden) {
+  test::TempFolder folder;
+  const std::string path = (folder.Path() / "hall.db").string();
+  {
+    // A database of the first schema, with one play stored twice.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string first = Line("Fanget", 91), copy = Line("Tyven Ta", 91);
+    const std::string sql =
+        "CREATE TABLE hall_schema (version INTEGER NOT NULL); INSERT INTO hall_schema VALUES (1);"
+        "CREATE TABLE runs (id TEXT PRIMARY KEY, recording BLOB NOT NULL, received TEXT NOT NULL DEFAULT "
+        "(strftime('%Y-%m-%dT%H:%M:%fZ', 'now')), hidden INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE results (seq INTEGER PRIMARY KEY AUTOINCREMENT, run_id TEXT NOT NULL REFERENCES runs (id),"
+        " round INTEGER NOT NULL, line BLOB NOT NULL, score INTEGER NOT NULL, hidden INTEGER NOT NULL DEFAULT 0,"
+        " UNIQUE (run_id, round));"
+        "CREATE INDEX results_best ON results (score DESC, seq) WHERE hidden = 0;"
+        "INSERT INTO runs (id, recording) VALUES ('old', x'0102'), ('copy', x'0304'), ('none', x'05');"
+        "INSERT INTO results (run_id, round, line, score) VALUES ('old', 1, '" +
+        first + "', 91), ('copy', 1, '" + copy + "', 91);";
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
   }
-  ::close(ends[1]);
-  char answer = 0;
-  const ssize_t got = ::read(ends[0], &answer, 1);
-  ::close(ends[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (got != 1) return WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
-  return answer;
+  auto store = OpenStore("sqlite:" + path);
+  EXPECT_EQ(store->Best(10).size(), 2u) << "the old results are there";
+  EXPECT_EQ(*store->Recording("none"), (std::vector<std::uint8_t>{5}));
+  store->DropUnkept(std::chrono::hours(1), 0);
+  EXPECT_TRUE(store->Recording("old")) << "a run stored before with a result is kept";
+  EXPECT_FALSE(store->Recording("none")) << "one without is not";
+  EXPECT_EQ(store->RunsWithoutPlays(10), (std::vector<std::string>{"old", "copy"})) << "earliest first";
+  store->SetPlays("old", {{1, Play('f')}});
+  store->SetPlays("copy", {{1, Play('f')}});
+  EXPECT_TRUE(store->RunsWithoutPlays(10).empty());
+  const std::vector<HallResult> best = store->Best(10);
+  ASSERT_EQ(best.size(), 1u) << "the copy is hidden";
+  EXPECT_EQ(best[0].runId, "old");
+  EXPECT_FALSE(store->AddRun("new", {9}, {{1, Line("Igen", 91), Play('f')}}).stored);
 }
 
-// Both ways of confinement: a user namespace, and (for root, where namespaces
-// are refused) chroot and the user nobody.
-std::vector<ReplayLimits> Ways() {
-  std::vector<ReplayLimits> ways(1);
-  if (::geteuid() == 0) ways.push_back(ReplayLimits{.userNamespace = false});
-  return ways;
-}
-
-TEST(Confinement, TheChildReachesNothingOutsideItsFolder) {
-  const struct {
-    const char* what;
-    char (*probe)();
-  } probes[] = {
-      {"the hall's files are not there",
-       [] { return ::open(VOSTEK_GAME_DATA_DIR "/VUTS2.PIC", O_RDONLY) < 0 && errno == ENOENT ? 'y' : 'n'; }},
-      {"nor the system's", [] { return ::open("/etc/passwd", O_RDONLY) < 0 ? 'y' : 'n'; }},
-      {"no sockets", [] { return ::socket(AF_INET, SOCK_STREAM, 0) < 0 && errno == EPERM ? 'y' : 'n'; }},
-      {"no processes", [] { return ::fork() < 0 && errno == EPERM ? 'y' : 'n'; }},
-      {"no signals to others", [] { return ::kill(::getppid(), SIGTERM) < 0 && errno == EPERM ? 'y' : 'n'; }},
-      {"no way back out", [] { return ::chroot("/") < 0 ? 'y' : 'n'; }},
-      {"files stay small",
-       [] {
-         ::signal(SIGXFSZ, SIG_IGN);
-         const int fd = ::open("/tmp/big", O_WRONLY | O_CREAT, 0600);
-         static char block[1 << 16];
-         ssize_t n = fd < 0 ? 0 : 1;
-         for (int i = 0; i < 64 && n > 0; ++i) n = ::write(fd, block, sizeof block);
-         return fd >= 0 && n < 0 && errno == EFBIG ? 'y' : 'n';
-       }},
+TEST(RateLimit, AnAddressHasItsBurstThenItsRate) {
+  using std::chrono::milliseconds;
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  struct Step {
+    const char* address;
+    int at;  // milliseconds after t0
+    bool taken;
   };
-  for (const ReplayLimits& way : Ways()) {
-    for (const auto& p : probes)
-      EXPECT_EQ(InConfinedChild(p.probe, way), 'y') << p.what << (way.userNamespace ? "" : " (as nobody)");
-  }
-}
-
-TEST(Confinement, ProcessorTimeIsLimited) {
-  ReplayLimits limits;
-  limits.cpuSeconds = 1;
-  EXPECT_EQ(InConfinedChild(
-                [] {
-                  std::atomic<unsigned long> spins{0};
-                  for (;;) spins.fetch_add(1, std::memory_order_relaxed);
-                  return 'n';
-                },
-                limits),
-            -SIGXCPU);
-}
-
-TEST(ConfinedReplay, GivesWhatTheReplayInThisProcessGives) {
-  std::string error;
-  const DataFiles data = ReadDataFiles(kDataDir, error);
-  ASSERT_EQ(error, "");
-  test::TempFolder scratch;
-  for (const char* name : {"bonus", "catch"}) {
-    const std::vector<std::uint8_t> bytes = Read(kReplays / (std::string(name) + ".vrec"));
-    const ReplayOutcome here = ReplayRecording(bytes, [] { return kDataDir; });
-    ASSERT_EQ(here.refusal, "");
-    for (const ReplayLimits& way : Ways()) {
-      const ConfinedReplay there = ReplayConfined(bytes, data, scratch.Path(), way);
-      ASSERT_EQ(there.kind, ConfinedReplay::Kind::Replayed) << there.message;
-      ASSERT_EQ(there.rounds.size(), here.rounds.size());
-      for (std::size_t i = 0; i < here.rounds.size(); ++i) {
-        EXPECT_EQ(there.rounds[i].score, here.rounds[i].score);
-        EXPECT_EQ(there.rounds[i].tableLine, here.rounds[i].tableLine);
-        EXPECT_EQ(there.rounds[i].tableLine.size(), 43u) << name << ": its name was entered";
-      }
-    }
-  }
-  EXPECT_TRUE(fs::is_empty(scratch.Path())) << "the replays' folders are removed";
-
-  std::vector<std::uint8_t> changed = Read(kReplays / "catch.vrec");
-  changed[changed.size() / 2] ^= 1;
   const struct {
     const char* what;
-    std::vector<std::uint8_t> bytes;
-  } refused[] = {{"a changed byte", changed}, {"nothing", {}}, {"garbage", std::vector<std::uint8_t>(5000, 0xa5)}};
-  for (const auto& r : refused) {
-    const ConfinedReplay replay = ReplayConfined(r.bytes, data, scratch.Path(), {});
-    EXPECT_EQ(replay.kind, ConfinedReplay::Kind::Refused) << r.what;
-    EXPECT_NE(replay.message, "") << r.what;
-  }
-}
-
-TEST(ReplayZygote, ReplaysForManyThreadsAtOnce) {
-  std::string error;
-  const DataFiles data = ReadDataFiles(kDataDir, error);
-  test::TempFolder scratch;
-  const auto zygote = ReplayZygote::Start(data, scratch.Path(), {}, 1 << 18, error);
-  ASSERT_TRUE(zygote) << error;
-  const std::vector<std::uint8_t> good = Read(kReplays / "catch.vrec");
-  std::vector<std::thread> threads;
-  std::vector<ConfinedReplay> answers(16);
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    threads.emplace_back(
-        [&, i] { answers[i] = zygote->Replay(i % 4 == 3 ? std::vector<std::uint8_t>(100, 7) : good); });
-  }
-  for (std::thread& t : threads) t.join();
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    EXPECT_EQ(answers[i].kind, i % 4 == 3 ? ConfinedReplay::Kind::Refused : ConfinedReplay::Kind::Replayed)
-        << answers[i].message;
-    if (i % 4 != 3) {
-      EXPECT_EQ(answers[i].rounds.at(0).tableLine.substr(0, 6), "Fanget");
+    double perSecond, burst;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a burst of three, then one a second",
+       1,
+       3,
+       {{"a", 0, true},
+        {"a", 0, true},
+        {"a", 0, true},
+        {"a", 0, false},
+        {"a", 500, false},
+        {"a", 1000, true},
+        {"a", 1000, false},
+        {"a", 1999, false},
+        {"a", 2500, true}}},
+      {"each address has its own bucket", 1, 1, {{"a", 0, true}, {"a", 0, false}, {"b", 0, true}, {"b", 10, false}}},
+      {"a bucket fills up to its burst, not beyond",
+       1,
+       2,
+       {{"a", 0, true}, {"a", 60000, true}, {"a", 60000, true}, {"a", 60000, false}}},
+      {"forgotten after a while, as full as it would be",
+       2,
+       2,
+       {{"a", 0, true},
+        {"a", 0, true},
+        {"a", 0, false},
+        {"b", 120000, true},
+        {"a", 120000, true},
+        {"a", 120000, true},
+        {"a", 120000, false}}},
+      {"no limit", 0, 1, {{"a", 0, true}, {"a", 0, true}, {"a", 0, true}}},
+  };
+  for (const auto& c : cases) {
+    RateLimit limit(c.perSecond, c.burst);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      EXPECT_EQ(limit.Take(step.address, t0 + milliseconds(step.at)), step.taken) << c.what << ", step " << i + 1;
     }
   }
 }
 
-// Two slots: those that wait are served in the order they came, each as a slot
-// is given back, and no third holds one while two do.
-TEST(ReplayTurns, ServesInTheOrderTheyCameAndNoMoreThanItsSlots) {
-  constexpr int kCallers = 6;
-  ReplayTurns turns(2);
-  turns.Take();
-  turns.Take();
-  std::mutex mutex;
+TEST(SiteFiles, OnlyFilesInTheSiteFolder) {
+  const struct {
+    const char* url;
+    const char* path;  // nullptr: names nothing
+  } paths[] = {
+      {"/", ""},
+      {"/index.html", "index.html"},
+      {"/./a//b/", "a/b"},
+      {"/%41%62", "Ab"},
+      {"/a/../b", nullptr},
+      {"/%2e%2e/hall.db", nullptr},
+      {"/..%2fhall.db", nullptr},
+      {"/a%00.html", nullptr},
+      {"/a%2", nullptr},
+      {"/a%zz", nullptr},
+  };
+  for (const auto& p : paths) {
+    const std::optional<std::string> path = SitePath(p.url);
+    if (p.path)
+      EXPECT_EQ(path.value_or("(none)"), p.path) << p.url;
+    else
+      EXPECT_FALSE(path) << p.url;
+  }
+
+  test::TempFolder root;
+  const fs::path site = root.Path() / "site";
+  fs::create_directories(site / "game");
+  std::ofstream(site / "index.html") << "page";
+  std::ofstream(site / "game" / "vostek.wasm") << "wasm";
+  std::ofstream(root.Path() / "secret.txt") << "secret";
+  fs::create_symlink(root.Path() / "secret.txt", site / "out.txt");
+  fs::create_symlink("../secret.txt", site / "up.txt");
+  fs::create_symlink("game/vostek.wasm", site / "in.wasm");
+  const SiteFiles files(site);
+  ASSERT_TRUE(files.Valid());
+  const struct {
+    const char* url;
+    const char* type;  // nullptr: not served
+  } served[] = {
+      {"/", "text/html; charset=utf-8"},
+      {"/game/vostek.wasm", "application/wasm"},
+      {"/in.wasm", "application/wasm"},
+      {"/out.txt", nullptr},
+      {"/up.txt", nullptr},
+      {"/game/../../secret.txt", nullptr},
+      {"/game", nullptr},
+      {"/missing.js", nullptr},
+  };
+  for (const auto& f : served) {
+    const std::optional<HttpResponse> r = files.Open(f.url);
+    if (!f.type) {
+      EXPECT_FALSE(r) << f.url;
+      continue;
+    }
+    ASSERT_TRUE(r) << f.url;
+    EXPECT_EQ(r->type, f.type) << f.url;
+    EXPECT_TRUE(r->file.Valid()) << f.url;
+    EXPECT_EQ(r->fileSize, 4u) << f.url;
+  }
+  EXPECT_FALSE(SiteFiles(root.Path() / "secret.txt").Valid()) << "a file is no site";
+}
+
+TEST(FairTurns, AddressesTakeTurnsAndTheQueueIsBounded) {
+  const struct {
+    const char* what;
+    std::size_t capacity, perAddress;
+    std::string pushes;  // address letters, one job each; '.' pops one
+    std::string taken;   // '+' or '-' for each push
+    std::string popped;  // the addresses of the jobs popped, in order
+  } cases[] = {
+      {"round robin, not arrival order", 10, 10, "aaabc.....", "+++++", "abcaa"},
+      {"a newcomer waits only for one turn of each", 10, 10, "aaaa.b...", "+++++", "aabaa"},
+      {"a line that empties leaves the ring", 10, 10, "ab..a.", "+++", "aba"},
+      {"bounded per address", 10, 2, "aaab...", "++-+", "aba"},
+      {"bounded in all", 3, 3, "aabc.c...", "+++-+", "abac"},
+  };
+  for (const auto& c : cases) {
+    FairTurns<std::string> turns(c.capacity, c.perAddress);
+    std::string taken, popped;
+    int serial = 0;
+    for (const char step : c.pushes) {
+      if (step == '.') {
+        const std::optional<std::string> job = turns.Pop();
+        popped += job ? job->substr(0, 1) : "?";
+        continue;
+      }
+      const std::string job = std::string(1, step) + std::to_string(serial++);
+      taken += turns.Push(std::string(1, step), job) ? '+' : '-';
+    }
+    while (const auto job = turns.Pop()) popped += job->substr(0, 1);
+    EXPECT_EQ(taken, c.taken) << c.what;
+    EXPECT_EQ(popped, c.popped) << c.what;
+    EXPECT_EQ(turns.Size(), 0u) << c.what;
+  }
+  // Within one address, the jobs keep their order.
+  FairTurns<int> turns(10, 10);
+  for (int i = 0; i < 4; ++i) turns.Push("a", i);
   std::vector<int> order;
-  std::atomic<int> released{-1};  // callers up to this one give their slot back
-  std::vector<std::thread> callers;
-  for (int i = 0; i < kCallers; ++i) {
-    callers.emplace_back([&, i] {
-      const ReplayTurns::Turn turn(turns);
-      {
+  while (const auto job = turns.Pop()) order.push_back(*job);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(WorkQueue, RunsEveryJobOnItsThreads) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int done = 0;
+  std::vector<std::thread::id> where;
+  {
+    WorkQueue queue(3, 64, 64);
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(queue.Push(std::string(1, static_cast<char>('a' + i % 5)), [&] {
         const std::lock_guard lock(mutex);
-        order.push_back(i);
-      }
-      while (released < i) std::this_thread::yield();
-    });
-    // The next comes only once this one waits.
-    while (turns.Waiting() != static_cast<std::uint64_t>(i + 1)) std::this_thread::yield();
+        ++done;
+        where.push_back(std::this_thread::get_id());
+        changed.notify_all();
+      }));
+    }
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return done == 40; });
   }
-  const auto served = [&] {
-    const std::lock_guard lock(mutex);
-    return order.size();
-  };
-  // Served in order or not at all: a caller that overtook would hold its slot
-  // until released, and the one due would wait for ever.
-  const auto awaitServed = [&](std::size_t n) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (served() < n && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(served(), n) << "served in order, no more than two at once";
-  };
-  turns.Give();
-  awaitServed(1);
-  turns.Give();
-  awaitServed(2);
-  for (int i = 0; i < kCallers - 2; ++i) {
-    released = i;
-    awaitServed(static_cast<std::size_t>(i) + 3);
-    if (served() != static_cast<std::size_t>(i) + 3) break;
-  }
-  released = kCallers;
-  for (std::thread& t : callers) t.join();
-  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
-  EXPECT_EQ(turns.Waiting(), 0u);
+  for (const std::thread::id id : where) EXPECT_NE(id, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The real vostek-hall on 127.0.0.1, on an SQLite file or on a throwaway
 PostgreSQL cluster made here (initdb and pg_ctl, as a user of its own when this
-runs as root). Runs played on the scripted backend and the stored runs are
+runs as root, with fsync on as a server runs it). Runs played on the scripted backend and the stored runs are
 submitted: their places and lines must be those the game's own replay writes
 into its score file; damaged, foreign and forged runs, garbage and oversized or
-endless bodies are refused with a 4xx and leave the server serving; the score
+endless bodies are refused with a 4xx and leave the server serving; the same
+play in other bytes is already in the hall and holds one place; slow heads,
+floods of fields, foreign types and impossible dates are refused; the score
 file the hall gives shows the same names in the game. On PostgreSQL two hall
 processes take submissions at once and agree.
 Exit code 77: skipped (no PostgreSQL)."""
@@ -12,6 +14,8 @@ Exit code 77: skipped (no PostgreSQL)."""
 import argparse
 import concurrent.futures
 import glob
+import gzip
+import hashlib
 import json
 import os
 import pwd
@@ -41,8 +45,13 @@ def free_port():
         return s.getsockname()[1]
 
 
-def request(url, body=None, method=None, timeout=30):
-    req = urllib.request.Request(url, data=body, method=method)
+RUN_TYPE = "application/vnd.vostek.run"
+
+
+def request(url, body=None, method=None, timeout=30, headers=None):
+    if headers is None:
+        headers = {"Content-Type": RUN_TYPE} if body is not None else {}
+    req = urllib.request.Request(url, data=body, method=method, headers=headers)
     try:
         with urllib.request.urlopen(req, timeout=timeout) as r:
             return r.status, r.read()
@@ -51,11 +60,11 @@ def request(url, body=None, method=None, timeout=30):
 
 
 class Hall:
-    def __init__(self, binary, db, data, work, name, extra=()):
+    def __init__(self, binary, db, data, work, name, extra=(), port=0):
         self.log = open(os.path.join(work, name + ".log"), "w+")
         self.proc = subprocess.Popen(
-            [binary, "--listen", "127.0.0.1:0", "--db", db, "--data", data, "--rate", "0", "--timeout", "1", *extra],
-            stderr=self.log, cwd=work)
+            [binary, "--listen", f"127.0.0.1:{port}", "--db", db, "--data", data, "--rate", "0", "--timeout", "1",
+             *extra], stderr=self.log, cwd=work)
         deadline = time.time() + 20
         while time.time() < deadline:
             self.log.seek(0)
@@ -82,6 +91,37 @@ class Hall:
     def stop(self):
         self.proc.terminate()
         self.proc.wait(10)
+
+
+def port_of(url):
+    return int(url.rsplit(":", 1)[1])
+
+
+def raw(url, data, source="127.0.0.1", timeout=10):
+    """Sends `data` on a connection of its own and gives what comes back until the
+    server closes it (or nothing more comes for `timeout` seconds)."""
+    with socket.create_connection(("127.0.0.1", port_of(url)), timeout=timeout, source_address=(source, 0)) as s:
+        try:
+            s.sendall(data)
+        except OSError:
+            pass
+        got = b""
+        try:
+            while True:
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                got += chunk
+        except OSError:
+            pass
+        return got
+
+
+def copy_of(runs, rec, how, work, *extra):
+    out = os.path.join(work, os.path.basename(rec).replace(".vrec", f"-{how}.vrec"))
+    subprocess.run([runs, "copy", rec, out, how, *extra], check=True)
+    with open(out, "rb") as f:
+        return out, f.read()
 
 
 def score_lines(hig):
@@ -143,7 +183,7 @@ class Postgres:
 
     def start(self):
         self.sh([os.path.join(self.bin, "pg_ctl"), "-D", self.data, "-w", "-l", os.path.join(self.root, "pg.log"),
-                 "-o", f"-h 127.0.0.1 -p {self.port} -k {self.root} -c fsync=off", "start"])
+                 "-o", f"-h 127.0.0.1 -p {self.port} -k {self.root} -c fsync=on -c synchronous_commit=on", "start"])
 
     def stop(self):
         subprocess.run(self.run_as + [os.path.join(self.bin, "pg_ctl"), "-D", self.data, "-m", "fast", "stop"],
@@ -155,6 +195,208 @@ class Postgres:
 
     def url(self):
         return f"postgresql://hall@127.0.0.1:{self.port}/postgres"
+
+
+def protocol_checks(hall, run, table, a):
+    """What the server allows a stranger: heads, bodies, types, time."""
+    url = hall.url
+    # A head sent a line now and then: cut off at the request's deadline (1 s here).
+    with socket.create_connection(("127.0.0.1", port_of(url)), timeout=10) as s:
+        s.sendall(b"GET /api/table HTTP/1.1\r\nHost: x\r\n")
+        started, answer = time.time(), b""
+        s.settimeout(0.3)
+        try:
+            for i in range(40):
+                s.sendall(b"X-Slow-%d: y\r\n" % i)
+                try:
+                    answer = s.recv(4096)
+                    break
+                except socket.timeout:
+                    continue
+        except OSError:
+            pass
+        took = time.time() - started
+        check(answer.startswith(b"HTTP/1.1 408 ") and took < 3,
+              f"a trickling head is cut off at the deadline ({took:.1f} s): {answer[:30]}")
+    for what, count in [("2000 header lines", 2000), ("150 small fields", 150)]:
+        head = b"GET /api/table HTTP/1.1\r\nHost: x\r\n" + b"".join(b"X-%d: v\r\n" % i for i in range(count))
+        answer = raw(url, head + b"\r\n")
+        check(answer.startswith(b"HTTP/1.1 431 "), f"{what}: 431: {answer[:40]}")
+    check(raw(url, b"GET /api/table HTTP/1.1\r\nHost: x\r\nX-Long: " + b"v" * 20000 + b"\r\n\r\n")
+          .startswith(b"HTTP/1.1 431 "), "one field too long: 431")
+
+    # A run is only taken as its own type: no other site's page can post one
+    # with a form or as text, which a browser sends without asking.
+    for kind in ["text/plain", "application/x-www-form-urlencoded", "multipart/form-data; boundary=x",
+                 "application/octet-stream", None]:
+        headers = {"Origin": "http://elsewhere.example"}
+        if kind:
+            headers["Content-Type"] = kind
+        status, body = request(url + "/api/runs", run, "POST", headers=headers)
+        check(status == 415 and b"application/vnd.vostek.run" in body, f"a cross-origin POST as {kind}: {status}")
+    status, _ = request(url + "/api/runs", run, "POST", headers={"Content-Type": RUN_TYPE + "; charset=x"})
+    check(status == 200, f"the run's type with a parameter is the run's type: {status}")
+    status, body = request(url + "/api/runs", gzip.compress(run), "POST",
+                           headers={"Content-Type": RUN_TYPE, "Content-Encoding": "gzip"})
+    check(status == 415, f"a compressed body is refused: {status} {body[:80]}")
+
+    # The body limit: exactly at it is read (and refused as no run), one byte over is not.
+    limit = 1024 * 1024
+    for size, want in [(limit, 422), (limit + 1, 413)]:
+        status, body = request(url + "/api/runs", b"\xa5" * size, "POST")
+        check(status == want, f"a body of {size} bytes: {want}: {status} {body[:60]}")
+    check(request(url + "/api/nothing")[0] == 404 and request(url + "/api/table", b"", "POST")[0] == 405,
+          "an unknown page is 404, a wrong method 405")
+    status, body = request(url + "/api/table", method="HEAD")
+    check(status == 200 and body == b"", "HEAD: the head alone")
+
+    # A kept connection that goes idle is closed.
+    with socket.create_connection(("127.0.0.1", port_of(url)), timeout=10) as s:
+        s.sendall(b"GET /api/table HTTP/1.1\r\nHost: x\r\n\r\n")
+        got = b""
+        while b"\r\n\r\n" not in got:
+            got += s.recv(4096)
+        head, _, rest = got.partition(b"\r\n\r\n")
+        length = int(re.search(rb"Content-Length: (\d+)", head, re.I).group(1))
+        while len(rest) < length:
+            rest += s.recv(4096)
+        started = time.time()
+        try:
+            closed = s.recv(4096) == b""
+        except OSError:
+            closed = True
+        check(closed and time.time() - started < 5, f"an idle connection is closed ({time.time() - started:.1f} s)")
+
+    # No answer shows a path, a query or a stack.
+    shown = [request(url + p)[1] for p in ["/api/runs/..%2f..%2fhall.db", "/../hall.db", "/api/runs/" + "0" * 64]]
+    shown += [request(url + "/api/runs", b"junk", "POST")[1], raw(url, b"BROKEN\r\n\r\n")]
+    check(all(a.work.encode() not in b and b"SELECT" not in b and b"sqlite" not in b and b"/tmp" not in b
+              for b in shown), f"no path, query or stack in the answers: {shown}")
+    check(hall.table() == table and hall.alive(), "the hall serves on, its table unchanged")
+
+
+def client_checks(a, rec):
+    """The game's client against halls that take the connection and never
+    answer, that never take it, and that are away: within its limit in all."""
+    limit = 5.0
+    holding = []
+    silent = socket.socket()
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(8)
+    full = socket.socket()
+    full.bind(("127.0.0.1", 0))
+    full.listen(0)
+    # Its queue of connections not yet taken is full: a new one is never taken.
+    for _ in range(3):
+        c = socket.socket()
+        c.setblocking(False)
+        c.connect_ex(full.getsockname())
+        holding.append(c)
+    try:
+        cases = [("takes the connection and never answers", f"http://127.0.0.1:{silent.getsockname()[1]}",
+                  "gave no answer within 5.0 s; it may still take the run: see its table at"),
+                 ("never takes the connection", f"http://127.0.0.1:{full.getsockname()[1]}",
+                  "could not be reached: no connection within 5.0 s"),
+                 ("is away", f"http://127.0.0.1:{free_port()}", "could not be reached")]
+        for what, url, said in cases:
+            started = time.time()
+            shared = subprocess.run([a.runs, "share", url, rec], capture_output=True, text=True)
+            took = time.time() - started
+            check(shared.stdout == "" and shared.stderr.count("\n") == 1 and said in shared.stderr
+                  and took < limit + 0.5, f"a hall that {what}: one line after {took:.1f} s: {shared.stderr!r}")
+    finally:
+        for c in holding:
+            c.close()
+        silent.close()
+        full.close()
+
+
+def other_checks(a, halls):
+    """Dates, what is kept, connections per address, a restart on the same port."""
+    # A run's date is a real day from 1980 to tomorrow.
+    dates = Hall(a.hall, "sqlite:" + os.path.join(a.work, "dates.db"), a.data, a.work, "dates")
+    halls.append(dates)
+    for date, want in [("30-02-2030", 422), ("01-01-1979", 422), ("31-12-2099", 422), ("29-02-1996", 201)]:
+        rec = os.path.join(a.work, f"date-{date}.vrec")
+        subprocess.run([a.runs, "record-on", a.data, rec, "Datoen", date], check=True)
+        status, answer = dates.submit(open(rec, "rb").read())
+        said = answer.get("error", "") if isinstance(answer, dict) else ""
+        check(status == want and (want == 201 or (date in said and "not a real day" in said)),
+              f"a run of {date}: {want}: {status} {answer}")
+
+    # The recording of a run that never held a place goes after a while (at
+    # once here); one that holds a place stays.
+    db = "sqlite:" + os.path.join(a.work, "kept.db")
+    kept = Hall(a.hall, db, a.data, a.work, "kept", ["--keep-unplaced", "0"])
+    placeless, placing = os.path.join(a.work, "placeless.vrec"), os.path.join(a.work, "placing.vrec")
+    subprocess.run([a.runs, "record-placeless", a.data, placeless, "7"], check=True)
+    subprocess.run([a.runs, "record", a.data, placing, "Holder", "8"], check=True)
+    ids = {}
+    for rec, places in [(placeless, []), (placing, [{"round": 1, "place": 1}])]:
+        body = open(rec, "rb").read()
+        ids[rec] = hashlib.sha256(body).hexdigest()
+        status, answer = kept.submit(body)
+        check(status == 201 and answer["places"] == places, f"{os.path.basename(rec)}: {status} {answer}")
+    kept.stop()
+    kept = Hall(a.hall, db, a.data, a.work, "kept-again", ["--keep-unplaced", "0"])
+    halls.append(kept)
+    check(request(kept.url + "/api/runs/" + ids[placeless])[0] == 404
+          and request(kept.url + "/api/runs/" + ids[placing])[0] == 200,
+          "after a while the run without a place is gone, the one with a place kept")
+    status, answer = kept.submit(open(placeless, "rb").read())
+    check(status == 200 and answer.get("message") == "already in the hall", f"and it is still known: {answer}")
+
+    # Connections per address: a fifth from one address is closed at once,
+    # another address is served.
+    port = free_port()
+    few = Hall(a.hall, "sqlite:" + os.path.join(a.work, "few.db"), a.data, a.work, "few",
+               ["--per-address", "4", "--timeout", "30"], port=port)
+    idle = [socket.create_connection(("127.0.0.1", port), timeout=10) for _ in range(4)]
+    try:
+        answer = raw(few.url, b"GET /api/table HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+        check(answer == b"", f"a fifth connection from one address is closed: {answer[:30]}")
+        answer = raw(few.url, b"GET /api/table HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "127.0.0.2")
+        check(answer.startswith(b"HTTP/1.1 200 "), f"another address is served: {answer[:30]}")
+    finally:
+        for c in idle:
+            c.close()
+    served = False
+    for _ in range(200):
+        served = raw(few.url, b"GET /api/table HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+        if served.startswith(b"HTTP/1.1 200 "):
+            break
+    check(served.startswith(b"HTTP/1.1 200 "), "once those close, the address is served again")
+    # Bodies held at once are bounded per address (8 MiB): eight of 1 MiB
+    # announced and waiting, the ninth is told to come back.
+    bodies = Hall(a.hall, "sqlite:" + os.path.join(a.work, "bodies.db"), a.data, a.work, "bodies",
+                  ["--timeout", "30"])
+    halls.append(bodies)
+    head = (b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/vnd.vostek.run\r\n"
+            b"Content-Length: 1048576\r\nExpect: 100-continue\r\n\r\n")
+    waiting = []
+    try:
+        for _ in range(8):
+            c = socket.create_connection(("127.0.0.1", port_of(bodies.url)), timeout=10,
+                                         source_address=("127.0.0.5", 0))
+            waiting.append(c)
+            c.sendall(head)
+            check(c.recv(4096).startswith(b"HTTP/1.1 100 "), "a body within the bound may come")
+        answer = raw(bodies.url, head, "127.0.0.5")
+        check(answer.startswith(b"HTTP/1.1 503 ") and b"Retry-After" in answer,
+              f"a ninth body of 1 MiB from one address: 503: {answer[:40]}")
+        answer = raw(bodies.url, head.replace(b"Expect: 100-continue\r\n", b"Connection: close\r\n") + b"x" * 1048576,
+                     "127.0.0.6")
+        check(answer.startswith(b"HTTP/1.1 422 "), f"another address's body is taken: {answer[:40]}")
+    finally:
+        for c in waiting:
+            c.close()
+
+    # The hall closed those connections itself (they wait in TIME_WAIT on its
+    # port): a new hall listens there at once.
+    few.stop()
+    again = Hall(a.hall, "sqlite:" + os.path.join(a.work, "few.db"), a.data, a.work, "few-again", port=port)
+    halls.append(again)
+    check(again.alive(), "a restarted hall listens on its port at once")
 
 
 def main():
@@ -209,6 +451,18 @@ def main():
         status, answer = hall.submit(catch)
         check(status == 200 and answer["new"] is False and hall.table() == table, "the same run twice counts once")
 
+        # --- One play, one place: the same play in other bytes is the same run. ---
+        catch_id = hashlib.sha256(catch).hexdigest()
+        held = [{"round": 1, "place": t["place"]} for t in table if t["run"] == catch_id]
+        for how, extra in [("recompress", []), ("frameless", []), ("rename", ["Tyvens", a.data])]:
+            rec, body = copy_of(a.runs, runs[1][0], how, a.work, *extra)
+            if how == "rename":
+                game_line(a.game, a.data, rec, "Tyvens", a.work)  # it replays, under its new name
+            status, answer = hall.submit(body)
+            check(body != catch and status == 200 and answer.get("message") == "already in the hall"
+                  and answer.get("run") == catch_id and answer.get("places") == held and hall.table() == table,
+                  f"the stored run {how}: already in the hall, held once: {status} {answer}")
+
         run_id = table[0]["run"]
         status, body = request(hall.url + "/api/runs/" + run_id)
         with open(runs[0][0], "rb") as f:
@@ -243,17 +497,7 @@ def main():
               f"the game says its place: {shared.stdout!r} {shared.stderr!r}")
         runs.append((rec, "Deler"))
         table = hall.table()
-        with socket.socket() as silent:
-            # A hall that takes the connection and never answers, and one that is away.
-            silent.bind(("127.0.0.1", 0))
-            silent.listen()
-            for what, url in [("slow", f"http://127.0.0.1:{silent.getsockname()[1]}"),
-                              ("away", f"http://127.0.0.1:{free_port()}")]:
-                started = time.time()
-                shared = subprocess.run([a.runs, "share", url, rec], capture_output=True, text=True)
-                took = time.time() - started
-                check(shared.stdout == "" and shared.stderr.count("\n") == 1 and took < 8,
-                      f"a hall {what}: one line on standard error after {took:.1f} s: {shared.stderr!r}")
+        client_checks(a, rec)
 
         # --- Refused. ---
         cut = os.path.join(a.work, "cut.vrec")
@@ -274,14 +518,14 @@ def main():
         check(hall.submit(b"")[0] == 400, "an empty body is refused")
         # Too large by its length: refused before its body is read.
         with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
-            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n" % (1100 * 1024))
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/vnd.vostek.run\r\nContent-Length: %d\r\n\r\n" % (1100 * 1024))
             s.sendall(os.urandom(64 * 1024))
             check(s.recv(4096).startswith(b"HTTP/1.1 413 "), "an oversized body is refused")
         check(hall.table() == table and hall.alive(), "the refusals changed nothing and the hall serves on")
 
         # A body that never ends: cut off by the read timeout (1 s here).
         with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
-            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + b"x" * 10)
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/vnd.vostek.run\r\nContent-Length: 100000\r\n\r\n" + b"x" * 10)
             started = time.time()
             try:
                 while s.recv(4096):
@@ -290,7 +534,7 @@ def main():
                 pass
             check(time.time() - started < 5, f"a stalled body is cut off ({time.time() - started:.1f} s)")
         with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
-            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n")
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/vnd.vostek.run\r\nTransfer-Encoding: chunked\r\n\r\n")
             answer = b""
             try:
                 for _ in range(4000):
@@ -305,7 +549,7 @@ def main():
                   f"an endless body is cut at the bound: {answer[:40]}")
         # A body sent a byte now and then: each read is in time, the whole is not.
         with socket.create_connection(("127.0.0.1", int(hall.url.rsplit(":", 1)[1])), timeout=10) as s:
-            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n")
+            s.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Type: application/vnd.vostek.run\r\nContent-Length: 1000\r\n\r\n")
             started, answer = time.time(), b""
             try:
                 for _ in range(40):
@@ -324,6 +568,7 @@ def main():
             check(answer.startswith(b"HTTP/1.1 408 ") and time.time() - started < 5,
                   f"a trickling body is cut off as a whole ({time.time() - started:.1f} s): {answer[:30]}")
         check(hall.alive(), "the hall serves on")
+        protocol_checks(hall, catch, table, a)
 
         if pg:
             # --- Two halls on one database, taking submissions at once. ---
@@ -372,24 +617,47 @@ def main():
                   f"a run made with other data files is refused: {status} {answer}")
             # The site beside the hall: "/" the table, "/?watch=ID" the game's page.
             site = os.path.join(a.work, "site")
-            os.makedirs(site)
+            os.makedirs(os.path.join(site, "game"))
             with open(os.path.join(site, "index.html"), "w") as f:
                 f.write("the game's page")
+            with open(os.path.join(site, "game", "vostek.wasm"), "wb") as f:
+                f.write(b"\0asm")
+            with open(os.path.join(a.work, "secret.txt"), "w") as f:
+                f.write("not the site's")
+            os.symlink(os.path.join(a.work, "secret.txt"), os.path.join(site, "out.txt"))
             with_site = Hall(a.hall, db, a.data, a.work, "site", ["--site", site])
             halls.append(with_site)
             check(b"Hallen" in request(with_site.url + "/")[1]
-                  and request(with_site.url + "/?watch=" + run_id)[1] == b"the game's page",
-                  "with --site: the table at / and the game at /?watch=ID")
+                  and request(with_site.url + "/?watch=" + run_id)[1] == b"the game's page"
+                  and request(with_site.url + "/?play")[1] == b"the game's page",
+                  "with --site: the table at /, the game at /?watch=ID and /?play")
+            with urllib.request.urlopen(with_site.url + "/game/vostek.wasm") as r:
+                check(r.headers["Content-Type"] == "application/wasm" and r.read() == b"\0asm",
+                      "a site file with its type")
+            for path in ["/out.txt", "/../secret.txt", "/game/..%2f..%2fsecret.txt", "/%2e%2e/secret.txt"]:
+                status, body = request(with_site.url + path)
+                check(status == 404 and b"not the site's" not in body, f"nothing outside the site: {path} {status}")
             # The operator hides a run; the table closes up.
             hidden = subprocess.run([a.hall, "hide", run_id, "--db", db], capture_output=True, text=True)
             check(hidden.returncode == 0 and run_id not in [t["run"] for t in hall.table()]
                   and request(hall.url + "/api/runs/" + run_id)[0] == 404, "vostek-hall hide takes a run out")
+            # ... and no copy brings it back.
+            table = hall.table()
+            with open(runs[0][0], "rb") as f:
+                hidden_run = f.read()
+            for what, body in [("as it was", hidden_run),
+                               ("packed otherwise", copy_of(a.runs, runs[0][0], "recompress", a.work)[1])]:
+                status, answer = hall.submit(body)
+                check(status == 200 and answer.get("message") == "already in the hall"
+                      and all(p["place"] == 0 for p in answer["places"]) and hall.table() == table,
+                      f"a hidden run sent again {what} stays hidden: {status} {answer}")
             # A rate limit per address.
             limited = Hall(a.hall, "sqlite:" + os.path.join(a.work, "limited.db"), a.data, a.work, "limited",
                            ["--rate", "0.1", "--burst", "3"])
             halls.append(limited)
             statuses = [limited.submit(b"junk")[0] for _ in range(5)]
             check(statuses == [422, 422, 422, 429, 429], f"a fourth submission at once is too many: {statuses}")
+            other_checks(a, halls)
     finally:
         for h in halls:
             h.stop()

@@ -11,7 +11,7 @@
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/window_lib.sh"
-run_under_xvfb 1024x768x24 xvfb-run xdotool import convert python3 sqlite3 -- "$@"
+run_under_xvfb 1024x768x24 xdotool import convert python3 sqlite3 -- "$@"
 game_test_args "$@"
 hall_binary=$(realpath "$4")
 mkdir -p "$work/game"
@@ -82,6 +82,6 @@ close_window "$wid"
 wait_exit "$game" 15
 took=$(python3 -c "print(f'{$(date +%s.%N) - $closed_at:.2f}')")
 [[ $status -eq 0 ]] || fail "exit code $status with the hall away, expected 0"
-[[ $(wc -l <"$work/stderr2.txt") -eq 1 ]] && grep -q "did not take the run" "$work/stderr2.txt" ||
+[[ $(wc -l <"$work/stderr2.txt") -eq 1 ]] && grep -q "could not be reached" "$work/stderr2.txt" ||
   fail "not one line on standard error: $(cat "$work/stderr2.txt")"
 echo "ok: the hall away: exit code 0 $took s after the close, standard error: $(cat "$work/stderr2.txt")"

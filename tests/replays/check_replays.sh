@@ -3,7 +3,8 @@
 # code, score file hash, final screen hash) must equal its .txt, and every frame
 # presented must hash as the recorded run's did; the folder's own score file is
 # never touched unless --write-scores asks. A run's NAME.without names data files
-# its folder lacks. Then damaged copies of a recording: cut at 128 places,
+# its folder lacks (NAME_1.1 is a run recorded by Vostek 1.1, before the cues).
+# Then damaged copies of a recording: cut at 128 places,
 # another format version, a recording made before the frame hashes, a changed
 # byte, a changed frame hash, random bytes, other game data: each refused with
 # exit code 2 and its message.
@@ -92,7 +93,7 @@ cuts = set(range(0, min(len(data), 4096), 64))
 cuts |= {4096 + (len(data) - 4096) * k // 64 for k in range(64)} if len(data) > 4096 else set()
 for cut in sorted(cuts):
     put(f"cut_{cut:07d}.vrec", data[:cut])
-put("version.vrec", data[:4] + bytes([3, 0]) + data[6:])
+put("version.vrec", data[:4] + bytes([4, 0]) + data[6:])
 put("flipped.vrec", data[:40] + bytes([data[40] ^ 0x10]) + data[41:])
 put("longer.vrec", data + b"\0")
 rng = random.Random(14)
@@ -120,8 +121,8 @@ for f in "$work"/damaged/cut_*.vrec; do
   cuts=$((cuts + 1))
 done
 echo "checked $cuts cut recordings"
-expect_refusal "$work/damaged/version.vrec" "the recording is of format version 3; this game plays version 2"
-expect_refusal "$here/refused/catch_version1.vrec" "the recording is of format version 1; this game plays version 2"
+expect_refusal "$work/damaged/version.vrec" "the recording is of format version 4; this game plays versions 2 to 3"
+expect_refusal "$here/refused/catch_version1.vrec" "the recording is of format version 1; this game plays versions 2 to 3"
 expect_refusal "$work/damaged/flipped.vrec" "the recording is damaged (its checksum does not match)"
 expect_refusal "$work/damaged/longer.vrec" "the recording is damaged (bytes after its end)"
 for f in "$work"/damaged/random_*.vrec; do expect_refusal "$f" "not a Vostek recording"; done

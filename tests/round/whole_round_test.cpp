@@ -76,7 +76,7 @@ class WholeRoundTest : public ::testing::Test {
     }
   };
 
-  RoundOutcome PlayOne(ScriptedPlayerOptions options, bool junk = false) {
+  RoundOutcome PlayOne(const ScriptedPlayerOptions& options, bool junk = false) {
     Run run(folder.Path());
     ScriptedPlayer player(run.host, run.state, options);
     if (junk) ScheduleJunk(run.host, 5000000, 170000000);

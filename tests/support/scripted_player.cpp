@@ -2,6 +2,7 @@
 #include "tests/support/scripted_player.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "tests/support/round_rules.h"
 #include "tests/support/ticks.h"
@@ -50,7 +51,7 @@ int Points(int position, std::int16_t kind) {
 }  // namespace
 
 ScriptedPlayer::ScriptedPlayer(ScriptedHost& host, const RoundState& state, ScriptedPlayerOptions options)
-    : host_(host), state_(state), options_(options) {
+    : host_(host), state_(state), options_(std::move(options)) {
   host_.SetAgent([this](std::int64_t now) { Act(now); });
 }
 
@@ -77,6 +78,9 @@ int ScriptedPlayer::ChooseAim(int& chosenSlot) const {
     if (slot == 0) continue;
     const TargetSlot& s = state_.slots[static_cast<std::size_t>(slot)];
     if (IsGround(s.kind) ? !options_.shootGround : !options_.shootUpper) continue;
+    if (IsGround(s.kind) && options_.groundSeenFramesLeft > 0 && FramesLeft(s) > options_.groundSeenFramesLeft &&
+        !(options_.groundCued && options_.groundCued(s.kind)))
+      continue;
     // Ground targets end the round: always first.
     const int frames = FramesLeft(s) - (IsGround(s.kind) ? 100000 : 0);
     const int points = Points(p, s.kind);
@@ -162,6 +166,7 @@ void ScriptedPlayer::Act(std::int64_t now) {
   }
 
   if (frameActed_ || framesSeen_ <= options_.firstFrameToAct) return;
+  if (options_.actEveryFrames > 1 && framesSeen_ % options_.actEveryFrames != 0) return;
   frameActed_ = true;
 
   int slot = 0;
@@ -177,7 +182,9 @@ void ScriptedPlayer::Act(std::int64_t now) {
     }
     if (miss != 0) aim = miss;
   }
+  int turns = 0;
   for (int p = state_.gunPosition; p != aim; p += (aim > p ? 1 : -1)) {
+    if (turns++ == options_.turnsPerAction) return;  // still on the way: no shot yet
     Press(at, aim > p ? HostKey::Right : HostKey::Left);
     ++turnsPressed_;
   }

@@ -25,6 +25,15 @@ struct ScriptedPlayerOptions {
   bool pressEnterAtEnd = true;
   // Frames to leave untouched at the start of a round (a slower player).
   int firstFrameToAct = 0;
+  // A person's pace: keys are sent in at most every n-th frame, and at most
+  // this many steps of turning each time.
+  int actEveryFrames = 1;
+  int turnsPerAction = 7;
+  // When above 0, a ground target is seen only once it is this few frames from
+  // the gun (a newcomer watching the upper rows), unless `groundCued` says that
+  // its kind (3 from the left, 4 from the right) is pointed out.
+  int groundSeenFramesLeft = 0;
+  std::function<bool(std::int16_t kind)> groundCued;
 };
 
 class ScriptedPlayer {

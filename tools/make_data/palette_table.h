@@ -29,7 +29,6 @@ class PaletteTable {
   static PaletteTable Load(const std::filesystem::path& file);
 
   int Index(std::string_view name) const;  // ArtError for an unknown name
-  bool Has(std::string_view name) const { return names_.contains(std::string(name)); }
   // Entry k of a ramp, k clamped to the ramp.
   int Ramp(std::string_view ramp, int k) const;
   int RampSize(std::string_view ramp) const;

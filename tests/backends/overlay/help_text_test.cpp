@@ -51,10 +51,14 @@ TEST(HelpText, CardsFitTheCardAndTheCodePage) {
       all += std::string(line) + "\n";
     }
     // The rules' numbers: a shot, a ground hit, the upper hits, an escape, the
-    // bonus limits and points; and the keys that go on and that help.
-    for (const char* fact : {"-2", "+5", "+2", "+9", "-10", "93%", "91%", "200", "100", "Enter", "F1", "Pause"}) {
+    // bonus limits (Danish writes "93 %") and points; the keys that go on, help
+    // and sound; and first of all the rule that ends a round, the rats.
+    const bool danish = language == HelpLanguage::Danish;
+    for (const char* fact : {"-2", "+5", "+2", "+9", "-10", danish ? "93 %" : "93%", danish ? "91 %" : "91%", "200",
+                             "100", "Enter", "F1", "F2", "Pause"}) {
       EXPECT_NE(all.find(fact), std::string::npos) << fact << " missing from\n" << all;
     }
+    EXPECT_EQ(lines[2].rfind(danish ? "Rotter!" : "Rats!", 0), 0u) << lines[2];
   }
 }
 

@@ -60,10 +60,52 @@ TEST(OverlayPicture, MarksCoverOnlyTheirPlaces) {
       }
     }
     EXPECT_GT(changedInside, places.paused.w * places.paused.h / 2);
-    // The cue sits at the picture's bottom right edge, the paused mark at the top.
+    // The cue sits at the picture's bottom right edge; the paused mark stands
+    // clear of the round's status line, the game's top ten rows.
     EXPECT_GT(places.cue.x + places.cue.w, 600);
     EXPECT_GT(places.cue.y, 350);
-    EXPECT_LT(places.paused.y, 20);
+    EXPECT_GT(places.paused.y, 2 * 10);
+  }
+}
+
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The rat cues stand at their edges above the rats' row, apart from each other
+// and from the Enter cue; the close hint at the bottom. Each covers only its place.
+TEST(OverlayPicture, TheRatCuesAndTheCloseHintStandApart) {
+  Picture p;
+  const FrameView v = p.View();
+  for (HelpLanguage language : {HelpLanguage::English, HelpLanguage::Danish}) {
+    const OverlayPlaces places = OverlayPlacesFor({640, 400}, language);
+    EXPECT_EQ(places.ratLeft.x, 4);
+    EXPECT_EQ(places.ratRight.x + places.ratRight.w, 636);
+    for (const PixelRect& r : {places.ratLeft, places.ratRight}) {
+      EXPECT_LT(r.y + r.h, 2 * 169) << "above the rats";
+      EXPECT_GT(r.y, 2 * 120) << "near the ground";
+      EXPECT_FALSE(Overlap(r, places.cue));
+    }
+    EXPECT_FALSE(Overlap(places.ratLeft, places.ratRight));
+    EXPECT_GE(places.closeHint.x, 0);
+    EXPECT_LE(places.closeHint.y + places.closeHint.h, 400);
+    HostOverlay overlay;
+    overlay.ratFromLeft = overlay.ratFromRight = overlay.closeHint = true;
+    std::vector<std::uint32_t> out;
+    ComposeOverlayPicture(&v, overlay, language, out);
+    int changed = 0;
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const bool mark =
+            Inside(places.ratLeft, x, y) || Inside(places.ratRight, x, y) || Inside(places.closeHint, x, y);
+        const bool same = out[static_cast<std::size_t>(y * 640 + x)] == p.At(x, y);
+        if (!mark) {
+          ASSERT_TRUE(same) << x << "," << y;
+        }
+        changed += !same;
+      }
+    }
+    EXPECT_GT(changed, places.ratLeft.w * places.ratLeft.h);
   }
 }
 

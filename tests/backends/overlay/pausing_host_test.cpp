@@ -191,5 +191,48 @@ TEST_F(Pause, TheEnterCueShowsAMomentIntoAWait) {
   ASSERT_EQ(host.EnterWaits().size(), 2u);
 }
 
+// The cue is due a moment of game time into the wait, however long the machine
+// was suspended before or during it: the host wakes the game at that moment.
+TEST_F(Pause, TheEnterCueCountsGameTimeAfterPauses) {
+  struct Suspension {
+    std::int64_t pauseAt, goOnAt;  // host time of the Pause key and of the key that goes on
+  };
+  struct Case {
+    const char* name;
+    std::vector<Suspension> pauses;
+    std::int64_t waitAt;  // host time the wait for Enter begins
+    std::int64_t cueAt;   // host time the cue is due
+  };
+  const Case cases[] = {
+      {"no pause", {}, 1 * kSecond, 3 * kSecond},
+      {"a pause before the wait", {{1 * kSecond, 6 * kSecond}}, 7 * kSecond, 9 * kSecond},
+      {"a pause during the wait", {{2 * kSecond, 5 * kSecond}}, 1 * kSecond, 6 * kSecond},
+      {"pauses before and during", {{1 * kSecond, 2 * kSecond}, {4 * kSecond, 8 * kSecond}}, 3 * kSecond, 9 * kSecond},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host = ScriptedHost{CivilDate{1997, 3, 5}, 12, 0, 0};
+    pausing_.reset();
+    options.enterCueDelayMicros = 2 * kSecond;
+    for (const Suspension& p : c.pauses) {
+      host.Press(p.pauseAt, HostKey::Pause);
+      host.Press(p.goOnAt, HostKey::Character, U'x');
+    }
+    RunTo(c.waitAt);
+    pausing().SetWaitingForEnter(true);
+    RunTo(c.cueAt - kMs);
+    EXPECT_FALSE(pausing().Overlay().enterCue);
+    // The game idles as it waits; the host wakes it when the cue is due.
+    for (int idles = 0; idles < 100 && !pausing().Overlay().enterCue && host.Now() < c.cueAt + kSecond; ++idles) {
+      HostEvent e;
+      while (pausing().NextEvent(e)) {
+      }
+      pausing().IdleUntil(pausing().NowMicros() + 10 * kSecond);
+    }
+    EXPECT_TRUE(pausing().Overlay().enterCue);
+    EXPECT_EQ(host.Now(), c.cueAt);
+  }
+}
+
 }  // namespace
 }  // namespace vostek

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/recording/frame_log_reader.h"
 #include "backends/recording/recording.h"
 
 namespace vostek {
@@ -202,7 +203,7 @@ TEST(FrameLog, ARecordingKeepsItsFrameHashesAndFrames) {
   for (const bool kept : {false, true}) {
     r.frames = kept ? std::vector<std::uint8_t>{9, 8, 7, 6} : std::vector<std::uint8_t>{};
     const RecordBytes bytes = EncodeRecording(r);
-    EXPECT_EQ(bytes[4], 2) << "format version";
+    EXPECT_EQ(bytes[4], kRecordingVersion) << "format version";
     EXPECT_EQ(bytes[6], kept ? 1 : 0) << "the flag of kept frames";
     const DecodedRecording d = DecodeRecording(bytes);
     ASSERT_TRUE(d.recording) << d.error;
@@ -211,13 +212,44 @@ TEST(FrameLog, ARecordingKeepsItsFrameHashesAndFrames) {
   }
 }
 
+// The cues come back as they went, each after its frame; a cue past the last
+// frame, or one of no known kind, is a damaged recording.
+TEST(FrameLog, ARecordingKeepsItsCues) {
+  Recording r;
+  r.calls = {1, 0};
+  r.frameHashes = {11, 22, 33};
+  r.cues = {
+      {0, {GameCue::GroundTargetIn, 3}}, {2, {GameCue::Shot, 0}}, {2, {GameCue::Hit, 4}}, {3, {GameCue::Farewell, 0}}};
+  const DecodedRecording d = DecodeRecording(EncodeRecording(r));
+  ASSERT_TRUE(d.recording) << d.error;
+  EXPECT_TRUE(d.recording->cuesKept);
+  EXPECT_EQ(d.recording->cues, r.cues);
+
+  struct Case {
+    const char* name;
+    CueMark cue;
+  };
+  const Case bad[] = {
+      {"after a frame the run never presented", {4, {GameCue::Shot, 0}}},
+      {"of no known kind", {1, {static_cast<GameCue>(kGameCueCount + 1), 0}}},
+      {"of no target kind", {1, {GameCue::Hit, 5}}},
+  };
+  for (const Case& c : bad) {
+    Recording damaged = r;
+    damaged.cues.push_back(c.cue);
+    const DecodedRecording refused = DecodeRecording(EncodeRecording(damaged));
+    EXPECT_FALSE(refused.recording) << c.name;
+    EXPECT_EQ(refused.error, "the recording is damaged (its cues)") << c.name;
+  }
+}
+
 TEST(FrameLog, AFrameCountBeyondTheRecordingIsRefused) {
   Recording r;
   r.calls = {1, 0};
   r.frameHashes = {11, 22, 33};
   RecordBytes bytes = EncodeRecording(r);
-  // The count stands just before the three hashes and the checksum.
-  const std::size_t countAt = bytes.size() - 8 - 3 * 8 - 4;
+  // The count stands just before the three hashes, the count of no cues and the checksum.
+  const std::size_t countAt = bytes.size() - 8 - 4 - 3 * 8 - 4;
   ASSERT_EQ(bytes[countAt], 3);
   bytes[countAt + 3] = 0x7F;
   std::uint64_t h = 0xcbf29ce484222325ULL;

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "backends/recording/call_pace.h"
 #include "backends/recording/recording_host.h"
 #include "backends/recording/replay_host.h"
 #include "backends/scripted/scripted_host.h"
@@ -172,7 +174,7 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
          return b;
        }(),
        "bytes after its end"},
-      {"another version", version, "format version 7; this game plays version 2"},
+      {"another version", version, "format version 7; this game plays versions 2 to 3"},
       {"a changed byte", flipped, "checksum does not match"},
       {"unknown flags", Resealed(flags), "unknown flags"},
       {"kept frames flagged but missing", Resealed(keptFlag), "its frames"},
@@ -185,6 +187,55 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
     const DecodedRecording d = DecodeRecording(c.bytes);
     EXPECT_FALSE(d.recording) << c.name;
     EXPECT_NE(d.error.find(c.reason), std::string::npos) << c.name << ": " << d.error;
+  }
+}
+
+// A log of `calls` empty polls (each a clock reading and no event) spread
+// evenly over `seconds` of recorded time.
+RecordBytes Polls(std::int64_t calls, std::int64_t seconds) {
+  CallLogWriter log;
+  for (std::int64_t i = 0; i < calls / 2; ++i) {
+    log.Now(seconds * 1000000 * i / std::max<std::int64_t>(calls / 2 - 1, 1));
+    log.Event(false, {});
+  }
+  return log.Bytes();
+}
+
+// The cap is a number of calls per recorded second, with the first ten seconds
+// counted as spanned from the start; a log over it anywhere is refused as it is
+// unpacked, with a message that says so.
+TEST(RecordingFormat, ALogFasterThanAGameIsRefused) {
+  static_assert(kMostCallsPerSecond == 8000 && kCallGraceSeconds == 10);
+  const struct {
+    const char* what;
+    RecordBytes calls;
+    bool refused;
+  } cases[] = {
+      {"a game's pace for three minutes", Polls(700 * 180, 180), false},
+      {"a mouse-moving game's pace", Polls(4200 * 180, 180), false},
+      {"just under the cap for a minute", Polls(8000 * 60 - 100, 60), false},
+      {"just over the cap for a minute", Polls(8000 * 60 + 100, 60), true},
+      {"the grace's calls at no time at all", Polls(80000, 0), false},
+      {"more at no time at all", Polls(80002, 0), true},
+      {"a million polls in one second of an hour's log",
+       [] {
+         RecordBytes calls = Polls(1000000, 1);
+         const RecordBytes rest = Polls(700 * 3600, 3600);
+         calls.insert(calls.end(), rest.begin(), rest.end());
+         return calls;
+       }(),
+       true},
+  };
+  for (const auto& c : cases) {
+    Recording r = Sample();
+    r.calls = c.calls;
+    const DecodedRecording d = DecodeRecording(EncodeRecording(r));
+    EXPECT_EQ(!d.recording, c.refused) << c.what << ": " << d.error;
+    if (c.refused) {
+      EXPECT_NE(d.error.find("the recording asks for answers faster than a game does"), std::string::npos)
+          << c.what << ": " << d.error;
+      EXPECT_NE(d.error.find("at most 8000 a second"), std::string::npos) << c.what << ": " << d.error;
+    }
   }
 }
 

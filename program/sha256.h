@@ -1,0 +1,27 @@
+#pragma once
+// SHA-256 over bytes given piece by piece, from the system's libcrypto; the web
+// build has none, and there a digest is the empty text.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vostek {
+
+class Sha256 {
+ public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void Add(std::span<const std::uint8_t> bytes);
+  // The digest of everything added, as 64 lowercase hexadecimal digits (empty
+  // where no digest is made); then starts again from nothing.
+  std::string HexDigest();
+
+ private:
+  void* context_;
+};
+
+}  // namespace vostek

@@ -1,0 +1,11 @@
+// The web build's SHA-256: none (the page never needs a play's identity).
+#include "program/sha256.h"
+
+namespace vostek {
+
+Sha256::Sha256() : context_(nullptr) {}
+Sha256::~Sha256() = default;
+void Sha256::Add(std::span<const std::uint8_t> /*bytes*/) {}
+std::string Sha256::HexDigest() { return {}; }
+
+}  // namespace vostek
