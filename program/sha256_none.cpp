@@ -6,6 +6,10 @@ namespace vostek {
 Sha256::Sha256() : context_(nullptr) {}
 Sha256::~Sha256() = default;
 void Sha256::Add(std::span<const std::uint8_t> /*bytes*/) {}
-std::string Sha256::HexDigest() { return {}; }
+// Starts again from nothing, as the real one does: there is never a context.
+std::string Sha256::HexDigest() {
+  context_ = nullptr;
+  return {};
+}
 
 }  // namespace vostek
