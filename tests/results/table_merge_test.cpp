@@ -65,9 +65,8 @@ std::vector<Entry> With(std::vector<Entry> head, const std::vector<Entry>& tail)
   return head;
 }
 std::vector<std::string> Names(const std::vector<Entry>& entries) {
-  std::vector<std::string> out;
-  for (const Entry& e : entries) out.push_back(e.name);
-  out.resize(kTableLines);
+  std::vector<std::string> out(kTableLines);
+  for (std::size_t i = 0; i < entries.size() && i < out.size(); ++i) out[i] = entries[i].name;
   return out;
 }
 
