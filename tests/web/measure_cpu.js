@@ -222,7 +222,12 @@ const median = (xs) => {
       async page() {
         for (let attempt = 1; ; attempt++) {
           await intoRound(game);
+          const counts = () => hooks(game.page, (h) => [h.presents, h.wakes]);
+          const [presents, wakes] = await counts();
           const m = await measure(browser, game, true);
+          const [presentsAfter, wakesAfter] = await counts();
+          m.presents = (presentsAfter - presents) / m.wall;
+          m.wakes = (wakesAfter - wakes) / m.wall;
           const ended = (await canvasSummary(game.page)).grey || (await hooks(game.page, (h) => h.waitingForEnter));
           if (m.clockRan && !ended) return m;
           console.log(`  (the round ended during the page's phase: measured again in another, try ${attempt + 1})`);
@@ -250,7 +255,8 @@ const median = (xs) => {
       for (const name of order) got[name] = await phases[name]();
       results.push(got);
       console.log(`round ${r + 1} (${order.join(', ')}): page ${got.page.share.toFixed(2)}%, canvas ` +
-                  `${got.canvas.share.toFixed(2)}%, empty ${got.empty.share.toFixed(2)}% of one core: page/canvas ` +
+                  `${got.canvas.share.toFixed(2)}%, empty ${got.empty.share.toFixed(2)}% of one core (the game ` +
+                  `${got.page.presents.toFixed(1)} presents and ${got.page.wakes.toFixed(1)} sleeps a second): page/canvas ` +
                   `${(got.page.share / got.canvas.share).toFixed(2)}x`);
     }
     const ratios = results.map((x) => x.page.share / x.canvas.share);
