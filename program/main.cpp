@@ -10,12 +10,15 @@
 #include "backends/overlay/coaching_host.h"
 #include "backends/overlay/pausing_host.h"
 #include "backends/sdl/sdl_host.h"
+#include "backends/sdl/sdl_sound.h"
+#include "backends/sound/sounding_host.h"
 #include "flow/game_cycle.h"
 #include "platform/fatal_error.h"
 #include "platform/game_folder.h"
 #include "program/hall_share.h"
 #include "program/options.h"
 #include "program/recorded_run.h"
+#include "program/settings_file.h"
 #include "results/score_table.h"
 
 namespace {
@@ -52,7 +55,23 @@ int main(int argc, char** argv) {
     if (!o.replay.empty() && !o.watch)
       return vostek::Replay({o.replay, findFolder, o.writeScores, nullptr}, o.mismatchPictures);
     vostek::SdlHost window;
-    if (!o.replay.empty()) return vostek::Replay({o.replay, findFolder, o.writeScores, &window}, o.mismatchPictures);
+    // The sound answers the game's cues in the window, a watched replay's too;
+    // the player's choice (F2) is kept in the settings file.
+    vostek::KeptSettings settings(vostek::SettingsFilePath(vostek::ThisProcessSettingsPlace()));
+    const auto keepSound = [&settings](bool on) {
+      settings.Current().sound = on;
+      settings.Keep();
+    };
+    vostek::SoundingHost sound(window, {o.sound && settings.Current().sound, vostek::OpenSdlSound, keepSound, timing});
+    const auto soundTiming = [&sound, timing](int code) {
+      if (timing) std::fputs(sound.TimingReport().c_str(), stderr);
+      return code;
+    };
+    if (!o.replay.empty()) {
+      const int code = vostek::Replay({o.replay, findFolder, o.writeScores, &sound}, o.mismatchPictures);
+      sound.PlayOut();  // the last effect (the farewell's) rings out before the window goes
+      return soundTiming(code);
+    }
     // The pause stands between the window and the game (and its recording), so
     // that the game never sees the time it spent suspended.
     vostek::PauseOptions pause;
@@ -60,9 +79,9 @@ int main(int argc, char** argv) {
     // The help card on the first start, where somebody is there to read it.
     pause.helpAtStart = wait && vostek::SdlHost::Watched() && FirstStart(vostek::ThisProcessSurroundings());
     // The first rounds' rat cue stands between the pause and the window, so the
-    // pause's marks and the cue are drawn together.
-    vostek::HostSettings settings;
-    vostek::CoachingHost coach(window, settings, nullptr);
+    // pause's marks and the cue are drawn together; its count of rats shot is
+    // kept with the settings.
+    vostek::CoachingHost coach(sound, settings.Current(), [&settings] { settings.Keep(); });
     vostek::PausingHost host(coach, pause);
     if (!o.hall.empty()) {
       // The run is recorded in memory and sent when the game has ended.
@@ -71,9 +90,9 @@ int main(int argc, char** argv) {
       if (!o.record.empty() && !vostek::WriteRecording(o.record, run.recording, error))
         std::fprintf(stderr, "vostek: %s: %s\n", o.record.c_str(), error.c_str());
       vostek::ShareRun(o.hall, vostek::EncodeRecording(run.recording));
-      return run.exitCode;
+      return soundTiming(run.exitCode);
     }
-    if (!o.record.empty()) return vostek::PlayRecorded(host, findFolder, o.record, wait);
+    if (!o.record.empty()) return soundTiming(vostek::PlayRecorded(host, findFolder, o.record, wait));
     vostek::Game game(host, findFolder, wait);
     const int code = game.Run();
     if (timing) {
@@ -81,7 +100,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "ticks %lld, latest %.3f ms, later than 2 ms: %lld\n", static_cast<long long>(t.ticks),
                    static_cast<double>(t.maxLateMicros) / 1000.0, static_cast<long long>(t.lateOver2ms));
     }
-    return code;
+    return soundTiming(code);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vostek: %s\n", e.what());
     return 1;

@@ -20,6 +20,8 @@ constexpr OptionRow kGameOptions[] = {
      [](Options& o, std::string_view) { o.watch = true; }},
     {"--no-focus-pause", "", "keep playing when the window loses the keyboard (F1 and Pause still pause)",
      [](Options& o, std::string_view) { o.focusPause = false; }},
+    {"--no-sound", "", "play without sound this time (F2 turns it on and off, and the choice is kept)",
+     [](Options& o, std::string_view) { o.sound = false; }},
     {"--write-scores", "", "with --replay: keep the score file the replay ends with",
      [](Options& o, std::string_view) { o.writeScores = true; }},
     {"--mismatch-pictures", "FOLDER",

@@ -19,6 +19,7 @@ struct Options {
   std::string mismatchPictures;  // where a replay writes the pictures of a frame that differs
   std::string hall;              // send the run to the hall at this address when it ends
   bool focusPause = true;        // pause the game when the window loses the keyboard
+  bool sound = true;             // sound, unless the player turned it off (F2)
 };
 
 // One row of the option table. An option with an `argument` takes a value, as

@@ -6,11 +6,21 @@
 namespace vostek {
 
 namespace {
+
 EVP_MD_CTX* Context(void* context) { return static_cast<EVP_MD_CTX*>(context); }
+
+// Fetched once: each digest after that skips the library's look-up of it.
+const EVP_MD* Method() {
+  static const EVP_MD* const method = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return method;
+}
+
 }  // namespace
 
+void LoadSha256() { Method(); }
+
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
-  if (context_ != nullptr) EVP_DigestInit_ex(Context(context_), EVP_sha256(), nullptr);
+  if (context_ != nullptr) EVP_DigestInit_ex(Context(context_), Method(), nullptr);
 }
 
 Sha256::~Sha256() { EVP_MD_CTX_free(Context(context_)); }
@@ -23,7 +33,7 @@ std::string Sha256::HexDigest() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   if (context_ == nullptr || EVP_DigestFinal_ex(Context(context_), digest, &size) != 1) return {};
-  EVP_DigestInit_ex(Context(context_), EVP_sha256(), nullptr);
+  EVP_DigestInit_ex(Context(context_), Method(), nullptr);
   std::string hex(2 * size, '0');
   constexpr char kDigits[] = "0123456789abcdef";
   for (unsigned int i = 0; i < size; ++i) {

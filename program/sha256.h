@@ -8,6 +8,10 @@
 
 namespace vostek {
 
+// Loads the digest's implementation now. A process that forks children which
+// digest calls it before, so that they find it loaded rather than each loading it.
+void LoadSha256();
+
 class Sha256 {
  public:
   Sha256();

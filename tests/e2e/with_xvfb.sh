@@ -6,6 +6,9 @@
 # -noreset: by default the server resets whenever its last client leaves, and a
 # client that connects during the reset (the game, right after an xdotool call)
 # is refused, most often on a busy machine.
+# The command also gets a config folder of its own, made fresh (the game keeps
+# its settings there: sound on or off, the rats shot so far), and plays its sound
+# to SDL's dummy audio driver unless SDL_AUDIODRIVER names another.
 # Usage: with_xvfb.sh WIDTHxHEIGHTxDEPTH COMMAND [ARG...]
 # Exit 77 (skipped) without Xvfb.
 set -euo pipefail
@@ -31,6 +34,8 @@ if [[ -z $number ]]; then
   echo "FAIL: Xvfb did not start: $(cat "$log")" >&2
   exit 1
 fi
+mkdir "$here/config"
 status=0
-DISPLAY=":$number" XAUTHORITY=/dev/null "$@" || status=$?
+DISPLAY=":$number" XAUTHORITY=/dev/null XDG_CONFIG_HOME="$here/config" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$@" ||
+  status=$?
 exit "$status"

@@ -20,6 +20,7 @@ TEST(CommandLine, GameOptions) {
     CommandAction action;
     bool timing;
     bool wait = true;
+    bool sound = true;
   };
   const Case cases[] = {
       {{}, CommandAction::Play, false},
@@ -27,6 +28,9 @@ TEST(CommandLine, GameOptions) {
       {{"--timing", "--timing"}, CommandAction::Play, true},
       {{"--no-wait"}, CommandAction::Play, false, false},
       {{"--no-wait", "--timing"}, CommandAction::Play, true, false},
+      {{"--no-sound"}, CommandAction::Play, false, true, false},
+      {{"--no-sound", "--no-wait"}, CommandAction::Play, false, false, false},
+      {{"--no-sound=off"}, CommandAction::Wrong, false},
       {{"--help"}, CommandAction::Help, false},
       {{"--timing", "--version"}, CommandAction::Version, false},
       // Reading stops at the first wrong word, even before --help.
@@ -46,6 +50,9 @@ TEST(CommandLine, GameOptions) {
     EXPECT_EQ(command.action, c.action) << command.problem;
     EXPECT_EQ(command.options.timing, c.timing);
     EXPECT_EQ(command.options.wait, c.wait);
+    if (c.action == CommandAction::Play) {
+      EXPECT_EQ(command.options.sound, c.sound);
+    }
     EXPECT_EQ(command.problem.empty(), c.action != CommandAction::Wrong);
   }
 }
