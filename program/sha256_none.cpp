@@ -7,10 +7,6 @@ void LoadSha256() {}
 Sha256::Sha256() : context_(nullptr) {}
 Sha256::~Sha256() { static_cast<void>(context_); }  // there is none to free
 void Sha256::Add(std::span<const std::uint8_t> /*bytes*/) {}
-// Starts again from nothing, as the real one does: there is never a context.
-std::string Sha256::HexDigest() {
-  context_ = nullptr;
-  return {};
-}
+std::string Sha256::HexDigest() { return {}; }
 
 }  // namespace vostek
