@@ -13,14 +13,14 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [[ ${1:-} == --web ]]; then
   echo "Building the web page in build/web (the first time takes a minute or two)..."
-  "$root/scripts/setup.sh" --quiet --for web web vostek_web
+  "$root/scripts/setup.sh" --quiet --for web web vostek_site
   echo "Vostek is served on http://127.0.0.1:8000/ - open it in a web browser; Ctrl+C stops the server."
-  exec python3 -m http.server 8000 --bind 127.0.0.1 --directory "$root/build/web/site"
+  exec python3 "$root/web/serve_site.py" --port 8000 "$root/build/web/site"
 fi
 
 if [[ ${1:-} == --hall ]]; then
   echo "Building the web page in build/web and the hall in build/release (the first time takes a few minutes)..."
-  "$root/scripts/setup.sh" --quiet --for web web vostek_web
+  "$root/scripts/setup.sh" --quiet --for web web vostek_site
   "$root/scripts/setup.sh" --quiet release vostek-hall vostek_game_data
   game_dir="${XDG_DATA_HOME:-$HOME/.local/share}/vostek"
   mkdir -p "$game_dir"

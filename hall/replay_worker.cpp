@@ -15,6 +15,7 @@
 #include "hall/confined_replay.h"
 #include "hall/replay_jail.h"
 #include "hall/replay_protocol.h"
+#include "program/sha256.h"
 
 namespace vostek::hall {
 
@@ -43,17 +44,21 @@ bool Parse(int argc, char** argv, Options& o) {
     const std::string_view value = argv[++i];
     if (arg == "--data") {
       o.data = value;
-    } else if (arg == "--scratch") {
+      continue;
+    }
+    if (arg == "--scratch") {
       o.scratch = value;
-    } else if (!Number(value, n) || n == 0) {
-      return false;
-    } else if (arg == "--cpu" && n <= 3600) {
+      continue;
+    }
+    // The rest take a number above 0.
+    const bool number = Number(value, n) && n > 0;
+    if (number && arg == "--cpu" && n <= 3600) {
       o.limits.cpuSeconds = static_cast<int>(n);
-    } else if (arg == "--wall" && n <= 3600) {
+    } else if (number && arg == "--wall" && n <= 3600) {
       o.limits.wallSeconds = static_cast<int>(n);
-    } else if (arg == "--memory") {
+    } else if (number && arg == "--memory") {
       o.limits.memoryBytes = n;
-    } else if (arg == "--largest" && n <= kLargestWorkerMessage) {
+    } else if (number && arg == "--largest" && n <= kLargestWorkerMessage) {
       o.largest = n;
     } else {
       return false;
@@ -75,6 +80,8 @@ int RunReplayWorker(int argc, char** argv) {
     WriteMessage(kWorkerSocket, kNever, std::string("it was given wrong options"));
     return 2;
   }
+  // What every child would otherwise load for itself, loaded once here.
+  LoadSha256();
   std::string error;
   std::unique_ptr<ReplayJail> jail;
   {

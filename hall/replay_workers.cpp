@@ -15,8 +15,6 @@
 #include "hall/deadline_io.h"
 #include "hall/replay_protocol.h"
 
-extern char** environ;
-
 namespace vostek::hall {
 
 namespace fs = std::filesystem;

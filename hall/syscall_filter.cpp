@@ -74,10 +74,13 @@ constexpr Allowed kAllowed[] = {
     {"sched_yield", "the sanitizer's spin locks"},
     {"getrlimit", "the sanitizer's stack size"},
     {"prlimit64", "the same"},
-    {"mprotect", "the sanitizer's guard pages (never executable: see below)"},
-    {"pipe2", "the undefined-behaviour check of a vtable finds readable memory by writing it to a pipe"},
+    {"pipe2", "the sanitizer tries whether memory can be read by writing it to a pipe"},
+    {"pipe", "the same"},
 #endif
 };
+
+// A comparison of argument `arg` (libseccomp's SCMP_A0 and the like, without C's compound literals).
+scmp_arg_cmp Arg(unsigned arg, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0) { return {arg, op, a, b}; }
 
 // A rule with one comparison on an argument.
 bool AllowWhen(scmp_filter_ctx filter, const char* name, scmp_arg_cmp compare) {
@@ -111,23 +114,24 @@ SyscallFilter SyscallFilter::Build(int self, std::string& error) {
   const auto me = static_cast<scmp_datum_t>(self);
   ok = ok &&
        // Memory for the game and its tables, never executable.
-       AllowWhen(f.context, "mmap", SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) &&
+       AllowWhen(f.context, "mmap", Arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) &&
 #if defined(__SANITIZE_ADDRESS__)
-       AllowWhen(f.context, "mprotect", SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) &&
+       // The sanitizer's guard pages, never executable either.
+       AllowWhen(f.context, "mprotect", Arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) &&
 #endif
        // abort() raises its signal at itself; signals to anyone else are refused.
-       AllowWhen(f.context, "kill", SCMP_A0(SCMP_CMP_EQ, me)) &&
-       AllowWhen(f.context, "tkill", SCMP_A0(SCMP_CMP_EQ, me)) &&
-       AllowWhen(f.context, "tgkill", SCMP_A0(SCMP_CMP_EQ, me)) &&
+       AllowWhen(f.context, "kill", Arg(0, SCMP_CMP_EQ, me)) &&
+       AllowWhen(f.context, "tkill", Arg(0, SCMP_CMP_EQ, me)) &&
+       AllowWhen(f.context, "tgkill", Arg(0, SCMP_CMP_EQ, me)) &&
        // A data file is opened without blocking and then made to block again
        // (F_GETFL, F_SETFL); close-on-exec is read and set. Never an owner
        // (F_SETOWN, F_SETOWN_EX), a signal (F_SETSIG), a lease or a folder's
        // notification, and never O_ASYNC, which would signal the owner.
-       AllowWhen(f.context, "fcntl", SCMP_A1(SCMP_CMP_EQ, F_GETFL)) &&
-       AllowWhen(f.context, "fcntl", SCMP_A1(SCMP_CMP_EQ, F_GETFD)) &&
-       AllowWhen(f.context, "fcntl", SCMP_A1(SCMP_CMP_EQ, F_SETFD)) &&
-       seccomp_rule_add(f.context, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 2, SCMP_A1(SCMP_CMP_EQ, F_SETFL),
-                        SCMP_A2(SCMP_CMP_MASKED_EQ, O_ASYNC, 0)) == 0;
+       AllowWhen(f.context, "fcntl", Arg(1, SCMP_CMP_EQ, F_GETFL)) &&
+       AllowWhen(f.context, "fcntl", Arg(1, SCMP_CMP_EQ, F_GETFD)) &&
+       AllowWhen(f.context, "fcntl", Arg(1, SCMP_CMP_EQ, F_SETFD)) &&
+       seccomp_rule_add(f.context, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 2, Arg(1, SCMP_CMP_EQ, F_SETFL),
+                        Arg(2, SCMP_CMP_MASKED_EQ, O_ASYNC, 0)) == 0;
   if (!ok) {
     error = "the system-call filter cannot be made for this system";
     return built;

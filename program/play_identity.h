@@ -1,22 +1,21 @@
 #pragma once
-// A round's identity: what the game consumed from its start to its result, as
-// canonical bytes digested with SHA-256. The same play gives the same identity
-// whatever the recording's bytes (its packing, its frames, extra empty polls,
-// clock answers that move within a tick, the name typed after the round), and a
-// round played again with the same keys at the same ticks is the same play.
+// A round's identity: the course of its play, tick by tick, as canonical bytes
+// digested with SHA-256. Two runs whose rounds went the same way are the same
+// play, whatever their recordings' bytes: their packing, their frames, extra
+// empty polls, clock answers that move within a tick, keys the round ignores
+// (a turn past the last aim, a letter), the time of day they were played at, or
+// the name typed after the round. The rounds are deterministic, so a round
+// played again with the same keys at the same ticks is the same play.
 //
-// What it covers, in order:
-//  - the random generator's state as the round starts;
-//  - every reading of the time of day (the first is the round's start, whose
-//    tick count the round saves), as the tick count it comes from;
-//  - every reading of the tick word that finds a count other than the last one
-//    the game read (a reading of the same count, like an empty PollKey, only
-//    repeats a wait: the frame's wait for its next tick, the shot's one-tick
-//    flash, the wait for Enter; dropping them drops exactly those repeats);
-//  - every key text the game took, with the tick count it last read.
-// The readings are there, not only the keys, because where a tick falls decides
-// the round as much as the keys do: a frame that ends a tick late skips one, and
-// a tick that passes during a frame's draws re-seeds its spawn draws.
+// What it covers: at every tick count the round reads for the first time (the
+// frame's start, the end of a frame's wait, the end of a shot's flash), that
+// count and the state of play as it stands there: the gun's aim, the score,
+// hits and shots, the run's rating, whether a ground target has the gun, the
+// spawn thresholds, the seconds left, and every slot's kind, place and hit
+// state; and the same once more at the round's end. Left out are what decides
+// nothing in the round: the clock it saves to put back after its results, the
+// decoration and the last second shown (both carried over from the round
+// before), and the keys themselves, whose effects are in the state.
 
 #include <array>
 #include <cstddef>
@@ -25,28 +24,35 @@
 
 #include "platform/machine.h"
 #include "program/sha256.h"
+#include "round/round_state.h"
 
 namespace vostek {
 
 class PlayIdentity : public MachineWatcher {
  public:
-  // A round starts: what it consumed so far is forgotten.
-  void Start(std::uint32_t randomState);
+  // Watches the round's state `state`, which must outlive it.
+  explicit PlayIdentity(const RoundState& state) : state_(state) {}
+
+  // A round starts: what was seen so far is forgotten.
+  void Start();
   // The round's identity (64 hexadecimal digits; empty in the web build).
   std::string Finish();
 
-  void KeyTaken(const KeyText& key) override;
+  void KeyTaken(const KeyText& /*key*/) override {}
   void ClockReadAt(ClockRead read, std::uint32_t ticks) override;
 
  private:
+  void PutState(std::uint32_t ticks);
   void Put(std::uint8_t byte);
+  void Put16(std::int16_t value);
   void Put32(std::uint32_t value);
   void Flush();
 
+  const RoundState& state_;
   Sha256 digest_;
   std::array<std::uint8_t, 4096> pending_{};
   std::size_t used_ = 0;
-  bool clockRead_ = false;
+  bool ticksRead_ = false;
   std::uint32_t lastTicks_ = 0;
 };
 

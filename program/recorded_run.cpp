@@ -270,17 +270,17 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
                   " (a recording of another version?)");
   };
   try {
-    // What each round consumed, watched from its start to its result.
-    PlayIdentity identity;
     // The replay ends with the run: the last screen is not held.
     Game game(host, scratch.Path(), false);
+    // How each round went, watched from its start to its result.
+    PlayIdentity identity(game.Tables().round);
     // The table as each round's play ended, before its results: the line a
     // result entered is the first one that differs after them.
     std::vector<HighScoreTable> before;
     game.OnRoundStart([&] {
       ++place.round;
       place.playing = true;
-      identity.Start(game.GetMachine().Random().state);
+      identity.Start();
       game.GetMachine().Watch(&identity);
     });
     game.OnRoundEnd([&](const RoundState& s) {

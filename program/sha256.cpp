@@ -86,6 +86,9 @@ State& Of(void* context) { return *static_cast<State*>(context); }
 
 }  // namespace
 
+// Nothing to load: the digest is computed here.
+void LoadSha256() {}
+
 Sha256::Sha256() : context_(new State) {}
 
 Sha256::~Sha256() { delete static_cast<State*>(context_); }

@@ -9,6 +9,11 @@
 
 namespace vostek {
 
+// Readies the digest's implementation. A process that forks children which
+// digest calls it before, so that they find it ready; our own code needs
+// nothing loaded, so it does nothing.
+void LoadSha256();
+
 class Sha256 {
  public:
   Sha256();

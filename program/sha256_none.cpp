@@ -3,8 +3,9 @@
 
 namespace vostek {
 
+void LoadSha256() {}
 Sha256::Sha256() : context_(nullptr) {}
-Sha256::~Sha256() { static_cast<void>(context_); }  // holds nothing here
+Sha256::~Sha256() { static_cast<void>(context_); }  // there is none to free
 void Sha256::Add(std::span<const std::uint8_t> /*bytes*/) {}
 std::string Sha256::HexDigest() { return {}; }
 

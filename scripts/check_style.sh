@@ -2,8 +2,10 @@
 # The code's habits, checked in CI: every C++ file in the clang-format layout,
 # every source file opening with a comment on its role, and clang-tidy's checks
 # (.clang-tidy) clean over every file the ci build compiles. The last needs the
-# ci build's compile commands (scripts/setup.sh ci).
-# Usage: scripts/check_style.sh [format|roles|tidy]   (all when not named)
+# ci build's compile commands (scripts/setup.sh ci). ESLint checks the web
+# page's modules and the browser tests (tools/eslint; its packages are
+# installed from their lockfile when the lock changed).
+# Usage: scripts/check_style.sh [format|roles|tidy|eslint]   (all when not named)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -17,6 +19,20 @@ fi
 if [[ $what == all || $what == roles ]]; then
   echo "roles: every source file's first comment"
   python3 scripts/check_roles.py
+fi
+
+if [[ $what == all || $what == eslint ]]; then
+  echo "eslint: the web page and its tests"
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "No npm: run scripts/setup.sh web first" >&2
+    exit 1
+  fi
+  eslint_dir=tools/eslint
+  if ! cmp -s "$eslint_dir/package-lock.json" "$eslint_dir/node_modules/.vostek-lock" 2>/dev/null; then
+    (cd "$eslint_dir" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$eslint_dir/package-lock.json" "$eslint_dir/node_modules/.vostek-lock"
+  fi
+  "$eslint_dir/node_modules/.bin/eslint" -c "$eslint_dir/eslint.config.mjs" web tests/web
 fi
 
 if [[ $what == all || $what == tidy ]]; then

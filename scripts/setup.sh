@@ -142,12 +142,14 @@ fi
 [[ -z $install_only ]] || exit 0
 
 if [[ $preset == web && $purpose == test ]]; then
-  # The browser test's packages, exactly as locked; again only when the lock changed.
-  web_test="$root/tests/web"
-  if ! cmp -s "$web_test/package-lock.json" "$web_test/node_modules/.vostek-lock" 2>/dev/null; then
-    (cd "$web_test" && npm ci --no-audit --no-fund)
-    cp "$web_test/package-lock.json" "$web_test/node_modules/.vostek-lock"
-  fi
+  # The browser test's packages and ESLint (scripts/check_style.sh), exactly as
+  # locked; again only when a lock changed.
+  for npm_dir in "$root/tests/web" "$root/tools/eslint"; do
+    if ! cmp -s "$npm_dir/package-lock.json" "$npm_dir/node_modules/.vostek-lock" 2>/dev/null; then
+      (cd "$npm_dir" && npm ci --no-audit --no-fund)
+      cp "$npm_dir/package-lock.json" "$npm_dir/node_modules/.vostek-lock"
+    fi
+  done
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)

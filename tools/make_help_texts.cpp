@@ -1,4 +1,4 @@
-// Writes the host's help texts as a script for the web page (window.vostekHelpTextsOf,
+// Writes the host's help texts as a module for the web page (its export helpTextsOf,
 // by language), so that the page can show the card of a first start while the
 // program is still loading. The texts stay in one place: backends/overlay/help_text.
 // Usage: make_help_texts OUTPUT.js
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out << "// Written by the build (tools/make_help_texts) from the host's help texts.\n"
-      << "window.vostekHelpTextsOf = {\n"
+      << "export const helpTextsOf = {\n"
       << "  en: " << TextsOf(vostek::HelpLanguage::English) << ",\n"
       << "  da: " << TextsOf(vostek::HelpLanguage::Danish) << ",\n"
       << "};\n";

@@ -1,35 +1,39 @@
 // Gamepads (the Gamepad API) as the desktop game has them: the d-pad and the
 // left stick turn the gun (Left and Right held down and let go, so the game's
 // own key repeat applies), the south button fires (Space), Start is Enter and
-// the east button is N. The stick counts once pushed past about half way and
-// stops only back inside about a third, so a stick near the edge does not
-// flicker. While the game reads a typed line the south and east buttons type
-// nothing. The pads are read once a frame, and only while one is connected; a
-// pad unplugged lets go of what it held.
+// the east button is N. While the game reads a typed line the south and east
+// buttons type nothing. The pads are read once a frame, and only while one is
+// connected; a pad unplugged lets go of what it held.
 // A page that listens for pads has the browser read its devices every few
 // milliseconds, all the time. So while the keyboard plays and no pad is
 // connected the page does not listen: it listens again once the keyboard has
 // been quiet for a few seconds, and a pad picked up then is seen at its first
 // press.
-'use strict';
 
-(function () {
-  const input = window.vostekInput;
-  const STICK_PRESS = 16000 / 32767;
-  const STICK_RELEASE = 10000 / 32767;
-  // The standard layout's buttons.
-  const SOUTH = 0, EAST = 1, START = 9, DPAD_LEFT = 14, DPAD_RIGHT = 15;
+const STICK_PRESS = 16000 / 32767;
+const STICK_RELEASE = 10000 / 32767;
+// The standard layout's buttons.
+const SOUTH = 0, EAST = 1, START = 9, DPAD_LEFT = 14, DPAD_RIGHT = 15;
+const KEYBOARD_QUIET_MS = 3000;
+
+// Where the stick turns (-1 left, 0 none, 1 right) at `x`, having turned
+// `was`: it counts once pushed past about half way and stops only back inside
+// about a third, so a stick near the edge does not flicker.
+export function stickDirection(was, x) {
+  let now = was;
+  if (now < 0 && x > -STICK_RELEASE) now = 0;
+  if (now > 0 && x < STICK_RELEASE) now = 0;
+  if (now === 0 && x <= -STICK_PRESS) now = -1;
+  if (now === 0 && x >= STICK_PRESS) now = 1;
+  return now;
+}
+
+export function installGamepads({ window, navigator, input, pause }) {
   const pads = new Map();  // gamepad index -> what it holds
   let typing = false;
   let polling = 0;
 
-  const previousTextEntry = window.vostekTextEntry;
-  window.vostekTextEntry = function (on) {
-    typing = on;
-    if (previousTextEntry) previousTextEntry(on);
-  };
-
-  function source(index) { return 'pad' + index; }
+  const source = (index) => 'pad' + index;
   function set(index, code, key, down) {
     if (input.isHeld(source(index), code) !== down) input.press(down, source(index), code, key);
   }
@@ -44,11 +48,7 @@
 
   function read(pad) {
     const state = pads.get(pad.index);
-    const x = pad.axes.length > 0 ? pad.axes[0] : 0;
-    if (state.stick < 0 && x > -STICK_RELEASE) state.stick = 0;
-    if (state.stick > 0 && x < STICK_RELEASE) state.stick = 0;
-    if (state.stick === 0 && x <= -STICK_PRESS) state.stick = -1;
-    if (state.stick === 0 && x >= STICK_PRESS) state.stick = 1;
+    state.stick = stickDirection(state.stick, pad.axes.length > 0 ? pad.axes[0] : 0);
     set(pad.index, 'ArrowLeft', 'ArrowLeft', pressed(pad, DPAD_LEFT) || state.stick < 0);
     set(pad.index, 'ArrowRight', 'ArrowRight', pressed(pad, DPAD_RIGHT) || state.stick > 0);
     set(pad.index, 'Enter', 'Enter', pressed(pad, START));
@@ -66,28 +66,27 @@
   function poll() {
     polling = 0;
     if (pads.size === 0) return;
-    if (!(window.vostekPause && window.vostekPause.held)) {
+    if (!pause.held) {
       const list = navigator.getGamepads ? navigator.getGamepads() : [];
       for (const pad of list) if (pad && pads.has(pad.index)) read(pad);
     }
-    polling = requestAnimationFrame(poll);
+    polling = window.requestAnimationFrame(poll);
   }
 
   function connected(e) {
     pads.set(e.gamepad.index, { stick: 0, buttons: {} });
-    if (!polling) polling = requestAnimationFrame(poll);
+    if (!polling) polling = window.requestAnimationFrame(poll);
   }
   function disconnected(e) {
     if (!pads.has(e.gamepad.index)) return;
     pads.delete(e.gamepad.index);
     letGo(e.gamepad.index);
     if (pads.size === 0 && polling) {
-      cancelAnimationFrame(polling);
+      window.cancelAnimationFrame(polling);
       polling = 0;
     }
   }
 
-  const KEYBOARD_QUIET_MS = 3000;
   let listening = false;
   let lastKey = 0;
   let quietCheck = 0;
@@ -99,24 +98,27 @@
     change.call(window, 'gamepaddisconnected', disconnected);
   }
   function checkQuiet() {
-    const left = lastKey + KEYBOARD_QUIET_MS - performance.now();
-    quietCheck = left > 0 ? setTimeout(checkQuiet, left) : 0;
+    const left = lastKey + KEYBOARD_QUIET_MS - window.performance.now();
+    quietCheck = left > 0 ? window.setTimeout(checkQuiet, left) : 0;
     if (!quietCheck) listen(true);
   }
-  window.addEventListener('keydown', function () {
-    lastKey = performance.now();
+  window.addEventListener('keydown', () => {
+    lastKey = window.performance.now();
     if (pads.size > 0) return;  // a pad's unplugging must still be heard
     listen(false);
-    if (!quietCheck) quietCheck = setTimeout(checkQuiet, KEYBOARD_QUIET_MS);
+    if (!quietCheck) quietCheck = window.setTimeout(checkQuiet, KEYBOARD_QUIET_MS);
   });
   listen(true);
   // Everything let go (the page hidden): read afresh on return.
-  input.onReleaseAll(function () {
+  input.onReleaseAll(() => {
     for (const state of pads.values()) {
       state.stick = 0;
       state.buttons = {};
     }
   });
-  window.vostekPadsPolled = function () { return polling !== 0; };
-  window.vostekPadsListened = function () { return listening; };
-})();
+  return {
+    textEntry(on) { typing = on; },
+    polled: () => polling !== 0,
+    listened: () => listening,
+  };
+}

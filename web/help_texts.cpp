@@ -4,26 +4,10 @@
 
 #include "web/help_texts.h"
 
-#include <emscripten.h>
-
 #include <string>
 
 #include "backends/overlay/help_text.h"
-
-namespace {
-
-// clang-format off
-EM_JS(int, vostek_browser_language, (char* out, int size), {
-  stringToUTF8(String(navigator.language || ""), out, size);
-  return 0;
-});
-
-EM_JS(void, vostek_set_help_texts, (const char* card, const char* paused, const char* cue), {
-  window.vostekHelpTexts = { card: UTF8ToString(card).split("\n"), paused: UTF8ToString(paused), cue: UTF8ToString(cue) };
-});
-// clang-format on
-
-}  // namespace
+#include "backends/web/page_imports.h"
 
 namespace vostek {
 

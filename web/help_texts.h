@@ -1,5 +1,5 @@
 #pragma once
-// The host's help texts handed to the web page's script (window.vostekHelpTexts).
+// The host's help texts handed to the web page's script (its help, web/help.js).
 
 namespace vostek {
 

@@ -5,8 +5,6 @@
 // in /watch.vrec (the page's "?watch=ID") the page shows that run instead, at
 // its recorded pace.
 
-#include <emscripten.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -15,6 +13,7 @@
 
 #include "backends/overlay/pausing_host.h"
 #include "backends/recording/recording.h"
+#include "backends/web/page_imports.h"
 #include "backends/web/web_host.h"
 #include "platform/data_files.h"
 #include "platform/plain_file.h"
@@ -23,20 +22,6 @@
 #include "web/help_texts.h"
 
 namespace {
-
-EM_JS(void, vostek_ended, (int code), {
-  if (window.vostekEnded) window.vostekEnded(code);
-});
-
-// The recording of the run just played, for the page to send.
-EM_JS(void, vostek_run_recorded, (const std::uint8_t* bytes, int size), {
-  if (window.vostekRunRecorded) window.vostekRunRecorded(HEAPU8.slice(bytes, bytes + size));
-});
-
-// How a watched run ended: empty when it replayed to its end.
-EM_JS(void, vostek_watch_ended, (const char* refusal, int stopped), {
-  if (window.vostekWatchEnded) window.vostekWatchEnded(UTF8ToString(refusal), stopped != 0);
-});
 
 constexpr const char* kWatchFile = "/watch.vrec";
 

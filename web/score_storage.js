@@ -5,43 +5,30 @@
 //  - a store that fails (IndexedDB refused, its quota exceeded) keeps that copy
 //    and says so on the page, in words; where no copy can be kept either, the
 //    page says that the new lines will be lost;
-//  - the table stored meanwhile by another tab of the site is merged in first,
-//    by the game's own rule for a new line, so two tabs never drop each
-//    other's lines.
-// Loaded before page.js, which calls window.vostekScoreStorage.
-'use strict';
+//  - the table stored meanwhile by another tab of the site, and a quick copy
+//    that another tab left, are merged in first, by the game's own rule for a
+//    new line (the program's merge), so two tabs never drop each other's lines.
 
-(function () {
-  const GAME_DB = '/game';  // IDBFS's database of the game folder, and its store
-  const FILE_STORE = 'FILE_DATA';
-  const SCORE_FILE = GAME_DB + '/vut.HIG';
-  const RESCUE_KEY = 'vostek-unsynced-vut.HIG';
-  const LINES = 10, COLUMNS = 43, LINE_BYTES = COLUMNS * 4, TABLE_BYTES = LINES * LINE_BYTES;
+const GAME_DB = '/game';  // IDBFS's database of the game folder, and its store
+const FILE_STORE = 'FILE_DATA';
+export const SCORE_FILE = GAME_DB + '/vut.HIG';
+export const RESCUE_KEY = 'vostek-unsynced-vut.HIG';
 
-  // --- Words on the page, below the picture. ---
-  function notice(text) {
-    let box = document.getElementById('notice');
-    if (!box) {
-      box = document.createElement('p');
-      box.id = 'notice';
-      box.setAttribute('role', 'status');
-      box.style.cssText = 'background:#402000;color:#fc6;padding:0.5em;';
-      const below = document.getElementById('below') || document.body;
-      below.insertBefore(box, document.getElementById('console'));
-    }
-    box.hidden = !text;
-    box.textContent = text || '';
-    if (text) console.warn('Vostek:', text);
-  }
+function describe(error) {
+  if (!error) return 'no reason given';
+  if (error.name === 'QuotaExceededError') return 'its storage is full';
+  return String(error.message || error.name || error);
+}
 
+// `files`: the score file in the game folder (read() gives its bytes or null,
+// write(bytes)), syncOut(done) stores the folder in IndexedDB and calls
+// done(error), stored(done) gives done(bytes or null) of the score file as
+// IndexedDB holds it now. `storage()`: localStorage, or null where refused.
+// `locks`: navigator.locks where the browser has them. `notice(text)` says
+// text on the page ('' takes it away). `merge(ours, theirs)`: the game's merge
+// of two score files, `ours` itself when nothing of `theirs` goes in.
+export function createScoreStorage({ files, storage, locks, notice, merge }) {
   // --- The quick copy in localStorage. ---
-  function storage() {
-    try {
-      return window.localStorage || null;
-    } catch (e) {
-      return null;  // refused by the browser's settings
-    }
-  }
   // False when no copy could be kept.
   function keepCopy(bytes) {
     const s = storage();
@@ -51,7 +38,7 @@
       for (const b of bytes) text += String.fromCharCode(b);
       s.setItem(RESCUE_KEY, btoa(text));
       return true;
-    } catch (e) {
+    } catch {
       return false;  // its quota, or refused
     }
   }
@@ -65,143 +52,39 @@
       const bytes = new Uint8Array(text.length);
       for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
       return bytes;
-    } catch (e) {
+    } catch {
       return null;
     }
   }
   function dropCopy() {
     const s = storage();
-    try { if (s) s.removeItem(RESCUE_KEY); } catch (e) { /* nothing kept */ }
-  }
-  function readScoreFile() {
-    try { return Module.FS.readFile(SCORE_FILE); } catch (e) { return null; }
-  }
-
-  // --- The table's lines and the game's order. ---
-  // The character code of a stored single, rounded as the game rounds it.
-  function codeOf(view, at) {
-    const v = view.getFloat32(at, true);
-    if (!(v > -0.5 && v < 255.5)) return 0;
-    const below = Math.floor(v), fraction = v - below;
-    return fraction > 0.5 || (fraction === 0.5 && below % 2 !== 0) ? below + 1 : below;
-  }
-  // The score in a line's last five characters, as the game reads it.
-  function lineScore(bytes, row) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    let tail = '';
-    for (let c = COLUMNS - 5; c < COLUMNS; c++) tail += String.fromCharCode(codeOf(view, row * LINE_BYTES + c * 4));
-    tail = tail.replace(/^ +/, '');
-    let negative = false;
-    if (tail[0] === '-') { negative = true; tail = tail.slice(1); }
-    let value = 0;
-    for (const ch of tail) {
-      if (ch < '0' || ch > '9') break;
-      value = value * 10 + (ch.charCodeAt(0) - 48);
-    }
-    if (negative) value = -value;
-    return Math.min(value, 32767);
-  }
-  function rowsOf(bytes) {
-    const rows = [];
-    for (let r = 0; r < LINES; r++) {
-      const line = bytes.slice(r * LINE_BYTES, (r + 1) * LINE_BYTES);
-      rows.push({ key: Array.from(line).join(','), line: line, score: lineScore(bytes, r) });
-    }
-    return rows;
-  }
-  // Our table with the lines of `theirs` that ours lacks, each put where the game
-  // puts a new line (above the first lower score; nowhere when none is lower).
-  // A line ours pushed out scores no higher than any of ours, so it stays out.
-  // The bytes after the table are ours.
-  function mergeTables(ours, theirs) {
-    if (!theirs || theirs.length < TABLE_BYTES) return ours;
-    if (!ours || ours.length < TABLE_BYTES) return theirs;
-    const merged = rowsOf(ours);
-    const count = new Map();
-    for (const r of merged) count.set(r.key, (count.get(r.key) || 0) + 1);
-    let changed = false;
-    for (const r of rowsOf(theirs)) {
-      const n = count.get(r.key) || 0;
-      if (n > 0) { count.set(r.key, n - 1); continue; }
-      const place = merged.findIndex((m) => m.score < r.score);
-      if (place < 0) continue;
-      merged.splice(place, 0, r);
-      merged.length = LINES;
-      changed = true;
-    }
-    if (!changed) return ours;
-    const out = new Uint8Array(ours.length);
-    out.set(ours);
-    merged.forEach((r, i) => out.set(r.line, i * LINE_BYTES));
-    return out;
-  }
-
-  // The score file as IndexedDB holds it now (another tab may have stored it);
-  // null when there is none or it cannot be read.
-  function storedScoreFile(done) {
-    try {
-      Module.IDBFS.getDB(GAME_DB, function (error, db) {
-        if (error) { done(null); return; }
-        try {
-          const request = db.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE).get(SCORE_FILE);
-          request.onsuccess = function () {
-            const entry = request.result;
-            done(entry && entry.contents ? new Uint8Array(entry.contents) : null);
-          };
-          request.onerror = function () { done(null); };
-        } catch (e) { done(null); }
-      });
-    } catch (e) { done(null); }
-  }
-
-  // Before the program has loaded: whether the game will find a score file, kept
-  // in IndexedDB or as a quick copy. The database is opened only where it
-  // exists, at the version it has, so that nothing is made here. Rejects where
-  // the browser refuses its storage or cannot list its databases.
-  function scoreFileKept() {
-    if (copyKept() !== null) return Promise.resolve(true);
-    if (!window.indexedDB || !indexedDB.databases) return Promise.reject(new Error('no database list'));
-    return indexedDB.databases().then(function (databases) {
-      if (!databases.some(function (d) { return d.name === GAME_DB; })) return false;
-      return new Promise(function (resolve, reject) {
-        const open = indexedDB.open(GAME_DB);
-        open.onerror = function () { reject(open.error); };
-        open.onsuccess = function () {
-          const db = open.result;
-          try {
-            const count = db.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE).count(SCORE_FILE);
-            count.onsuccess = function () { db.close(); resolve(count.result > 0); };
-            count.onerror = function () { db.close(); reject(count.error); };
-          } catch (e) {
-            db.close();
-            resolve(false);  // no store yet: nothing kept
-          }
-        };
-      });
-    });
+    try { if (s) s.removeItem(RESCUE_KEY); } catch { /* nothing kept */ }
   }
 
   // One tab at a time reads, merges and stores, where the browser has locks.
   function exclusively(work) {
-    if (navigator.locks && navigator.locks.request) {
-      navigator.locks.request('vostek-score-table', function () { return new Promise(work); })
-        .catch(function () { /* the work has reported itself */ });
+    if (locks && locks.request) {
+      locks.request('vostek-score-table', () => new Promise(work)).catch(() => { /* the work has reported itself */ });
     } else {
-      work(function () {});
+      work(() => {});
     }
   }
 
   // Stores the game folder; `done` follows, whatever the outcome.
   function store(done) {
-    const FS = Module.FS;
-    exclusively(function (release) {
-      const finish = function () { release(); done(); };
-      storedScoreFile(function (theirs) {
-        const ours = readScoreFile();
-        const merged = ours ? mergeTables(ours, theirs) : null;
-        if (merged && merged !== ours) FS.writeFile(SCORE_FILE, merged);
+    exclusively((release) => {
+      const finish = () => { release(); done(); };
+      files.stored((theirs) => {
+        // The quick copy may be another tab's, left as it went away or when its
+        // store failed: it goes in too, before the store drops it.
+        const ours = files.read();
+        const kept = copyKept();
+        let merged = ours;
+        if (merged && theirs) merged = merge(merged, theirs);
+        if (merged && kept) merged = merge(merged, kept);
+        if (merged && merged !== ours) files.write(merged);
         const copied = merged ? keepCopy(merged) : true;
-        syncOut(function (error) {
+        files.syncOut((error) => {
           if (!error) {
             dropCopy();
             if (!copied) notice('');
@@ -220,60 +103,125 @@
     });
   }
 
-  // Stores the game folder into IndexedDB; a browser without it fails here at
-  // once, which is reported as a failed store.
-  function syncOut(done) {
-    try {
-      Module.FS.syncfs(false, done);
-    } catch (e) {
-      done(e);
-    }
-  }
-
-  function describe(error) {
-    if (!error) return 'no reason given';
-    if (error.name === 'QuotaExceededError') return 'its storage is full';
-    return String(error.message || error.name || error);
-  }
-
   // At the start: a copy left by a page that went away (or whose store failed)
   // is merged into the table loaded from IndexedDB and stored; kept until that
   // succeeds. Without localStorage the page says what that costs.
   let allRefused = false;  // the page has said that nothing can be kept
   function takeCopy(done) {
     if (!storage()) {
-      if (!allRefused) notice('This browser lets the page keep no quick copy of the score table (localStorage is not ' +
-             'available): a name entered is kept when the game is left with N, but may be lost if the page ' +
-             'is closed first.');
+      if (!allRefused) {
+        notice('This browser lets the page keep no quick copy of the score table (localStorage is not ' +
+               'available): a name entered is kept when the game is left with N, but may be lost if the page ' +
+               'is closed first.');
+      }
       done();
       return;
     }
     const kept = copyKept();
     if (!kept) { done(); return; }
-    Module.FS.writeFile(SCORE_FILE, mergeTables(kept, readScoreFile()));
+    const loaded = files.read();
+    files.write(loaded ? merge(kept, loaded) : kept);
     store(done);
   }
 
-  // The page goes away: the table as the game left it is copied at once, when it
-  // changed since it was last stored (also after the game ended with N).
-  function rescue() {
-    const bytes = readScoreFile();
-    if (bytes && !unchanged(bytes)) keepCopy(bytes);
-  }
   let lastStored = null;
   function unchanged(bytes) {
     return lastStored !== null && lastStored.length === bytes.length && lastStored.every((b, i) => b === bytes[i]);
   }
-  function noteStored() { lastStored = readScoreFile(); }
+  const noteStored = () => { lastStored = files.read(); };
 
-  window.vostekScoreStorage = {
-    store: function (done) { store(function () { if (!storage() || copyKept() === null) noteStored(); done(); }); },
-    takeCopy: takeCopy,
+  return {
+    store(done) {
+      store(() => {
+        if (!storage() || copyKept() === null) noteStored();
+        done();
+      });
+    },
+    takeCopy,
     loaded: noteStored,
-    rescue: rescue,
-    canKeepCopy: function () { return storage() !== null; },
-    scoreFileKept: scoreFileKept,
-    refused: function () { allRefused = true; },
-    mergeTables: mergeTables,
+    // The page goes away: the table as the game left it is copied at once, when
+    // it changed since it was last stored (also after the game ended with N).
+    rescue() {
+      const bytes = files.read();
+      if (bytes && !unchanged(bytes)) keepCopy(bytes);
+    },
+    canKeepCopy: () => storage() !== null,
+    refused() { allRefused = true; },
   };
-})();
+}
+
+// localStorage, or null where the browser's settings refuse it.
+export function localStorageOf(window) {
+  return () => {
+    try {
+      return window.localStorage || null;
+    } catch {
+      return null;
+    }
+  };
+}
+
+// The score file of the program's game folder, and as IndexedDB holds it.
+export function gameFolderFiles(module) {
+  return {
+    read() {
+      try { return module.FS.readFile(SCORE_FILE); } catch { return null; }
+    },
+    write(bytes) { module.FS.writeFile(SCORE_FILE, bytes); },
+    // A browser without IndexedDB fails here at once: a failed store.
+    syncOut(done) {
+      try {
+        module.FS.syncfs(false, done);
+      } catch (e) {
+        done(e);
+      }
+    },
+    stored(done) {
+      try {
+        module.IDBFS.getDB(GAME_DB, (error, db) => {
+          if (error) { done(null); return; }
+          try {
+            const request = db.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE).get(SCORE_FILE);
+            request.onsuccess = () => {
+              const entry = request.result;
+              done(entry && entry.contents ? new Uint8Array(entry.contents) : null);
+            };
+            request.onerror = () => done(null);
+          } catch { done(null); }
+        });
+      } catch { done(null); }
+    },
+  };
+}
+
+// Before the program has loaded: whether the game will find a score file, kept
+// in IndexedDB or as a quick copy. The database is opened only where it
+// exists, at the version it has, so that nothing is made here. Rejects where
+// the browser refuses its storage (however it refuses) or cannot list its
+// databases.
+export async function scoreFileKept(window) {
+  const storage = localStorageOf(window)();
+  try {
+    const saved = storage ? storage.getItem(RESCUE_KEY) : null;
+    if (saved !== null && atob(saved) !== null) return true;
+  } catch { /* no copy readable */ }
+  const idb = window.indexedDB;
+  if (!idb || !idb.databases) throw new Error('no database list');
+  const databases = await idb.databases();
+  if (!databases.some((d) => d.name === GAME_DB)) return false;
+  return new Promise((resolve, reject) => {
+    const open = idb.open(GAME_DB);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      try {
+        const count = db.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE).count(SCORE_FILE);
+        count.onsuccess = () => { db.close(); resolve(count.result > 0); };
+        count.onerror = () => { db.close(); reject(count.error); };
+      } catch {
+        db.close();
+        resolve(false);  // no store yet: nothing kept
+      }
+    };
+  });
+}

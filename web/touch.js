@@ -6,72 +6,95 @@
 // focus and brings up the phone's own keyboard; what it types goes to the game
 // as typed characters (æ, ø, å through the game's code page as from the
 // desktop keyboard), a shorter text as Backspace.
-'use strict';
 
-(function () {
+// The keys that turn the field's text `was` into `now`: a Backspace for every
+// character after the part they share, then the characters that came.
+export function typedKeys(was, now) {
+  const before = [...was], after = [...now];
+  let same = 0;
+  while (same < before.length && same < after.length && before[same] === after[same]) same++;
+  const keys = [];
+  for (let i = same; i < before.length; i++) keys.push({ code: 'Backspace', key: 'Backspace' });
+  for (const ch of after.slice(same)) keys.push({ code: '', key: ch });
+  return keys;
+}
+
+// A pointer down on `button` holds its key; up, cancel or a lost capture lets
+// it go (also for a finger that slid off the button) once no pointer holds it.
+export function holdButton(button, input, code, key) {
+  const pointers = new Set();
+  const release = (e) => {
+    if (!pointers.delete(e.pointerId) || pointers.size > 0) return;
+    button.classList.remove('down');
+    if (input.isHeld('touch', code)) input.press(false, 'touch', code, key);
+  };
+  button.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    try { button.setPointerCapture(e.pointerId); } catch { /* already gone */ }
+    pointers.add(e.pointerId);
+    if (pointers.size > 1) return;
+    button.classList.add('down');
+    input.press(true, 'touch', code, key);
+  });
+  button.addEventListener('pointerup', release);
+  button.addEventListener('pointercancel', release);
+  button.addEventListener('lostpointercapture', release);
+  button.addEventListener('contextmenu', (e) => e.preventDefault());
+  // A click from the keyboard or a mouse without a pointer down (assistive
+  // tools) presses the key once.
+  button.addEventListener('click', (e) => {
+    if (e.detail !== 0) return;
+    input.press(true, 'touch', code, key);
+    input.press(false, 'touch', code, key);
+  });
+  input.onReleaseAll(() => {
+    pointers.clear();
+    button.classList.remove('down');
+  });
+}
+
+function tap(input, source, code, key) {
+  input.press(true, source, code, key);
+  input.press(false, source, code, key);
+}
+
+// Returns the page's answer to the game's typed line starting and ending.
+export function installTouch({ window, document, input }) {
   const root = document.documentElement;
   const canvas = document.getElementById('screen');
   const field = document.getElementById('typing');
-  const input = window.vostekInput;
   let typing = false;  // the game reads a typed line
   let typed = '';      // what the game was given of the field's text
 
-  function useTouch() {
-    if (!root.classList.contains('touch')) root.classList.add('touch');
-  }
+  const useTouch = () => root.classList.add('touch');
   if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) useTouch();
   window.addEventListener('touchstart', useTouch, { passive: true, capture: true });
-  window.addEventListener('pointerdown', function (e) { if (e.pointerType === 'touch') useTouch(); }, true);
+  window.addEventListener('pointerdown', (e) => { if (e.pointerType === 'touch') useTouch(); }, true);
 
-  // --- The buttons: a pointer down holds the key, up, cancel or a lost
-  // capture lets it go (also for a finger that slid off the button). ---
   for (const button of document.querySelectorAll('.pad .key')) {
-    const code = button.dataset.code, key = button.dataset.key;
-    const pointers = new Set();
-    const release = function (e) {
-      if (!pointers.delete(e.pointerId) || pointers.size > 0) return;
-      button.classList.remove('down');
-      if (input.isHeld('touch', code)) input.press(false, 'touch', code, key);
-    };
-    button.addEventListener('pointerdown', function (e) {
-      e.preventDefault();
-      try { button.setPointerCapture(e.pointerId); } catch (err) { /* already gone */ }
-      pointers.add(e.pointerId);
-      if (pointers.size > 1) return;
-      button.classList.add('down');
-      input.press(true, 'touch', code, key);
-    });
-    button.addEventListener('pointerup', release);
-    button.addEventListener('pointercancel', release);
-    button.addEventListener('lostpointercapture', release);
-    button.addEventListener('contextmenu', function (e) { e.preventDefault(); });
-    // A click from the keyboard or a mouse without a pointer down (assistive
-    // tools) presses the key once.
-    button.addEventListener('click', function (e) {
-      if (e.detail !== 0) return;
-      input.press(true, 'touch', code, key);
-      input.press(false, 'touch', code, key);
-    });
-    input.onReleaseAll(function () {
-      pointers.clear();
-      button.classList.remove('down');
-    });
+    holdButton(button, input, button.dataset.code, button.dataset.key);
   }
 
-  // --- A tap on the picture: Enter, or the phone's keyboard back while a
-  // line is read. ---
-  canvas.addEventListener('pointerup', function (e) {
+  // A tap on the picture: Enter, or the phone's keyboard back while a line is read.
+  canvas.addEventListener('pointerup', (e) => {
     if (e.pointerType !== 'touch') return;
-    if (typing) {
-      field.focus();
-      return;
-    }
-    input.press(true, 'tap', 'Enter', 'Enter');
-    input.press(false, 'tap', 'Enter', 'Enter');
+    if (typing) field.focus();
+    else tap(input, 'tap', 'Enter', 'Enter');
   });
 
-  // --- The phone's keyboard. ---
-  window.vostekTextEntry = function (on) {
+  field.addEventListener('input', () => {
+    if (typing) for (const k of typedKeys(typed, field.value)) tap(input, 'text', k.code, k.key);
+    typed = field.value;
+  });
+  // The keyboard's Enter (or Go, Done) ends the line.
+  field.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' || e.isComposing) return;
+    e.preventDefault();
+    e.stopPropagation();
+    tap(input, 'text', 'Enter', 'Enter');
+  });
+
+  return function textEntry(on) {
     typing = on;
     typed = '';
     field.value = '';
@@ -81,31 +104,4 @@
       canvas.focus({ preventScroll: true });
     }
   };
-  // The field's text against what the game was given: Backspace for what went,
-  // the characters that came.
-  field.addEventListener('input', function () {
-    const now = field.value;
-    const was = [...typed], is = [...now];
-    let same = 0;
-    while (same < was.length && same < is.length && was[same] === is[same]) same++;
-    if (typing) {
-      for (let i = same; i < was.length; i++) {
-        input.press(true, 'text', 'Backspace', 'Backspace');
-        input.press(false, 'text', 'Backspace', 'Backspace');
-      }
-      for (const ch of is.slice(same)) {
-        input.press(true, 'text', '', ch);
-        input.press(false, 'text', '', ch);
-      }
-    }
-    typed = now;
-  });
-  // The keyboard's Enter (or Go, Done) ends the line.
-  field.addEventListener('keydown', function (e) {
-    if (e.key !== 'Enter' || e.isComposing) return;
-    e.preventDefault();
-    e.stopPropagation();
-    input.press(true, 'text', 'Enter', 'Enter');
-    input.press(false, 'text', 'Enter', 'Enter');
-  });
-})();
+}

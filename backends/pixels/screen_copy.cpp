@@ -28,11 +28,42 @@ void ScreenCopy::Take(const FrameView& frame) {
   taken_ = true;
 }
 
+bool ScreenCopy::SameShape(const FrameView& frame) const {
+  const bool text = frame.mode == DisplayMode::TextMode;
+  return taken_ && view_.mode == frame.mode &&
+         (text ? view_.columns == frame.columns && view_.rows == frame.rows
+               : view_.width == frame.width && view_.height == frame.height);
+}
+
+std::size_t ScreenCopy::TakeArea(const FrameView& frame, const PixelRect& area, std::size_t before) {
+  const bool text = frame.mode == DisplayMode::TextMode;
+  const auto* from = text ? reinterpret_cast<const std::uint8_t*>(frame.cells) : frame.pixels;
+  auto* to = text ? reinterpret_cast<std::uint8_t*>(cells_.data()) : pixels_.data();
+  const std::size_t unit = text ? 2 : 1;
+  const auto stride = static_cast<std::size_t>(text ? frame.columns : frame.width) * unit;
+  const auto length = static_cast<std::size_t>(area.w) * unit;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(area.x) * unit;
+    // Compared only as far as it could still come first.
+    if (at < before && std::memcmp(to + at, from + at, length) != 0) {
+      std::size_t i = at;
+      while (to[i] == from[i]) ++i;
+      before = std::min(before, i);
+    }
+    std::memcpy(to + at, from + at, length);
+  }
+  return before;
+}
+
+void ScreenCopy::TakeRest(const FrameView& frame) {
+  view_.version = frame.version;
+  view_.changes = frame.changes;
+  if (frame.palette != nullptr) std::copy_n(frame.palette, palette_.size(), palette_.begin());
+}
+
 std::size_t ScreenCopy::TakeChanges(const FrameView& frame, std::size_t block) {
   const bool text = frame.mode == DisplayMode::TextMode;
-  const bool sameSize = taken_ && view_.mode == frame.mode &&
-                        (text ? view_.columns == frame.columns && view_.rows == frame.rows
-                              : view_.width == frame.width && view_.height == frame.height);
+  const bool sameSize = SameShape(frame);
   const auto* from = text ? reinterpret_cast<const std::uint8_t*>(frame.cells) : frame.pixels;
   if (!sameSize || from == nullptr || block == 0) {
     Take(frame);

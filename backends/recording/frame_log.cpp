@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "backends/pixels/render.h"
 #include "platform/host/fnv1a.h"
 
 namespace vostek {
@@ -102,17 +103,38 @@ std::uint64_t FrameHash(const FrameView& f) {
   return EndLanes(lane);
 }
 
+std::size_t FrameHasher::TakeFrame(const FrameView& f) {
+  bool all = false;
+  const std::span<const PixelRect> parts = changes_.Since(f, all);
+  if (all || !last_.SameShape(f)) return last_.TakeChanges(f, kMark);
+  // The record's areas are in the frame's pixels; the text mode's bytes are its cells.
+  const bool text = f.mode == DisplayMode::TextMode;
+  const RenderSize shown = FrameSize(f);
+  const int cellW = text ? shown.width / f.columns : 1, cellH = text ? shown.height / f.rows : 1;
+  std::size_t size = 0;
+  Body(f, size);
+  std::size_t first = size;
+  for (const PixelRect& p : parts) {
+    const PixelRect area{p.x / cellW, p.y / cellH, (p.x + p.w + cellW - 1) / cellW - p.x / cellW,
+                         (p.y + p.h + cellH - 1) / cellH - p.y / cellH};
+    first = last_.TakeArea(f, area, first);
+  }
+  last_.TakeRest(f);
+  return first / kMark;
+}
+
 std::uint64_t FrameHasher::Add(const FrameView& f) {
   static_assert(kMark % 32 == 0, "a mark falls between the lanes' 32-byte groups");
   const bool text = f.mode == DisplayMode::TextMode;
   std::size_t size = 0;
   const std::uint8_t* body = Body(f, size);
-  if (body == nullptr || (!text && f.palette == nullptr)) {
+  if (body == nullptr || (!text && f.palette == nullptr) || (text && (f.columns <= 0 || f.rows <= 0))) {
     marks_.clear();
+    changes_ = ChangeTracker{};  // the next frame is compared whole
     last_.Take(f);
     return FrameHash(f);
   }
-  const std::size_t same = last_.TakeChanges(f, kMark);
+  const std::size_t same = TakeFrame(f);
   const std::size_t from = marks_.empty() ? 0 : std::min(same, marks_.size() - 1);
   if (from == 0) marks_.assign(1, StartLanes(f));
   marks_.resize(from + 1);

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "backends/pixels/change_tracker.h"
 #include "backends/pixels/screen_copy.h"
 #include "platform/host/frame.h"
 
@@ -25,10 +26,13 @@ std::uint64_t FrameHash(const FrameView& frame);
 
 // FrameHash of each frame in turn, and a copy of the last. The four lanes' state
 // is kept at every kMark bytes of the pixels (or cells); a frame whose first
-// bytes are those of the frame before (compared with the copy) is hashed again
-// only from the last mark before its first difference, since the state there
-// depends on nothing after it. Most of a round's frames change only lower down,
-// or not at all.
+// bytes are those of the frame before is hashed again only from the last mark
+// before its first difference, since the state there depends on nothing after
+// it. Most of a round's frames change only lower down, or not at all. Where the
+// first difference is: from the display's record of what it changed since the
+// frame before, only those areas compared with the copy (and copied into it);
+// without a record that reaches back so far, or after a change of the whole
+// screen, the whole frame is compared.
 class FrameHasher {
  public:
   static constexpr std::size_t kMark = 512;
@@ -36,7 +40,11 @@ class FrameHasher {
   const ScreenCopy& Last() const { return last_; }
 
  private:
+  // Whole kMark blocks at the start of the frame's bytes that are as in the copy; the copy then holds the frame.
+  std::size_t TakeFrame(const FrameView& frame);
+
   ScreenCopy last_;
+  ChangeTracker changes_;
   std::vector<std::array<std::uint64_t, 4>> marks_;  // the state at 0, kMark, 2 kMark, ...; empty when unknown
 };
 

@@ -45,8 +45,10 @@ class WebHost : public Host {
   void FilesChanged() override;
   // Tells the page, which then brings up a phone's own keyboard.
   void SetTextEntry(bool on) override;
+  // Tells the page (which makes it known to its tests).
+  void SetWaitingForEnter(bool on) override;
   // Hands the help card, the paused mark and the Enter cue to the page's
-  // script (window.vostekOverlay, web/help.js), which shows them over the canvas.
+  // script (web/help.js), which shows them over the canvas.
   void ShowOverlay(const HostOverlay& overlay) override;
 
  private:

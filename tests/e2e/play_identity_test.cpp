@@ -85,11 +85,13 @@ Script ScriptOf(const Recording& r) {
 // nothing else different.
 class ScriptHost : public Host {
  public:
-  ScriptHost(const Script& script, bool dawdle, CivilDate date) : script_(script), dawdle_(dawdle), date_(date) {}
+  ScriptHost(const Script& script, bool dawdle, CivilDate date, std::int64_t laterInTheDay)
+      : script_(script), dawdle_(dawdle), date_(date), laterInTheDay_(laterInTheDay) {}
   std::int64_t NowMicros() override { return now_; }
   LocalTime LocalNow() override {
     LocalTime t = script_.start;
     t.date = date_;
+    t.microsSinceMidnight += laterInTheDay_;
     return t;
   }
   bool NextEvent(HostEvent& event) override {
@@ -120,6 +122,7 @@ class ScriptHost : public Host {
   const Script& script_;
   bool dawdle_;
   CivilDate date_;
+  std::int64_t laterInTheDay_;
   std::int64_t now_ = 0;
   std::size_t next_ = 0;
   int pollsNow_ = 0;
@@ -127,13 +130,14 @@ class ScriptHost : public Host {
 };
 
 // Plays `script` in a fresh copy of the data with the recorded score file, on
-// `date` (the script's own when not given); the recording, its frames kept when asked.
+// `date` (the script's own when not given), `laterInTheDay` microseconds later in
+// the day than it was; the recording, its frames kept when asked.
 RecordBytes PlayScript(const Script& script, const Recording& stored, bool dawdle, bool keepFrames,
-                       std::optional<CivilDate> date = std::nullopt) {
+                       std::optional<CivilDate> date = std::nullopt, std::int64_t laterInTheDay = 0) {
   const test::TempFolder folder;
   test::CopyDataFiles(test::kGameDataDir, folder.Path());
   if (stored.scoreFile) test::WriteBytes(folder.Path() / kScoreFileName, *stored.scoreFile);
-  ScriptHost host(script, dawdle, date.value_or(script.start.date));
+  ScriptHost host(script, dawdle, date.value_or(script.start.date), laterInTheDay);
   RecordingHost recorder(host, keepFrames);
   Recording recording = RecordingStart(folder.Path());
   const int code = Game(recorder, folder.Path(), false).Run();
@@ -175,6 +179,20 @@ TEST_F(PlayIdentityTest, TheSamePlayInOtherBytesIsTheSamePlay) {
   }
   Recording framesDropped = stored;
   framesDropped.frames.clear();
+  // A letter pressed in the middle of the round, which the round reads and ignores.
+  Script letter = script;
+  {
+    const auto shot = std::find_if(letter.events.begin(), letter.events.end(), [](const Timed& t) {
+      return t.event.type == HostEvent::Type::Text && t.event.character == U' ';
+    });
+    const std::int64_t at = shot->micros - 3 * kTickMicros;
+    const Timed z[] = {{at, 0, {HostEvent::Type::KeyDown, HostKey::Character, 990, false, 0}},
+                       {at, 0, {HostEvent::Type::Text, HostKey::Unknown, 0, false, U'z'}},
+                       {at + kTickMicros, 0, {HostEvent::Type::KeyUp, HostKey::Character, 990, false, 0}}};
+    letter.events.insert(letter.events.end(), std::begin(z), std::end(z));
+    std::stable_sort(letter.events.begin(), letter.events.end(),
+                     [](const Timed& a, const Timed& b) { return a.micros < b.micros; });
+  }
 
   const struct {
     const char* what;
@@ -188,6 +206,8 @@ TEST_F(PlayIdentityTest, TheSamePlayInOtherBytesIsTheSamePlay) {
       {"the same, its frames kept", PlayScript(script, stored, true, true), true},
       {"another name typed after the round", PlayScript(renamed, stored, false, false), true},
       {"played on another day", PlayScript(script, stored, false, false, CivilDate{2003, 6, 5}), true},
+      {"played at another time of day", PlayScript(script, stored, false, false, std::nullopt, 3600LL * 1000000), true},
+      {"with a letter the round ignores", PlayScript(letter, stored, false, false), true},
   };
   for (const auto& s : same) {
     ASSERT_NE(s.bytes, storedBytes) << s.what << ": other bytes";

@@ -66,7 +66,7 @@ std::vector<int> InConfinedChildren(const std::vector<std::function<char()>>& pr
           ::_exit(0);
         });
         if (end.answer.size() == 1) {
-          result = end.answer[0];
+          result = static_cast<unsigned char>(end.answer[0]);
         } else if (WIFSIGNALED(end.status)) {
           const bool cpu = WTERMSIG(end.status) == SIGXCPU || end.cpuSeconds >= limits.cpuSeconds;
           result = cpu ? -SIGXCPU : -WTERMSIG(end.status);
@@ -148,7 +148,8 @@ TEST(Confinement, TheChildReachesNothingOutsideItsFolder) {
       {"no way back out", [] { return Yes(::chroot("/") < 0); }},
       {"no other process's shared memory",
        [&] {
-         return Yes(::shmget(key, 0, 0) < 0 && ::shmat(segment, nullptr, 0) == reinterpret_cast<void*>(-1) &&
+         const void* attached = ::shmat(segment, nullptr, 0);
+         return Yes(::shmget(key, 0, 0) < 0 && attached == reinterpret_cast<const void*>(MAP_FAILED) &&
                     ::shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600) < 0);
        }},
       {"no signal through an owner, a signal or O_ASYNC on its own pipe",

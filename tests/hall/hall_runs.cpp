@@ -5,7 +5,8 @@
 //
 // Usage: hall_runs record DATA_DIR OUT_FILE NAME [DAY [ROUNDS]]
 //          NAME as UTF-8, typed in at the name entry; DAY (from 0) moves the
-//          run's date and its start time, so each day plays another round; ROUNDS (1) rounds
+//          run's date, and the player's pace, first move and misses, so each
+//          day plays another round; ROUNDS (1) rounds
 //          played, the later ones entered as "Igen"
 //        hall_runs many DATA_DIR OUT_DIR COUNT [full]  COUNT runs, run-N.vrec; "full":
 //                                                    rounds of the whole three minutes
@@ -92,8 +93,9 @@ class RenamingHost : public HostDecorator {
 // Plays the round in `folder`; `shown` gets the text screen of the table.
 int Play(const fs::path& folder, const std::string& name, int day, Recording* recording, std::string* shown,
          int rounds = 1, bool full = false, std::optional<CivilDate> date = {}, long long stalls = 0) {
-  // The day also moves the time of day the run starts at, which seeds the
-  // round's random numbers: each day plays another round.
+  // The day moves the time of day the run starts at, too; but a round starts its
+  // clock at midnight, so what makes each day's round another play is the
+  // player's: its pace, when it first moves, and which of its shots miss.
   ScriptedHost host(date.value_or(DayDate(day)), 8 + (day / 3600) % 12, day % 60, (day / 60) % 60);
   host.SetTimeLimit(20 * 60 * kSecond);
   StallingHost stalling(host, 5 * kSecond, stalls);
@@ -103,6 +105,9 @@ int Play(const fs::path& folder, const std::string& name, int day, Recording* re
   RoundState seen{};
   ScriptedPlayerOptions options;
   options.shootGround = full;  // shot, the ground targets let the round run its three minutes
+  options.missEvery = 2 + day % 11;
+  options.actEveryFrames = 1 + day / 11 % 4;
+  options.firstFrameToAct = 3 * (day / 44 % 69);
   ScriptedPlayer player(host, seen, options);
   bool named = false, answered = false, bonusSeen = false;
   int played = 0;

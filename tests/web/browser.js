@@ -1,73 +1,63 @@
-// Shared by the web page test and the CPU measurement: a static file server on
-// a free port of 127.0.0.1, the system's Chromium started headless through
-// puppeteer-core, and readers of the page's canvas.
+// The browser tests' readers and keys: the page's hooks (web/hooks.js), key
+// events as a keyboard sends them, the canvas read back, and waits for what
+// the game and the page do (their own signals, or a picture), never for a
+// guessed time.
 'use strict';
 
-const fs = require('fs');
-const http = require('http');
-const os = require('os');
-const path = require('path');
-const { execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-                '.png': 'image/png', '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
-
-// Serves the files of `root` on 127.0.0.1 at a port the system picks; resolves
-// to { url, close }.
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end('not found');
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`,
-                close: () => { server.close(); if (server.closeAllConnections) server.closeAllConnections(); } });
-    });
-  });
-}
-
-function findChromium() {
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('bash', ['-c', `command -v ${name}`]).toString().trim();
-    } catch (e) { /* not this one */ }
-  }
-  return null;
-}
-
-// Chromium, headless, with a fresh profile. On a machine without outside
-// network the background services would only flood it with refused
-// connections, so they are off.
-async function launch(profileDir) {
-  const executablePath = findChromium();
-  if (!executablePath) throw new Error('chromium is not on PATH');
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                `--user-data-dir=${profileDir}`];
-  // Chromium refuses to run as root inside its sandbox.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath, headless: true, args, defaultViewport: { width: 960, height: 720 } });
-}
-
-function tempDir(prefix) {
-  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
-}
+const { serve, launch, tempDir, log } = require('./launcher');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Runs `fn(hooks, ...args)` in the page with its hooks object, and gives back
+// what it returns. `fn` runs in the page: it sees only its arguments.
+function hooks(page, fn, ...args) {
+  return page.evaluate(async (source, args) => {
+    const { hooks } = await import(new URL('hooks.js', document.baseURI).href);
+    return (0, eval)(`(${source})`)(hooks, ...args);
+  }, fn.toString(), args);
+}
+
+// Polls `test` until it gives a truthy value, which it returns; fails after
+// `timeoutMs`, a bound for a fault, never the wait itself.
+async function waitFor(what, timeoutMs, test, stepMs = 50) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(stepMs);
+  }
+}
+
+const state = (page) => hooks(page, (h) => h.state);
+const waitForState = (page, wanted, what = `the page to be ${wanted}`) =>
+  waitFor(what, 60000, async () => (await state(page)) === wanted);
+
+// Until the game has taken every key queued and slept `count` more times: what
+// the keys did is then on the canvas.
+async function settled(page, count = 3) {
+  const start = await hooks(page, (h) => h.wakes);
+  await waitFor('the game to take its keys', 60000, () =>
+    hooks(page, (h, start, count) => !h.input.pending() && h.wakes >= start + count, start, count));
+}
+
+// Until the game waits with a picture that stands still: it slept `count`
+// times and presented nothing meanwhile.
+async function still(page, count = 6) {
+  let from = null;
+  await waitFor('the picture to stand still', 120000, async () => {
+    const now = await hooks(page, (h) => ({ presents: h.presents, wakes: h.wakes }));
+    if (!from || now.presents !== from.presents) {
+      from = now;
+      return false;
+    }
+    return now.wakes >= from.wakes + count;
+  });
+}
+
 // Key events as a keyboard sends them (Chromium's input pipeline, so the page
 // sees real KeyboardEvents with code and key), also for letters of layouts
-// other than the US one.
+// other than the US one. A press holds its key for `holdMs`, as a finger does.
 class Keys {
   constructor(page) { this.page = page; }
   async init() { this.cdp = await this.page.createCDPSession(); }
@@ -85,7 +75,6 @@ class Keys {
     await this.cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code: 'AltLeft', key: 'Alt', modifiers: 1,
                                                      windowsVirtualKeyCode: 18 });
     await this.down('Enter', 'Enter', '\r', 1);
-    await sleep(40);
     await this.up('Enter', 'Enter', 1);
     await this.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'AltLeft', key: 'Alt',
                                                      windowsVirtualKeyCode: 18 });
@@ -100,10 +89,7 @@ class Keys {
   async enter() { await this.press('Enter', 'Enter'); }
   // Types text on a Danish layout: the letters where a Danish keyboard has them.
   async type(text) {
-    for (const ch of text) {
-      await this.press(CODE_OF[ch] || codeOfLetter(ch), ch);
-      await sleep(60);
-    }
+    for (const ch of text) await this.press(CODE_OF[ch] || codeOfLetter(ch), ch);
   }
 }
 
@@ -147,49 +133,24 @@ async function canvasSummary(page) {
   });
 }
 
-// Waits for the title picture: far more colours than the loading texts have,
-// and no change for a second.
+const cardShown = (page) => page.evaluate(() => { const c = document.getElementById('help-card'); return !!c && !c.hidden; });
+
+// Until the title picture waits for Enter: far more colours than the loading
+// texts have, standing still while the game sleeps. The help card of a first
+// start is put away by a click.
 async function waitForTitle(page) {
-  let last = null, since = 0;
-  await waitFor('the title picture', 60000, async () => {
-    // The first start shows the help card by itself: a click puts it away.
-    if (await page.evaluate(() => { const c = document.getElementById('help-card'); return !!c && !c.hidden; })) {
+  await waitFor('the title picture', 120000, async () => {
+    if (await cardShown(page)) {
       await page.click('#help-card').catch(() => {});  // it may have gone meanwhile
       return false;
     }
     const s = await canvasSummary(page);
-    if (s.width !== 320 || s.grey || s.colours < 64) return false;
-    if (!last || last.hash !== s.hash) {
-      last = s;
-      since = Date.now();
-      return false;
-    }
-    return Date.now() - since >= 1000;
-  }, 200);
+    return s.width === 320 && !s.grey && s.colours >= 64;
+  });
+  await still(page);
 }
-
-async function waitFor(what, timeoutMs, test, stepMs = 100) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(stepMs);
-  }
-}
-
-// A test script's folders from its command line (SITE_DIR WORK_DIR): the site
-// as built, and a work folder emptied for its screenshots and files.
-function testFolders() {
-  const site = path.resolve(process.argv[2]);
-  const work = path.resolve(process.argv[3]);
-  fs.rmSync(work, { recursive: true, force: true });
-  fs.mkdirSync(work, { recursive: true });
-  return { site, work };
-}
-
-const log = (...a) => console.log(...a);
 
 module.exports = {
-  serve, launch, tempDir, sleep, Keys, canvasRegion, canvasSummary, waitFor, waitForTitle, testFolders, log,
+  serve, launch, tempDir, sleep, hooks, waitFor, state, waitForState, settled, still, Keys, canvasRegion,
+  canvasSummary, cardShown, waitForTitle, log,
 };

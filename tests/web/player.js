@@ -6,8 +6,8 @@
 // what the game says: it asks for a name.
 'use strict';
 
-const { sleep, waitFor, log } = require('./browser');
-const { waitForRound } = require('./page_kit');
+const { sleep, hooks, waitFor, log } = require('./browser');
+const { waitForRound, typing } = require('./page_kit');
 
 // The rows of the upper targets on the canvas (their sprites' top rows and
 // heights), and the reach of the left upper aim (the second gun position):
@@ -18,10 +18,6 @@ const ROWS = [{ name: 'duck', y: 10, h: 22, from: 4, to: 44 }, { name: 'rabbit',
 // A hit target stands still for five frames where it was shot; a target that a
 // shot missed walks on. A shot's place is left alone for that long.
 const HIT_MS = 450;
-// A round that waits for Enter (a ground target has reached the gun) shows a
-// picture that no longer changes; the round's own picture changes every half
-// second (its decoration and its clock).
-const STILL_MS = 900;
 
 // What the canvas shows now: whether it is a text screen, a hash of it, and the
 // stretches of columns in each upper row that differ from the sky's colour.
@@ -63,17 +59,14 @@ async function playRound(page, keys) {
     await sleep(80);
   }
   const shots = [];  // { row, left, at }
-  let lastHash = 0, still = Date.now(), enterAt = 0;
-  await waitFor('the round to end', 200000, async () => {
+  await waitFor('the round to end', 240000, async () => {
     const now = Date.now();
     const seen = await look(page);
     if (seen.grey) return true;
-    if (seen.hash !== lastHash) {
-      lastHash = seen.hash;
-      still = now;
-    } else if (now - still >= STILL_MS && now - enterAt >= 2000) {
-      await keys.enter();  // the round waits for it: a ground target is at the gun
-      enterAt = now;
+    // A ground target has reached the gun: the round waits for Enter.
+    if (await hooks(page, (h) => h.waitingForEnter)) {
+      await keys.enter();
+      await waitFor('the round to go on', 60000, async () => !(await hooks(page, (h) => h.waitingForEnter)));
       return false;
     }
     const target = ROWS.findIndex((row, r) => seen.runs[r].some((left) =>
@@ -89,20 +82,6 @@ async function playRound(page, keys) {
   return { shots: shots.length, seconds: (Date.now() - start) / 1000 };
 }
 
-// Watches whether the game reads a typed line (the name for the table), which
-// the game tells the page; call once the page has loaded.
-async function watchTyping(page) {
-  await page.evaluate(() => {
-    const before = window.vostekTextEntry;
-    window.vostekTyping = false;
-    window.vostekTextEntry = function (on) {
-      window.vostekTyping = on;
-      if (before) before(on);
-    };
-  });
-}
-const typing = (page) => page.evaluate(() => window.vostekTyping);
-
 // Plays rounds until one earns a place, at most `rounds` of them: a round that
 // earns none is answered with J, another round. Waits at the name prompt of the
 // round that earned it; returns the number of rounds played.
@@ -110,8 +89,23 @@ async function playUntilPlace(page, keys, rounds) {
   for (let round = 1; round <= rounds; round++) {
     await waitForRound(page);
     const played = await playRound(page, keys);
-    const asked = await waitFor('the results', 5000, async () =>
-      ((await typing(page)) ? 'name' : null), 100).catch(() => 'none');
+    // The results screen asks for a name, or straight away whether to play
+    // again: the picture then stands still.
+    let from = null;
+    const asked = await waitFor('the results', 60000, async () => {
+      if (await typing(page)) return 'name';
+      if (await hooks(page, (h) => h.waitingForEnter)) {  // after the bonus
+        await keys.enter();
+        from = null;
+        return null;
+      }
+      const now = await hooks(page, (h) => ({ presents: h.presents, wakes: h.wakes }));
+      if (!from || from.presents !== now.presents) {
+        from = now;
+        return null;
+      }
+      return now.wakes >= from.wakes + 6 ? 'none' : null;
+    });
     log(`round ${round}: ${played.shots} shots, ${played.seconds.toFixed(1)} s, ` +
         (asked === 'name' ? 'a place: the game asks for a name' : 'no place'));
     if (asked === 'name') return round;
@@ -120,4 +114,4 @@ async function playUntilPlace(page, keys, rounds) {
   throw new Error(`no round of ${rounds} earned a place in the table`);
 }
 
-module.exports = { playUntilPlace, watchTyping, typing };
+module.exports = { playUntilPlace };

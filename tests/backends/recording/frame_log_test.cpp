@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "backends/recording/frame_log_reader.h"
 #include "backends/recording/recording.h"
+#include "platform/display.h"
 
 namespace vostek {
 namespace {
@@ -194,6 +196,52 @@ TEST(FrameLog, TheHasherGivesTheFrameHashOfEveryFrame) {
   check(odd.view, "an odd size, its last pixel");
   odd.pixels[331 * 7 - kMark] ^= 1;
   check(odd.view, "an odd size, a pixel at the last mark");
+}
+
+// The hasher that finds a frame's first change from the display's record gives
+// FrameHash exactly, and its copy is the frame: frames drawn as the game draws
+// them (pixels and their areas, some past the screen's edges, some drawn again
+// with the bytes they had, text, palette entries, each mode), presented after
+// every change, after several, or after more than the record holds.
+TEST(FrameLog, TheHasherFollowsTheDisplaysRecordOfChanges) {
+  Display d;
+  FrameHasher hasher;
+  std::uint32_t seed = 777;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  const auto check = [&](const std::string& what) {
+    const FrameView v = d.View();
+    EXPECT_EQ(hasher.Add(v), FrameHash(v)) << what;
+    EXPECT_EQ(FrameHash(hasher.Last().View()), FrameHash(v)) << what << ": the copy";
+  };
+  for (const DisplayMode mode : {DisplayMode::GraphicsMode256, DisplayMode::TextMode, DisplayMode::GraphicsMode16,
+                                 DisplayMode::GraphicsMode256}) {
+    d.SetScreenMode(mode);
+    check("another mode");
+    for (int i = 0; i < 400; ++i) {
+      const std::string step = std::to_string(static_cast<int>(mode)) + "/" + std::to_string(i);
+      const unsigned what = next() % 8;
+      if (mode == DisplayMode::GraphicsMode256 && what <= 2) {
+        // A rectangle of new pixels, or (2) of the pixels it had, marked as drawn.
+        const int x = static_cast<int>(next() % 360) - 20, y = static_cast<int>(next() % 230) - 15;
+        const int w = 1 + static_cast<int>(next() % (what == 0 ? 40 : 200)), h = 1 + static_cast<int>(next() % 30);
+        for (int py = std::max(y, 0); py < std::min(y + h, kScreenHeight) && what != 2; ++py)
+          for (int px = std::max(x, 0); px < std::min(x + w, kScreenWidth); ++px)
+            d.Pixels256()[static_cast<std::size_t>(py * kScreenWidth + px)] = static_cast<std::uint8_t>(next());
+        d.MarkChanged(x, y, w, h);
+      } else if (what <= 4) {
+        d.LocateCursor(1 + static_cast<int>(next() % static_cast<unsigned>(d.Rows())),
+                       1 + static_cast<int>(next() % 30));
+        d.PrintText(std::string(1 + next() % 5, static_cast<char>('A' + next() % 26)), false);
+      } else if (what == 5) {
+        const auto intensity = [&next] { return static_cast<std::int32_t>(next() % 64); };
+        d.SetPaletteEntry(static_cast<int>(next() % 256), intensity() + 256 * intensity() + 65536 * intensity());
+      } else if (what == 6) {
+        // More changes than the record holds before the next frame.
+        for (std::uint64_t k = 0; k <= kChangeRecordSize; ++k) d.LocateCursor(1, 1), d.PrintText("x", false);
+      }
+      if (next() % 3 != 0) check(step);
+    }
+  }
 }
 
 TEST(FrameLog, ARecordingKeepsItsFrameHashesAndFrames) {
