@@ -1,6 +1,7 @@
 #pragma once
-// SHA-256 over bytes given piece by piece, from the system's libcrypto; the web
-// build has none, and there a digest is the empty text.
+// SHA-256 over bytes given piece by piece, computed by our own code (no
+// cryptographic library is loaded for it); the web build has none, and there a
+// digest is the empty text.
 
 #include <cstdint>
 #include <span>
@@ -8,8 +9,9 @@
 
 namespace vostek {
 
-// Loads the digest's implementation now. A process that forks children which
-// digest calls it before, so that they find it loaded rather than each loading it.
+// Readies the digest's implementation. A process that forks children which
+// digest calls it before, so that they find it ready; our own code needs
+// nothing loaded, so it does nothing.
 void LoadSha256();
 
 class Sha256 {

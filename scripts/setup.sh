@@ -15,21 +15,25 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# What each purpose needs. The game: a compiler, CMake, SDL2, the libraries of
-# the data generator and the PC fonts its glyphs come from, the hall's client and
-# server (Boost.Beast; OpenSSL for https) and libcrypto (the SHA-256 of a
-# replayed round's identity).
-play_packages=(build-essential cmake pkg-config libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev fonts-pc fonts-pc-extra
-  libboost1.81-dev libssl-dev)
+# What each purpose needs. The game: a compiler, CMake, SDL2 and the X server's
+# shared memory (xcb-shm) for the window, the libraries of the data generator
+# and the PC fonts its glyphs come from, the hall's client and server
+# (Boost.Beast; OpenSSL for https) and libcrypto (the SHA-256 of a replayed
+# round's identity).
+play_packages=(build-essential cmake pkg-config libsdl2-dev libxcb-shm0-dev libfreetype-dev libpng-dev zlib1g-dev fonts-pc
+  fonts-pc-extra libboost1.81-dev libssl-dev)
 # The web page: emscripten (which brings Node.js) and the native tools' libraries;
 # Python serves the page.
 web_packages=(build-essential cmake libfreetype-dev libpng-dev zlib1g-dev fonts-pc fonts-pc-extra emscripten python3)
 # The tests: GoogleTest and Google Benchmark, clang for the sanitizers and the
 # fuzzers, an X server with a window manager, tools to send keys and read
-# pictures, the packaging checks, the hall's databases and its replays' system-call
-# filter (libseccomp); for the browser test Chromium and npm.
+# pictures (and the DAMAGE extension's library, to know when a window was
+# drawn), the packaging checks, perf and hyperfine for the benchmarks, the
+# hall's databases and its replays' system-call filter (libseccomp); for the
+# browser test Chromium and npm.
 test_packages=("${play_packages[@]}" pkg-config git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev clang-format clang-tidy xvfb xauth xdotool x11-utils x11-xserver-utils icewm imagemagick python3
+  libxdamage-dev linux-perf hyperfine
   desktop-file-utils appstream man-db dpkg-dev lintian strace
   libboost1.81-dev libsqlite3-dev libpqxx-dev libssl-dev libseccomp-dev postgresql sqlite3 wrk)
 browser_test_packages=(emscripten node-acorn chromium)

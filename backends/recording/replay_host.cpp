@@ -5,19 +5,20 @@ namespace vostek {
 
 std::int64_t ReplayHost::NowMicros() {
   const std::int64_t now = log_.Now();
-  if (watch_ != nullptr) KeepPace(now);
+  if (watch_ != nullptr && !paced_) {
+    paced_ = true;
+    recordedStart_ = now;
+    watchStart_ = watch_->NowMicros();
+  }
+  lastRecorded_ = now;
   return now;
 }
 
-void ReplayHost::KeepPace(std::int64_t recorded) {
-  if (!paced_) {
-    paced_ = true;
-    recordedStart_ = recorded;
-    watchStart_ = watch_->NowMicros();
-  }
-  const std::int64_t due = watchStart_ + (recorded - recordedStart_);
+void ReplayHost::KeepPace() {
+  if (watch_ == nullptr || !paced_) return;
+  const std::int64_t due = watchStart_ + (lastRecorded_ - recordedStart_);
   DropWatchInput();
-  while (watch_->NowMicros() < due) {
+  while (watch_->NowMicros() < due - kPaceSlackMicros) {
     watch_->IdleUntil(due);
     DropWatchInput();
   }
@@ -31,7 +32,10 @@ void ReplayHost::DropWatchInput() {
 }
 
 void ReplayHost::Present(const FrameView& frame) {
-  if (watch_ != nullptr) watch_->Present(frame);
+  if (watch_ != nullptr) {
+    KeepPace();
+    watch_->Present(frame);
+  }
   running_ = ChainFrameHash(running_, hasher_.Add(frame));
   const std::size_t number = presented_++;
   if (checking_ && (number >= expected_.size() || expected_[number] != running_)) throw FrameMismatch{number};
@@ -42,6 +46,7 @@ void ReplayHost::Cue(const GameEvent& event) {
   if (checkingCues_ && (number >= expectedCues_.size() ||
                         expectedCues_[number] != CueMark{static_cast<std::uint32_t>(presented_), event}))
     throw CueMismatch{number};
+  KeepPace();
   Inner().Cue(event);
 }
 

@@ -55,7 +55,12 @@ struct NoWatcherHolder {
 class ReplayHost : private NoWatcherHolder, public HostDecorator {
  public:
   // `calls` must outlive the host. `watch`, when given, shows the replay at the
-  // recorded pace; its own input is dropped, except that closing it stops the replay.
+  // recorded pace: each frame, and each cue the game gives it, waits until as
+  // much time has passed as had by then in the recorded run (or a millisecond
+  // less, so that a cue and the frame that follows it at once are shown in one
+  // wake-up). Between them the replay runs as fast as the game computes, so the
+  // watching window wakes once for each frame and not for every clock answer.
+  // Its own input is dropped, except that closing it stops the replay.
   explicit ReplayHost(std::span<const std::uint8_t> calls, Host* watch = nullptr)
       : HostDecorator(watch != nullptr ? *watch : nobody), log_(calls), watch_(watch) {}
 
@@ -90,13 +95,23 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   bool TakeConsoleKey() override { return log_.ConsoleKey(); }
   // A replay ends with its run; nothing is held, also when watched.
   void HoldLastScreen() override {}
+  void SetWaitingForEnter(bool on) override {
+    KeepPace();
+    HostDecorator::SetWaitingForEnter(on);
+  }
+  void ShowOverlay(const HostOverlay& overlay) override {
+    KeepPace();
+    HostDecorator::ShowOverlay(overlay);
+  }
   // The files a replay writes are its scratch folder's, never the watcher's to store.
   void FilesChanged() override {}
   // Checked against the recording, then passed on to the window watching.
   void Cue(const GameEvent& event) override;
 
  private:
-  void KeepPace(std::int64_t recorded);
+  // With a watcher: waits until the recorded moment of the last clock answer.
+  void KeepPace();
+  static constexpr std::int64_t kPaceSlackMicros = 1000;
   void DropWatchInput();
 
   CallLogReader log_;
@@ -112,6 +127,7 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   std::uint64_t running_ = kFrameChainStart;
   bool paced_ = false;
   std::int64_t recordedStart_ = 0, watchStart_ = 0;
+  std::int64_t lastRecorded_ = 0;  // the last clock answer given
 };
 
 }  // namespace vostek

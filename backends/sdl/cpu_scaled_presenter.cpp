@@ -10,20 +10,6 @@ namespace vostek {
 CpuScaledPresenter::CpuScaledPresenter(RendererPtr renderer, WindowArea area, bool openGl)
     : RendererPresenter(std::move(renderer), area, openGl) {}
 
-void CpuScaledPresenter::Present(const FrameView& frame) {
-  FrameChange change;
-  if (frame_.Take(frame, change)) {
-    Draw();
-  }
-}
-
-void CpuScaledPresenter::PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) {
-  FrameChange change;
-  if (frame_.TakePixels(pixels, size, change)) {
-    Draw();
-  }
-}
-
 void CpuScaledPresenter::DeviceReset() {
   pictureTexture_.reset();
   Draw();

@@ -14,11 +14,11 @@ class CpuScaledPresenter final : public RendererPresenter {
  public:
   CpuScaledPresenter(RendererPtr renderer, WindowArea area, bool openGl);
 
-  void Present(const FrameView& frame) override;
-  void PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) override;
   void DeviceReset() override;
 
  private:
+  // The picture is scaled whole from the frame, whatever changed.
+  void Show(const FrameChange& /*change*/) override { Draw(); }
   // The frame at the picture's size, scaled by the CPU.
   SDL_Texture* Picture(const SDL_Rect& picture) override;
 

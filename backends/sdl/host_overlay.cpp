@@ -14,7 +14,7 @@ void HostOverlayView::Show(const HostOverlay& overlay, const ScreenCopy& shown, 
     const FrameView view = shown.View();
     Present(view, presenter);
   } else if (!shown.Empty()) {
-    presenter.Present(shown.View());  // drawn whole: the presenter holds the composed picture
+    presenter.Present(shown.View());  // compared with the composed picture on view
   } else {
     presenter.PresentPixels(std::vector<std::uint32_t>(640 * 400, 0), RenderSize{640, 400});
   }

@@ -18,16 +18,6 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 PrescaledPresenter::PrescaledPresenter(RendererPtr renderer, WindowArea area, bool openGl, TextureLimits limits)
     : RendererPresenter(std::move(renderer), area, openGl), limits_(limits) {}
 
-void PrescaledPresenter::Present(const FrameView& frame) {
-  FrameChange change;
-  if (frame_.Take(frame, change)) Show(change);
-}
-
-void PrescaledPresenter::PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) {
-  FrameChange change;
-  if (frame_.TakePixels(pixels, size, change)) Show(change);
-}
-
 void PrescaledPresenter::Show(const FrameChange& change) {
   if (change.resized) {
     frameTexture_.reset();

@@ -25,12 +25,10 @@ class PrescaledPresenter final : public RendererPresenter {
  public:
   PrescaledPresenter(RendererPtr renderer, WindowArea area, bool openGl, TextureLimits limits);
 
-  void Present(const FrameView& frame) override;
-  void PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) override;
   void DeviceReset() override;
 
  private:
-  void Show(const FrameChange& change);
+  void Show(const FrameChange& change) override;
   SDL_Texture* Picture(const SDL_Rect& picture) override;
   // Sends the last rendered pixels to the frame texture: `parts` of them, or all.
   void Upload(std::span<const PixelRect> parts, bool all);

@@ -1,6 +1,7 @@
-// The choice of presenter, made once: the renderer is made and asked what it
-// is, and where it would only cost more than the window surface (OpenGL drawn
-// by the CPU, SDL's software renderer) it gives way to the surface.
+// The present loop every presenter shares, and the choice of presenter, made
+// once: the renderer is made and asked what it is, and where it would only cost
+// more than the window surface (OpenGL drawn by the CPU, SDL's software
+// renderer) it gives way to the surface.
 
 #include "backends/sdl/presenter.h"
 
@@ -43,6 +44,18 @@ bool IsSoftwareOpenGl(const SDL_RendererInfo& info) {
 }
 
 }  // namespace
+
+// The one present loop of every path: the frame keeper says what changed, the
+// path shows it.
+void Presenter::Present(const FrameView& frame) {
+  FrameChange change;
+  if (frame_.Take(frame, change) && (!change.Nothing() || Behind())) Show(change);
+}
+
+void Presenter::PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) {
+  FrameChange change;
+  if (frame_.TakePixels(pixels, size, change)) Show(change);
+}
 
 std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, PresentationChoice choice) {
   if (choice.onSurface) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 
+#include "backends/pixels/frame_keeper.h"
 #include "backends/pixels/render.h"
 #include "backends/sdl/presentation_choice.h"
 #include "platform/host/frame.h"
@@ -19,11 +20,13 @@ namespace vostek {
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  // Converts and shows the frame at once (no wait for vertical sync).
-  virtual void Present(const FrameView& frame) = 0;
+  // Converts the frame and shows what it changed at once (no wait for vertical
+  // sync). A frame whose pixels are those on view already goes nowhere: it
+  // reaches neither the window system nor a compositor.
+  void Present(const FrameView& frame);
   // Shows ready pixels at once, whole (the host's own picture over the game's,
-  // host_overlay.h); the next frame is then drawn whole.
-  virtual void PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) = 0;
+  // host_overlay.h); at the size on view only what differs is drawn.
+  void PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size);
   // Draws the whole window again: at the start, after a change of size or of
   // full screen.
   virtual void Redraw() = 0;
@@ -32,6 +35,17 @@ class Presenter {
   // The renderer lost its target textures, or all of its textures.
   virtual void TargetsReset() = 0;
   virtual void DeviceReset() = 0;
+
+ protected:
+  Presenter() = default;
+  // Shows the frame just taken into frame_: whole after a new size, else the
+  // parts that `change` names.
+  virtual void Show(const FrameChange& change) = 0;
+  // True while the picture on view is behind the last frame (a draw that could
+  // not be made), so that the next frame is shown even when it changed nothing.
+  virtual bool Behind() const { return false; }
+
+  FrameKeeper frame_;
 };
 
 // The presenter for `window`, which must outlive it, as `choice` says; a

@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include "backends/sdl/frame_pixels.h"
 #include "backends/sdl/presenter.h"
 #include "backends/sdl/sdl_handles.h"
 #include "backends/sdl/window_area.h"
@@ -34,7 +33,6 @@ class RendererPresenter : public Presenter {
   virtual SDL_Texture* Picture(const SDL_Rect& picture) = 0;
 
   RendererPtr renderer_;
-  FramePixels frame_;
 
  private:
   WindowArea windowArea_;

@@ -12,6 +12,9 @@
 #include <ctime>
 #include <limits>
 
+// Last: Xlib's macros (None, Bool) would clash with names above.
+#include <SDL_syswm.h>
+
 namespace vostek {
 
 namespace {
@@ -62,22 +65,29 @@ TimerSlack::~TimerSlack() {
   }
 }
 
-void IdleUntil(std::int64_t micros, const SdlClock& clock, int x11Connection) {
+void IdleUntil(std::int64_t micros, const SdlClock& clock, void* x11Display) {
   if (micros <= clock.Now()) {
     return;
   }
-  // Everything the window system holds is taken in first, so that news already
-  // there ends the idling at once; the time left is reckoned only after that,
-  // as taking it in may itself take a while.
-  SDL_PumpEvents();
+  if (x11Display == nullptr) {
+    // Everything the window system holds is taken in first, so that news
+    // already there ends the idling at once; the time left is reckoned only
+    // after that, as taking it in may itself take a while.
+    SDL_PumpEvents();
+  }
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
     return;
   }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (x11Display != nullptr && XEventsQueued(static_cast<::Display*>(x11Display), QueuedAlready) > 0) {
+    return;  // read by Xlib (with a reply) since the pump: the next pump takes it
+  }
+#endif
   const std::int64_t remaining = micros - clock.Now();
   if (remaining <= 0) {
     return;
   }
-  if (x11Connection < 0) {
+  if (x11Display == nullptr) {
     // SDL waits in whole milliseconds: it takes those, a precise sleep the rest.
     const std::int64_t wholeMs = std::min<std::int64_t>(remaining / 1000, std::numeric_limits<int>::max());
     if (wholeMs > 0 && SDL_WaitEventTimeout(nullptr, static_cast<int>(wholeMs)) == 1) {
@@ -93,7 +103,11 @@ void IdleUntil(std::int64_t micros, const SdlClock& clock, int x11Connection) {
   // news there can be. To the microsecond: the kernel ends the wait at most the
   // timer slack late.
   const timespec timeout{static_cast<std::time_t>(remaining / 1000000), static_cast<long>(remaining % 1000000) * 1000};
-  pollfd connection{x11Connection, POLLIN, 0};
+  int fd = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  fd = ConnectionNumber(static_cast<::Display*>(x11Display));
+#endif
+  pollfd connection{fd, POLLIN, 0};
   ppoll(&connection, 1, &timeout, nullptr);
 }
 

@@ -36,10 +36,14 @@ class TimerSlack {
 };
 
 // Sleeps until `micros` on `clock` or until the window system has news. With
-// `x11Connection` (not -1) it waits on that connection directly: SDL's own event
-// wait wakes itself by sending an X event to the window from a second
-// connection, and one still on its way when the window is destroyed (as after a
-// close) makes Xlib end the program with exit code 1.
-void IdleUntil(std::int64_t micros, const SdlClock& clock, int x11Connection);
+// `x11Display` (an Xlib Display*, not null) it waits on that display's
+// connection directly: SDL's own event wait wakes itself by sending an X event
+// to the window from a second connection, and one still on its way when the
+// window is destroyed (as after a close) makes Xlib end the program with exit
+// code 1. There the window system's news is not taken in first: the events
+// pumped when the wake-up began were all taken, news that came since waits on
+// the connection and ends the wait at once, and what Xlib read meanwhile is
+// looked at without a system call; so one wake-up pumps once.
+void IdleUntil(std::int64_t micros, const SdlClock& clock, void* x11Display);
 
 }  // namespace vostek

@@ -1,9 +1,9 @@
 // Gamepad buttons and sticks turned into the keys the game reads.
 #include "backends/sdl/sdl_gamepad.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace vostek {
 
@@ -22,7 +22,7 @@ Gamepads::Gamepads(std::span<const char* const> mappingFiles) {
   for (const char* file : mappingFiles) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) continue;
-    mappingsLoaded_ = std::max(0, SDL_GameControllerAddMappingsFromFile(file));
+    SDL_GameControllerAddMappingsFromFile(file);  // a file it cannot read leaves the built-in mappings
     break;
   }
   pads_.reserve(8);

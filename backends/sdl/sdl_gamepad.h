@@ -41,7 +41,6 @@ class Gamepads {
 
   void SetTextEntry(bool on) { textEntry_ = on; }
   std::size_t Connected() const { return pads_.size(); }
-  int MappingsLoaded() const { return mappingsLoaded_; }
 
   static constexpr std::array<const char*, 2> kDebianMappingFiles = {"/usr/share/sdl2/gamecontrollerdb.txt",
                                                                      "/usr/share/games/sdl2/gamecontrollerdb.txt"};
@@ -62,7 +61,6 @@ class Gamepads {
 
   std::vector<Pad> pads_;
   bool textEntry_ = false;
-  int mappingsLoaded_ = 0;
 };
 
 }  // namespace vostek

@@ -50,11 +50,11 @@ struct SdlHost::Impl {
   std::optional<Gamepads> gamepads;
   ScreenCopy shown;  // the last frame presented, for the screenshot key and the overlay
   HostOverlayView overlay{LanguageOfThisProcess()};
-  // The X server connection when the window is on X11, else -1: idling waits on it.
-  int x11Connection = -1;
+  // The X display when the window is on X11, else null: idling waits on its connection.
+  void* x11Display = nullptr;
 
   Impl() {
-    x11Connection = X11Connection(window.get());
+    x11Display = X11DisplayOf(window.get());
     if (library.Gamepads()) gamepads.emplace();
     SDL_ShowCursor(SDL_DISABLE);  // hidden while over the window
     SDL_StartTextInput();
@@ -119,7 +119,7 @@ bool SdlHost::NextEvent(HostEvent& event) {
 
 void SdlHost::IdleUntil(std::int64_t micros) {
   impl_->pump.SetDue();  // whatever came while idling is taken in by the next NextEvent
-  vostek::IdleUntil(micros, impl_->clock, impl_->x11Connection);
+  vostek::IdleUntil(micros, impl_->clock, impl_->x11Display);
 }
 
 void SdlHost::Present(const FrameView& frame) {

@@ -1,4 +1,4 @@
-// The window's opening, its full screen and its X connection.
+// The window's opening, its full screen and its X display.
 
 #include "backends/sdl/sdl_window.h"
 
@@ -45,17 +45,17 @@ void ToggleFullScreen(SDL_Window* window, SDL_Point& windowedSize) {
   }
 }
 
-int X11Connection(SDL_Window* window) {
+void* X11DisplayOf(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   if (SDL_GetWindowWMInfo(window, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11) {
-    return ConnectionNumber(wm.info.x11.display);
+    return wm.info.x11.display;
   }
 #else
   (void)window;
 #endif
-  return -1;
+  return nullptr;
 }
 
 }  // namespace vostek

@@ -21,7 +21,7 @@ WindowPtr OpenWindow(PresentationChoice& choice);
 // size it had (`windowedSize`, kept here while in full screen).
 void ToggleFullScreen(SDL_Window* window, SDL_Point& windowedSize);
 
-// The window's X server connection when it is on X11, else -1.
-int X11Connection(SDL_Window* window);
+// The window's X display (an Xlib Display*) when it is on X11, else null.
+void* X11DisplayOf(SDL_Window* window);
 
 }  // namespace vostek

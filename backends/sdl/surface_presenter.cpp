@@ -1,6 +1,6 @@
-// Presentation on the window surface: SharpScaler computes the 4:3 picture
-// straight into the window's own pixels, whole after a change of size, else
-// only the bands that the frame changed, which alone are sent on.
+// Presentation on the window's pixels: SharpScaler computes the 4:3 picture
+// straight into them, whole after a change of size, else only the bands that
+// the frame changed, which alone are sent on.
 
 #include "backends/sdl/surface_presenter.h"
 
@@ -8,20 +8,11 @@
 
 namespace vostek {
 
-SurfacePresenter::SurfacePresenter(SDL_Window* window, WindowArea area) : window_(window), windowArea_(area) {
-  // The window surface must be the window system's own, not one that SDL
+SurfacePresenter::SurfacePresenter(SDL_Window* window, WindowArea area) : windowArea_(area) {
+  // A window surface must be the window system's own, not one that SDL
   // emulates with a renderer (OpenGL, on X11).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-}
-
-void SurfacePresenter::Present(const FrameView& frame) {
-  FrameChange change;
-  if (frame_.Take(frame, change)) Show(change);
-}
-
-void SurfacePresenter::PresentPixels(std::span<const std::uint32_t> pixels, RenderSize size) {
-  FrameChange change;
-  if (frame_.TakePixels(pixels, size, change)) Show(change);
+  pixels_ = PixelsForWindow(window);
 }
 
 void SurfacePresenter::Show(const FrameChange& change) {
@@ -38,19 +29,19 @@ void SurfacePresenter::Redraw() {
 }
 
 void SurfacePresenter::ShowAgain() {
-  if (!redrawWhole_ && SDL_GetWindowSurface(window_) == surface_ && surface_ != nullptr &&
-      surface_->w == surfaceSize_.x && surface_->h == surfaceSize_.y) {
-    SDL_UpdateWindowSurface(window_);
+  if (!redrawWhole_ && pixels_->Surface() == surface_ && surface_ != nullptr && surface_->w == surfaceSize_.x &&
+      surface_->h == surfaceSize_.y) {
+    pixels_->SendWhole();
     return;
   }
   redrawWhole_ = true;
   Draw();
 }
 
-// Brings the window surface up to the last frame: whole after a change of
+// Brings the window's pixels up to the last frame: whole after a change of
 // size, else only the parts the frame being presented changed.
 void SurfacePresenter::Draw() {
-  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  SDL_Surface* s = pixels_->Surface();
   if (s == nullptr || s->w <= 0 || s->h <= 0) {
     redrawWhole_ = true;
     return;
@@ -112,10 +103,10 @@ void SurfacePresenter::Draw() {
     SDL_UnlockSurface(s);
   }
   if (whole) {
-    SDL_UpdateWindowSurface(window_);
+    pixels_->SendWhole();
     redrawWhole_ = !haveFrame;
   } else if (count > 0) {
-    SDL_UpdateWindowSurfaceRects(window_, updates_.data(), static_cast<int>(count));
+    pixels_->Send(std::span(updates_.data(), count));
   }
 }
 

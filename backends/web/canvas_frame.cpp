@@ -1,11 +1,10 @@
-// The canvas's copy of the picture, updated from the display's record of changes.
+// The canvas's copy of the picture: the kept frame's changed bands in the
+// canvas's byte order.
 
 #include "backends/web/canvas_frame.h"
 
 #include <algorithm>
 #include <cstddef>
-
-#include "backends/pixels/changed_bands.h"
 
 namespace vostek {
 
@@ -18,55 +17,29 @@ constexpr std::uint32_t ToRgba(std::uint32_t p) {
 
 }  // namespace
 
-CanvasFrame::CanvasFrame() : pixels_(kMaxRenderPixels), shown_(kMaxRenderPixels), rgba_(kMaxRenderPixels) {}
+CanvasFrame::CanvasFrame() : rgba_(kMaxRenderPixels) {}
 
 std::span<const PixelRect> CanvasFrame::Update(const FrameView& frame, bool& resized) {
   resized = false;
-  const RenderSize size = FrameSize(frame);
-  if (size.width <= 0 || size.height <= 0 || static_cast<std::int64_t>(size.width) * size.height > kMaxRenderPixels) {
-    return {};
-  }
-  bool all = false;
-  const std::span<const PixelRect> parts = tracker_.Since(frame, all);
-  const PixelRect everything{0, 0, size.width, size.height};
-  if (!haveFrame_ || size.width != size_.width || size.height != size_.height) {
+  FrameChange change;
+  if (!keeper_.Take(frame, change)) return {};
+  const RenderSize size = keeper_.Size();
+  const std::uint32_t* pixels = keeper_.Pixels();
+  if (change.resized) {
     // A new size: everything is drawn, and the copy starts again.
-    haveFrame_ = true;
-    size_ = size;
     resized = true;
-    const auto count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-    RenderFrame(frame, pixels_);
-    std::copy_n(pixels_.begin(), count, shown_.begin());
-    std::transform(pixels_.begin(), pixels_.begin() + static_cast<std::ptrdiff_t>(count), rgba_.begin(), ToRgba);
-    bands_[0] = everything;
-    return std::span<const PixelRect>(bands_.data(), 1);
+    const auto count = static_cast<std::ptrdiff_t>(size.width) * size.height;
+    std::transform(pixels, pixels + count, rgba_.begin(), ToRgba);
+    whole_[0] = PixelRect{0, 0, size.width, size.height};
+    return whole_;
   }
-  // A change of everything at the same size (a palette entry, a new mode) is
-  // rendered whole but compared with the picture shown, since it often
-  // recolours only a little.
-  if (all) {
-    RenderFrame(frame, pixels_);
-    return Differences(std::span(&everything, 1));
-  }
-  RenderParts(frame, parts, pixels_);
-  return Differences(parts);
-}
-
-// The game draws the same thing again in the same place often (the scenery,
-// the score), so the parts the display names are narrowed to the bands whose
-// pixels differ from the picture shown; the copies then take them in.
-std::span<const PixelRect> CanvasFrame::Differences(std::span<const PixelRect> parts) {
-  const int stride = size_.width;
-  const std::span<const PixelRect> bands =
-      TakeChangedBands(shown_.data(), pixels_.data(), stride, parts, bands_, kBandsPerPart);
-  for (const PixelRect& band : bands) {
+  for (const PixelRect& band : change.parts) {
     for (int y = band.y; y < band.y + band.h; ++y) {
-      const auto first = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
-                                                     static_cast<std::size_t>(band.x));
-      std::transform(pixels_.begin() + first, pixels_.begin() + first + band.w, rgba_.begin() + first, ToRgba);
+      const auto first = static_cast<std::ptrdiff_t>(y) * size.width + band.x;
+      std::transform(pixels + first, pixels + first + band.w, rgba_.begin() + first, ToRgba);
     }
   }
-  return bands;
+  return change.parts;
 }
 
 }  // namespace vostek

@@ -1,16 +1,15 @@
 #pragma once
 // The picture on the page's canvas, kept in the canvas's byte order (R, G, B, A)
-// and brought up to date from the display's record of its changes: only the
-// parts the display names are rendered, and only the bands of them whose pixels
-// really differ are converted and handed on to be drawn. Free of the browser,
-// so that the native tests check it.
+// and brought up to date from the frame keeper (backends/pixels/frame_keeper.h):
+// only the bands whose pixels really differ are converted and handed on to be
+// drawn. Free of the browser, so that the native tests check it.
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "backends/pixels/change_tracker.h"
+#include "backends/pixels/frame_keeper.h"
 #include "backends/pixels/pixel_rect.h"
 #include "backends/pixels/render.h"
 #include "platform/host/frame.h"
@@ -21,9 +20,8 @@ class CanvasFrame {
  public:
   CanvasFrame();
 
-  static constexpr std::size_t kBandsPerPart = 4;
   // The most rectangles Update returns.
-  static constexpr std::size_t kMaxRects = ChangeTracker::kMaxParts * kBandsPerPart;
+  static constexpr std::size_t kMaxRects = FrameKeeper::kMaxBands;
 
   // Takes `frame` in; returns the rectangles of the picture that changed
   // (canvas pixels), to be drawn from Rgba(). `resized` is set when the picture
@@ -31,20 +29,14 @@ class CanvasFrame {
   // Allocation-free; an empty span when nothing changed or the frame is unusable.
   std::span<const PixelRect> Update(const FrameView& frame, bool& resized);
 
-  RenderSize Size() const { return size_; }
+  RenderSize Size() const { return keeper_.Size(); }
   // Size().width * Size().height pixels, each R, G, B, A in memory order.
   const std::uint32_t* Rgba() const { return rgba_.data(); }
 
  private:
-  std::span<const PixelRect> Differences(std::span<const PixelRect> parts);
-
-  ChangeTracker tracker_;
-  RenderSize size_{};
-  bool haveFrame_ = false;
-  std::vector<std::uint32_t> pixels_;  // XRGB from the renderer
-  std::vector<std::uint32_t> shown_;   // XRGB of the picture on the canvas
-  std::vector<std::uint32_t> rgba_;    // the same in the canvas's byte order
-  std::array<PixelRect, kMaxRects> bands_{};
+  FrameKeeper keeper_;
+  std::vector<std::uint32_t> rgba_;  // the picture on the canvas in its byte order
+  std::array<PixelRect, 1> whole_{};
 };
 
 }  // namespace vostek

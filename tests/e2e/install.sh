@@ -31,6 +31,11 @@ data_files=(VUTTRO0.PIC VUTTRO1.PIC VUTTRO2.PIC VUTTRO3.PIC VUTTRO4.PIC VUTS20.P
 for f in "${data_files[@]}"; do
   [[ -s $share/vostek/$f ]] || fail "no share/vostek/$f"
 done
+# The program's modules, where it looks for them (the window's is proven below,
+# when the installed program opens its window).
+for m in vostek-window.so vostek-hall-client.so; do
+  [[ -f $prefix/lib/games/vostek/$m ]] || fail "no lib/games/vostek/$m"
+done
 desktop=$(ls "$share"/applications/*.desktop)
 metainfo=$(ls "$share"/metainfo/*.metainfo.xml)
 id=$(basename "$desktop" .desktop)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: made with CPack from this build, named and described as
-# Debian expects (version, Depends worked out from the program, the game in
-# /usr/games, compressed manual page and changelog, the copyright file), and
-# lintian reports no error.
+# Debian expects (version, Depends worked out from the program and its modules,
+# the game in /usr/games and its modules in /usr/lib/games/vostek, compressed
+# manual page and changelog, the copyright file), and lintian reports no error.
 #
 # Usage: package.sh BUILD_DIR VERSION WORK_DIR
 # Exit 77 (skipped) when cpack, dpkg-deb, dpkg-shlibdeps or lintian is missing.
@@ -34,7 +34,8 @@ for lib in libsdl2-2.0-0 libc6 libstdc++6; do
   [[ $depends == *"$lib "* ]] || fail "Depends lacks $lib"
 done
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
-for path in ./usr/games/vostek ./usr/share/vostek/VUTS2.PIC ./usr/share/man/man6/vostek.6.gz \
+for path in ./usr/games/vostek ./usr/lib/games/vostek/vostek-window.so ./usr/lib/games/vostek/vostek-hall-client.so \
+  ./usr/share/vostek/VUTS2.PIC ./usr/share/man/man6/vostek.6.gz \
   ./usr/share/doc/vostek/copyright ./usr/share/doc/vostek/changelog.gz; do
   grep -qx -- "$path" "$work/contents.txt" || fail "the package has no $path"
 done

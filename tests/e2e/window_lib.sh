@@ -111,7 +111,7 @@ find_game_data() {
 }
 
 # A score table of ten rows in file $1, scores $2 (row 1) down by one a row: 43
-# characters a line, each a little-endian single.
+# characters a line in the game's code page (865), each a little-endian single.
 seed_scores() {
   python3 - "$1" "$2" <<'PY'
 import struct, sys
@@ -123,7 +123,7 @@ for k in range(1, 11):
 assert all(len(l) == 43 for l in lines)
 with open(sys.argv[1], "wb") as f:
     for l in lines:
-        for ch in l.encode("cp437"):
+        for ch in l.encode("cp865"):
             f.write(struct.pack("<f", float(ch)))
 PY
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "backends/recording/recording_host.h"
 #include "backends/recording/replay_host.h"
 #include "backends/scripted/scripted_host.h"
+#include "platform/display.h"
 #include "tests/support/ticks.h"
 
 namespace vostek {
@@ -93,6 +95,121 @@ TEST(RecordingHosts, AGameAskingOtherwiseThanRecordedStopsTheReplay) {
       EXPECT_NE(e.message.find("ends before the game does"), std::string::npos) << e.message;
     }
   }
+}
+
+// A watching window with a clock of its own that idling moves on: it notes the
+// moment each frame and cue reached it, and how often it was made to idle.
+class Watcher : public Host {
+ public:
+  explicit Watcher(std::int64_t start) : now_(start) {}
+  std::int64_t NowMicros() override { return now_; }
+  LocalTime LocalNow() override { return {}; }
+  bool NextEvent(HostEvent& event) override {
+    if (!closeAt_ || now_ < *closeAt_) return false;
+    event.type = HostEvent::Type::Quit;
+    closeAt_.reset();
+    return true;
+  }
+  void IdleUntil(std::int64_t micros) override {
+    ++idles;
+    now_ = std::max(now_, micros);
+  }
+  void Present(const FrameView& /*frame*/) override { frames.push_back(now_); }
+  void WriteConsole(std::string_view /*text*/) override {}
+  bool ConsoleInteractive() override { return false; }
+  bool TakeConsoleKey() override { return false; }
+  void HoldLastScreen() override {}
+  void SetWaitingForEnter(bool /*on*/) override { cues.push_back(now_); }
+  void Cue(const GameEvent& /*event*/) override { cues.push_back(now_); }
+  void CloseAt(std::int64_t micros) { closeAt_ = micros; }
+
+  std::vector<std::int64_t> frames, cues;
+  int idles = 0;
+
+ private:
+  std::int64_t now_;
+  std::optional<std::int64_t> closeAt_;
+};
+
+// A game's frames as the recording holds them: the clock asked six times a
+// frame, microseconds apart, one frame a tick; a cue after the fourth frame,
+// and a shot's cue just before the seventh, in its wake-up.
+struct PacedRun {
+  RecordBytes calls;
+  std::vector<std::int64_t> frameMoments;  // the recorded moment of each frame
+  std::int64_t cueMoment = 0, shotMoment = 0;
+};
+constexpr std::int64_t kRecordedStart = 5000000;
+constexpr int kPacedFrames = 10;
+
+PacedRun RecordedFrames() {
+  PacedRun run;
+  CallLogWriter log;
+  for (int frame = 0; frame < kPacedFrames; ++frame) {
+    const std::int64_t tick = kRecordedStart + frame * test::kTickMicros;
+    for (int ask = 0; ask < 6; ++ask) log.Now(tick + ask * 7);
+    if (frame == 6) run.shotMoment = tick + 4 * 7;
+    run.frameMoments.push_back(tick + 5 * 7);
+    if (frame == 3) {
+      log.Now(tick + 20000);
+      run.cueMoment = tick + 20000;
+    }
+  }
+  run.calls = log.Bytes();
+  return run;
+}
+
+// Plays the recorded frames on `replay` as the game would.
+void PlayFrames(ReplayHost& replay) {
+  const Display display;
+  for (int frame = 0; frame < kPacedFrames; ++frame) {
+    for (int ask = 0; ask < 6; ++ask) {
+      replay.NowMicros();
+      if (frame == 6 && ask == 4) replay.Cue(GameEvent{GameCue::Shot, 0});
+    }
+    replay.Present(display.View());
+    if (frame == 3) {
+      replay.NowMicros();
+      replay.SetWaitingForEnter(true);
+    }
+  }
+}
+
+// Watched, each frame and cue reaches the window as long after the first clock
+// answer as it came in the recorded run, and the window idles once a frame,
+// not once for every clock answer; a cue and the frame right after it share
+// one wake-up.
+TEST(RecordingHosts, AWatchedReplayShowsEachFrameAtItsRecordedMomentAndIdlesOnceAFrame) {
+  const PacedRun run = RecordedFrames();
+  const std::int64_t watchStart = 1000000;
+  Watcher watch(watchStart);
+  ReplayHost replay(run.calls, &watch);
+  PlayFrames(replay);
+  EXPECT_TRUE(replay.Finished());
+  // Shown at the recorded moment, or at most a millisecond before it.
+  const auto expectShownAt = [&](std::int64_t shown, std::int64_t recorded, const std::string& what) {
+    EXPECT_LE(shown - watchStart, recorded - kRecordedStart) << what;
+    EXPECT_GE(shown - watchStart, recorded - kRecordedStart - 1000) << what;
+  };
+  ASSERT_EQ(watch.frames.size(), run.frameMoments.size());
+  for (std::size_t i = 0; i < watch.frames.size(); ++i)
+    expectShownAt(watch.frames[i], run.frameMoments[i], "frame " + std::to_string(i));
+  ASSERT_EQ(watch.cues.size(), 2u);
+  expectShownAt(watch.cues[0], run.cueMoment, "the cue after the fourth frame");
+  expectShownAt(watch.cues[1], run.shotMoment, "the shot's cue");
+  // One for each frame after the first (the shot's cue takes the seventh's), and
+  // one for the cue after the fourth.
+  EXPECT_EQ(watch.idles, kPacedFrames);
+  EXPECT_EQ(replay.FramesPresented(), static_cast<std::size_t>(kPacedFrames));
+}
+
+TEST(RecordingHosts, ClosingTheWatchingWindowStopsTheReplay) {
+  const PacedRun run = RecordedFrames();
+  Watcher watch(0);
+  watch.CloseAt(run.frameMoments[2] - kRecordedStart - 1);
+  ReplayHost replay(run.calls, &watch);
+  EXPECT_THROW(PlayFrames(replay), ReplayStopped);
+  EXPECT_EQ(watch.frames.size(), 2u) << "the frame due after the close is not shown";
 }
 
 Recording Sample() {

@@ -7,6 +7,8 @@
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #endif
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "backends/pixels/render.h"
 #include "backends/pixels/sharp_scaler.h"
 #include "backends/sdl/sdl_host.h"
+#include "backends/sdl/window_area.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "tests/backends/sdl/sdl_host_fixture.h"
@@ -43,30 +46,37 @@ SDL_Window* HostWindow() {
   return nullptr;
 }
 
-// Fails unless `got` is what a fresh full scale of `frame` gives: the largest
+// What a fresh full scale of `frame` gives in a window of w x h: the largest
 // centred 4:3 picture between black bars.
+std::vector<std::uint32_t> FreshScale(int w, int h, const FrameView& frame) {
+  const RenderSize size = FrameSize(frame);
+  std::vector<std::uint32_t> native(static_cast<std::size_t>(size.width * size.height));
+  RenderFrame(frame, native);
+  const SDL_Rect p = PictureRect(w, h);
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(p.w * p.h));
+  SharpScaler().Scale(native.data(), size.width, size.height, picture.data(), p.w, p.h, p.w);
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+  for (int y = 0; y < p.h; ++y) {
+    for (int x = 0; x < p.w; ++x) {
+      window[static_cast<std::size_t>(p.y + y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(p.x + x)] =
+          At(picture, p.w, x, y);
+    }
+  }
+  return window;
+}
+
+// Fails unless `got` is what a fresh full scale of `frame` gives.
 void ExpectFreshScale(const Picture& got, const FrameView& frame) {
   if (!got.readable) {
     return;
   }
-  const RenderSize size = FrameSize(frame);
-  std::vector<std::uint32_t> native(static_cast<std::size_t>(size.width * size.height));
-  RenderFrame(frame, native);
-  int pw = got.width, ph = got.height;
-  if (pw * 3 > ph * 4) {
-    pw = ph * 4 / 3;
-  } else {
-    ph = pw * 3 / 4;
-  }
-  const int px = (got.width - pw) / 2, py = (got.height - ph) / 2;
-  std::vector<std::uint32_t> picture(static_cast<std::size_t>(pw * ph));
-  SharpScaler().Scale(native.data(), size.width, size.height, picture.data(), pw, ph, pw);
+  const std::vector<std::uint32_t> want = FreshScale(got.width, got.height, frame);
+  const SDL_Rect p = PictureRect(got.width, got.height);
   int wrong = 0;
   for (int y = 0; y < got.height; ++y) {
     for (int x = 0; x < got.width; ++x) {
-      const bool inside = x >= px && x < px + pw && y >= py && y < py + ph;
-      const std::uint32_t want = inside ? At(picture, pw, x - px, y - py) : 0u;
-      if (At(got.pixels, got.width, x, y) != want && wrong++ == 0) {
+      const bool inside = x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h;
+      if (At(got.pixels, got.width, x, y) != At(want, got.width, x, y) && wrong++ == 0) {
         ADD_FAILURE() << "first wrong pixel at " << x << "," << y << (inside ? " in the picture" : " in a bar");
       }
     }
@@ -232,7 +242,11 @@ TEST_F(SdlHostPictureTest, BadWindowSizesDrawInBoundsOrNotAtAll) { PresentInBadS
 #if defined(SDL_VIDEO_DRIVER_X11)
 // A real X window (run under Xvfb; skipped without a display): the picture is
 // read back from the X server, so the parts sent to it must be the right ones
-// in the right places, in the window's real size.
+// in the right places, in the window's real size. The host sends them on a
+// connection of its own, which the server serves in its own order, so the
+// picture is read again each time the server reports the window drawn (the
+// DAMAGE extension, on a third connection) until it is the frame's, or until
+// no drawing has come for seconds.
 class SdlHostX11Test : public SdlHostPictureTest {
  protected:
   void SetUp() override {
@@ -255,9 +269,36 @@ class SdlHostX11Test : public SdlHostPictureTest {
     ASSERT_EQ(wm.subsystem, SDL_SYSWM_X11);
     xdisplay_ = wm.info.x11.display;
     xwindow_ = wm.info.x11.window;
+    watcher_ = XOpenDisplay(nullptr);
+    ASSERT_NE(watcher_, nullptr);
+    int error = 0;
+    ASSERT_TRUE(XDamageQueryExtension(watcher_, &damageEvent_, &error)) << "no DAMAGE extension";
+    damage_ = XDamageCreate(watcher_, xwindow_, XDamageReportRawRectangles);
+    XSync(watcher_, 0);
+  }
+  void TearDown() override {
+    if (watcher_ != nullptr) {
+      XDamageDestroy(watcher_, damage_);
+      XCloseDisplay(watcher_);
+    }
   }
 
-  Picture Look() override {
+  // The window's drawing the server reported since the last call, waiting up
+  // to `waitMs` for the first report when none is there yet.
+  std::vector<XRectangle> Drawn(int waitMs) {
+    std::vector<XRectangle> drawn;
+    pollfd in{ConnectionNumber(watcher_), POLLIN, 0};
+    if (XPending(watcher_) == 0 && waitMs > 0) poll(&in, 1, waitMs);
+    while (XPending(watcher_) > 0) {
+      XEvent event;
+      XNextEvent(watcher_, &event);
+      if (event.type == damageEvent_ + XDamageNotify)
+        drawn.push_back(reinterpret_cast<XDamageNotifyEvent&>(event).area);
+    }
+    return drawn;
+  }
+
+  Picture ReadBack() {
     Picture got;
     XSync(xdisplay_, 0);
     XWindowAttributes attributes{};
@@ -287,15 +328,28 @@ class SdlHostX11Test : public SdlHostPictureTest {
     XDestroyImage(image);
     return got;
   }
+
+  Picture Look() override {
+    for (;;) {
+      Picture got = ReadBack();
+      if (!got.readable || got.pixels == FreshScale(got.width, got.height, display_.View())) return got;
+      if (Drawn(kQuietMs).empty()) return got;  // nothing more comes: ExpectFreshScale tells what differs
+    }
+  }
   void Resize(int w, int h) override {
     SDL_SetWindowSize(window_, w, h);
-    if (SDL_Surface* fresh = SDL_GetWindowSurface(window_)) SDL_FillRect(fresh, nullptr, 0x808080u);
     XSync(xdisplay_, 0);  // resized, and its events queued
     EXPECT_TRUE(Drain().empty());
   }
 
+  // How long a picture that is not yet the frame's may go without drawing
+  // before it counts as wrong: far longer than the server takes.
+  static constexpr int kQuietMs = 10000;
   ::Display* xdisplay_ = nullptr;
   ::Window xwindow_ = 0;
+  ::Display* watcher_ = nullptr;
+  int damageEvent_ = 0;
+  Damage damage_ = 0;
 };
 
 // The last screen stays until a new key press: a host repeat of a key still held
@@ -317,6 +371,41 @@ TEST_F(SdlHostX11Test, HoldLastScreenWaitsForANewKeyPress) {
 }
 
 TEST_F(SdlHostX11Test, TheWindowShowsAFreshScaleOfEveryFrame) { PresentChangingFrames(); }
+
+// A frame drawn again the same, or not drawn at all, draws nothing in the
+// window: the server reports no drawing until a real change, and then only
+// where it changed. No present goes through SDL's own connection, so none of
+// them waits for its replies.
+TEST_F(SdlHostX11Test, AFrameThatChangesNothingReachesNoXServer) {
+  EnterGraphics();
+  Show("first frame");
+  Drawn(0);
+  XSync(xdisplay_, 0);
+  const unsigned long before = XNextRequest(xdisplay_);
+  display_.MarkChanged(10, 10, 100, 50);  // drawn again, the same pixels
+  host_->Present(display_.View());
+  host_->Present(display_.View());
+  FlipBlock(150, 90);
+  host_->Present(display_.View());
+  EXPECT_EQ(XNextRequest(xdisplay_), before) << "a present went through SDL's connection";
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const SDL_Rect picture = PictureRect(w, h);
+  // The block's place in the window, a pixel more on each side for the scaler's blend.
+  const int left = picture.x + 150 * picture.w / 320 - 1, right = picture.x + 170 * picture.w / 320 + 1;
+  const int top = picture.y + 90 * picture.h / 200 - 1, bottom = picture.y + 110 * picture.h / 200 + 1;
+  std::vector<XRectangle> drawn;
+  for (std::vector<XRectangle> more = Drawn(kQuietMs); !more.empty(); more = Drawn(kQuietMs)) {
+    drawn.insert(drawn.end(), more.begin(), more.end());
+    if (ReadBack().pixels == FreshScale(w, h, display_.View())) break;
+  }
+  ASSERT_FALSE(drawn.empty()) << "the change was not drawn";
+  for (const XRectangle& r : drawn) {
+    EXPECT_TRUE(r.x >= left && r.y >= top && r.x + r.width <= right && r.y + r.height <= bottom)
+        << "drawn outside the change: " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  }
+  ExpectFreshScale(Look(), display_.View());
+}
 
 // Without a window manager (as in the suite's Xvfb) full screen leaves the X
 // window as it was: the picture must still fit the window.
