@@ -215,7 +215,7 @@ int PlayRecorded(Host& host, const FolderFinder& findFolder, const fs::path& fil
 }
 
 ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderFinder& findFolder, Host* watch,
-                              const fs::path& mismatchPictures) {
+                              const fs::path& mismatchPictures, ReplayViewer* viewer) {
   ReplayOutcome out;
   const auto refuse = [&out](std::string why) {
     out.refusal = std::move(why);
@@ -261,6 +261,7 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
   }
 
   ReplayHost host(r.calls, watch);
+  if (watch != nullptr) host.SetViewer(viewer);
   host.CheckFrames(r.frameHashes);
   if (r.cuesKept) host.CheckCues(r.cues);
   FramePlace place;

@@ -12,6 +12,7 @@
 
 #include "backends/recording/recording.h"
 #include "backends/recording/recording_host.h"
+#include "backends/recording/replay_host.h"
 #include "flow/game_cycle.h"
 #include "platform/game_folder.h"
 #include "platform/host/host.h"
@@ -77,10 +78,13 @@ struct ReplayOutcome {
 // Replays the recording's bytes with the data files of the folder `findFolder`
 // gives, in a temporary copy of them with the recorded score file (under the
 // system's temporary directory), and checks that the run ends as the recorded
-// one did. `watch`, when given, shows it at the recorded pace; the pictures of
-// a frame that differs are written into `mismatchPictures` when it is given.
+// one did. `watch`, when given, shows it at the recorded pace, steered by
+// `viewer` when that is given too (a seek back throws ReplaySeekBack); the
+// pictures of a frame that differs are written into `mismatchPictures` when
+// it is given.
 ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderFinder& findFolder,
-                              Host* watch = nullptr, const std::filesystem::path& mismatchPictures = {});
+                              Host* watch = nullptr, const std::filesystem::path& mismatchPictures = {},
+                              ReplayViewer* viewer = nullptr);
 
 struct ReplayOptions {
   std::filesystem::path file;

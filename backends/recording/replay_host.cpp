@@ -1,25 +1,66 @@
-// The replay host: a recorded run's answers given back in order, any departure reported.
+// The replay host: a recorded run's answers given back in order, any departure
+// reported; watched, at the recorded pace and where the viewer seeks.
 #include "backends/recording/replay_host.h"
 
 namespace vostek {
 
 std::int64_t ReplayHost::NowMicros() {
   const std::int64_t now = log_.Now();
-  if (watch_ != nullptr) KeepPace(now);
+  if (!started_) {
+    started_ = true;
+    firstRecorded_ = now;
+  }
+  lastRecorded_ = now;
+  if (viewer_ != nullptr && watch_ != nullptr) Steer();
+  if (watch_ != nullptr && !paced_ && !skipping_) {
+    paced_ = true;
+    recordedStart_ = now;
+    watchStart_ = watch_->NowMicros();
+  }
   return now;
 }
 
-void ReplayHost::KeepPace(std::int64_t recorded) {
-  if (!paced_) {
-    paced_ = true;
-    recordedStart_ = recorded;
-    watchStart_ = watch_->NowMicros();
+bool ReplayHost::NextEvent(HostEvent& event) {
+  const bool taken = log_.Event(event);
+  if (taken && viewer_ != nullptr) viewer_->PlayerEvent(event);
+  return taken;
+}
+
+void ReplayHost::Steer() {
+  if (const std::optional<std::int64_t> seek = viewer_->TakeSeek()) {
+    if (*seek < Elapsed()) throw ReplaySeekBack{*seek};
+    skipping_ = true;
+    skipUntil_ = *seek;
   }
-  const std::int64_t due = watchStart_ + (recorded - recordedStart_);
+  if (skipping_ && Elapsed() >= skipUntil_) EndSkip();
+}
+
+void ReplayHost::EndSkip() {
+  skipping_ = false;
+  paced_ = true;
+  recordedStart_ = lastRecorded_;
+  watchStart_ = watch_->NowMicros();
+  if (haveFrame_) {
+    // The window missed the changes made meanwhile: it draws the frame whole.
+    FrameView whole = lastFrame_;
+    whole.changes = nullptr;
+    watch_->Present(whole);
+  }
+  viewer_->Showing(Elapsed());
+}
+
+void ReplayHost::KeepPace() {
+  if (watch_ == nullptr || !paced_ || skipping_) return;
+  const std::int64_t due = watchStart_ + (lastRecorded_ - recordedStart_);
   DropWatchInput();
-  while (watch_->NowMicros() < due) {
+  while (watch_->NowMicros() < due - kPaceSlackMicros) {
     watch_->IdleUntil(due);
     DropWatchInput();
+    if (viewer_ == nullptr) continue;
+    // A seek while waiting (the viewer paused, say) moves on at once.
+    const std::int64_t anchor = watchStart_;
+    Steer();
+    if (skipping_ || watchStart_ != anchor) return;
   }
 }
 
@@ -31,10 +72,20 @@ void ReplayHost::DropWatchInput() {
 }
 
 void ReplayHost::Present(const FrameView& frame) {
-  if (watch_ != nullptr) watch_->Present(frame);
+  if (watch_ != nullptr) {
+    KeepPace();
+    if (!skipping_) {
+      watch_->Present(frame);
+      if (viewer_ != nullptr) viewer_->Showing(Elapsed());
+    }
+  }
+  lastFrame_ = frame;
+  haveFrame_ = true;
   running_ = ChainFrameHash(running_, hasher_.Add(frame));
   const std::size_t number = presented_++;
   if (checking_ && (number >= expected_.size() || expected_[number] != running_)) throw FrameMismatch{number};
+  // A seek past the end shows the end: the run's last frame.
+  if (skipping_ && checking_ && number + 1 == expected_.size()) EndSkip();
 }
 
 void ReplayHost::Cue(const GameEvent& event) {
@@ -42,7 +93,9 @@ void ReplayHost::Cue(const GameEvent& event) {
   if (checkingCues_ && (number >= expectedCues_.size() ||
                         expectedCues_[number] != CueMark{static_cast<std::uint32_t>(presented_), event}))
     throw CueMismatch{number};
-  Inner().Cue(event);
+  KeepPace();
+  // What happens unseen is not heard either.
+  if (!skipping_) Inner().Cue(event);
 }
 
 }  // namespace vostek

@@ -2,11 +2,13 @@
 // A host that gives the game the answers of a recorded run, in order: the game
 // makes the same calls and so plays the same run. Headless it runs as fast as the
 // game computes (the recorded clock is the only clock); with a window to watch in,
-// it holds each clock answer back until as much real time has passed as had in
-// the recorded run, and shows the frames there. What the game only tells its host
-// (a typed line, the wait for Enter) goes on to the window it is watched in.
+// it shows each frame and cue there once as much of the window's time has passed
+// as had in the recorded run. What the game only tells its host (a typed line,
+// the wait for Enter) goes on to the window it is watched in. A viewer may steer
+// a watched replay: it seeks, and learns the moment on view and the player's keys.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -33,6 +35,30 @@ struct FrameMismatch {
   std::size_t frame = 0;
 };
 
+// Thrown when the viewer seeks back to `micros` (of the recorded clock since its
+// first answer): a replay cannot go back, so it starts again from the beginning
+// and runs unseen up to there.
+struct ReplaySeekBack {
+  std::int64_t micros = 0;
+};
+
+// Who watches a replay and steers it. Moments are microseconds of the recorded
+// clock since the run's first clock answer. The window's clock is the viewer's
+// to run: paused it stands still, at twice the speed it runs twice as fast.
+class ReplayViewer {
+ public:
+  virtual ~ReplayViewer() = default;
+  // A moment to go to, given once for each time the viewer asks; none
+  // otherwise. A moment ahead is reached by running on unseen (its picture is
+  // then the last frame before it, shown whole), one behind by ReplaySeekBack;
+  // one past the end shows the run's last frame.
+  virtual std::optional<std::int64_t> TakeSeek() = 0;
+  // The moment of the picture on view, after each frame shown.
+  virtual void Showing(std::int64_t micros) = 0;
+  // A key of the recorded player's as the game takes it, also while unseen.
+  virtual void PlayerEvent(const HostEvent& event) = 0;
+};
+
 // Headless, what would go on to a window goes nowhere.
 class NoWatcher : public Host {
  public:
@@ -55,9 +81,17 @@ struct NoWatcherHolder {
 class ReplayHost : private NoWatcherHolder, public HostDecorator {
  public:
   // `calls` must outlive the host. `watch`, when given, shows the replay at the
-  // recorded pace; its own input is dropped, except that closing it stops the replay.
+  // recorded pace: each frame, and each cue the game gives it, waits until as
+  // much time has passed as had by then in the recorded run (or a millisecond
+  // less, so that a cue and the frame that follows it at once are shown in one
+  // wake-up). Between them the replay runs as fast as the game computes, so the
+  // watching window wakes once for each frame and not for every clock answer.
+  // Its own input is dropped, except that closing it stops the replay.
   explicit ReplayHost(std::span<const std::uint8_t> calls, Host* watch = nullptr)
       : HostDecorator(watch != nullptr ? *watch : nobody), log_(calls), watch_(watch) {}
+
+  // From now on `viewer` (which must outlive the host) steers the watched replay.
+  void SetViewer(ReplayViewer* viewer) { viewer_ = viewer; }
 
   // From now on every frame presented must follow `runningHashes` (the recorded
   // run's, see RecordingHost::FrameHashes), which must outlive the host.
@@ -82,7 +116,7 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   // does not hold at this point.
   std::int64_t NowMicros() override;
   LocalTime LocalNow() override { return log_.Local(); }
-  bool NextEvent(HostEvent& event) override { return log_.Event(event); }
+  bool NextEvent(HostEvent& event) override;
   void IdleUntil(std::int64_t /*micros*/) override {}
   void Present(const FrameView& frame) override;
   void WriteConsole(std::string_view text) override { console_.append(text); }
@@ -90,14 +124,30 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   bool TakeConsoleKey() override { return log_.ConsoleKey(); }
   // A replay ends with its run; nothing is held, also when watched.
   void HoldLastScreen() override {}
+  void SetWaitingForEnter(bool on) override {
+    KeepPace();
+    HostDecorator::SetWaitingForEnter(on);
+  }
+  void ShowOverlay(const HostOverlay& overlay) override {
+    KeepPace();
+    HostDecorator::ShowOverlay(overlay);
+  }
   // The files a replay writes are its scratch folder's, never the watcher's to store.
   void FilesChanged() override {}
   // Checked against the recording, then passed on to the window watching.
   void Cue(const GameEvent& event) override;
 
  private:
-  void KeepPace(std::int64_t recorded);
+  // With a watcher: waits until the recorded moment of the last clock answer.
+  void KeepPace();
+  static constexpr std::int64_t kPaceSlackMicros = 1000;
   void DropWatchInput();
+  std::int64_t Elapsed() const { return lastRecorded_ - firstRecorded_; }
+  // Takes the viewer's seek, if any, and ends a run unseen that has reached its moment.
+  void Steer();
+  // The moment sought is reached: the last frame is shown whole, and the pace
+  // is kept from here.
+  void EndSkip();
 
   CallLogReader log_;
   Host* watch_;
@@ -112,6 +162,14 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   std::uint64_t running_ = kFrameChainStart;
   bool paced_ = false;
   std::int64_t recordedStart_ = 0, watchStart_ = 0;
+  std::int64_t lastRecorded_ = 0;  // the last clock answer given
+  bool started_ = false;
+  std::int64_t firstRecorded_ = 0;  // the first clock answer given
+  ReplayViewer* viewer_ = nullptr;
+  bool skipping_ = false;        // running on unseen to the moment sought
+  std::int64_t skipUntil_ = 0;   // that moment
+  FrameView lastFrame_;          // the frame presented last, in the game's display
+  bool haveFrame_ = false;
 };
 
 }  // namespace vostek
