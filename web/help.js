@@ -88,7 +88,8 @@ export function installHelp({ window, document, input, scoreFileKept, watching, 
     return { x: r.left - p.left, y: r.top - p.top, w: r.width, h: r.height };
   }
   function setBox(el, b) {
-    Object.assign(el.style, { left: b.x + 'px', top: b.y + 'px', width: b.w + 'px', height: b.h + 'px', inset: 'auto' });
+    el.style.inset = 'auto';
+    Object.assign(el.style, { left: b.x + 'px', top: b.y + 'px', width: b.w + 'px', height: b.h + 'px' });
   }
   function place() {
     setBox(over, box(frame));

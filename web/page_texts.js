@@ -7,6 +7,9 @@
 
 export const isDanish = (language) => /^da([-_.@]|$)/i.test(language || '');
 
+// The keys in the row of those pressed last, short.
+const KEY_SHORT = { Left: '\u25c0', Right: '\u25b6', Space: '\u2423', Enter: '\u21b5', Backspace: '\u232b' };
+
 const EN = {
   intro: 'A shooting gallery from the DOS days. Click the picture (or press a key) to play. ' +
          'The texts of the game are Danish.',
@@ -66,6 +69,7 @@ const EN = {
   keysPressed: 'The player\'s keys',
   keyNames: { Left: '\u25c0 Left', Right: 'Right \u25b6', Space: 'Space', Enter: 'Enter', Backspace: 'Backspace',
               Esc: 'Esc' },
+  keyShort: KEY_SHORT,
 };
 
 const DA = {
@@ -128,6 +132,7 @@ const DA = {
   keysPressed: 'Spillerens taster',
   keyNames: { Left: '\u25c0 Venstre', Right: 'H\u00f8jre \u25b6', Space: 'Mellemrum', Enter: 'Enter',
               Backspace: 'Backspace', Esc: 'Esc' },
+  keyShort: KEY_SHORT,
 };
 
 export function pageTextsOf(language) {

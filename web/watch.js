@@ -13,7 +13,7 @@ const FILE_KEY = 'vostek-watch-file';
 const RUN_TYPE = 'application/vnd.vostek.run';
 // The most a chosen file may hold: the tab's storage carries it to the player.
 const MOST_FILE_BYTES = 3 << 20;
-const TRAIL = 12;  // the last keys pressed, shown in a row
+const TRAIL = 16;  // the last keys pressed, shown in a row
 
 export const watchedOf = (search) => new URLSearchParams(search).get('watch');
 
@@ -65,6 +65,8 @@ export function installWatch({ window, document, config, hooks, texts, now, wake
   if (watched === null) return { watching: false };
 
   section.hidden = false;
+  // Help is for playing: here keys do nothing.
+  document.getElementById('help-show').hidden = true;
   const clock = createWatchClock({ now });
   const state = { span: 0, at: 0, shown: 0, seeks: 0, held: [], trail: [], ended: false };
   hooks.watch = state;
@@ -167,7 +169,8 @@ export function installWatch({ window, document, config, hooks, texts, now, wake
       const always = ['Left', 'Space', 'Right', 'Enter'];
       keysBox.replaceChildren(...always.map((l) => chip(l, labels.includes(l))),
                               ...labels.filter((l) => !always.includes(l)).map((l) => chip(l, true)));
-      trailBox.replaceChildren(...state.trail.map((l) => chip(l, false)));
+      const short = (l) => { const c = chip(l, false); c.textContent = texts.keyShort[l] || l; return c; };
+      trailBox.replaceChildren(...state.trail.map(short));
     });
   }
   showPlay();

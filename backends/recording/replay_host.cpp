@@ -31,18 +31,34 @@ void ReplayHost::Steer() {
     if (*seek < Elapsed()) throw ReplaySeekBack{*seek};
     skipping_ = true;
     skipUntil_ = *seek;
+    reached_ = false;
   }
-  if (skipping_ && Elapsed() >= skipUntil_) EndSkip();
+  if (skipping_ && Elapsed() >= skipUntil_) reached_ = true;
+}
+
+void ReplayHost::IdleUntil(std::int64_t /*micros*/) {
+  // The game has taken in the moment sought and drawn what it draws for it.
+  if (skipping_ && reached_) EndSkip();
 }
 
 void ReplayHost::EndSkip() {
   skipping_ = false;
+  reached_ = false;
   paced_ = true;
-  recordedStart_ = lastRecorded_;
+  // Paced on from here a slack later, so that no frame drawn after this moment
+  // is shown before the window's clock has moved on (a paused viewer sees the
+  // moment sought and nothing after it).
+  recordedStart_ = lastRecorded_ - kPaceSlackMicros;
   watchStart_ = watch_->NowMicros();
-  if (haveFrame_) {
-    // The window missed the changes made meanwhile: it draws the frame whole.
-    FrameView whole = lastFrame_;
+  ShowSkipped();
+}
+
+void ReplayHost::ShowSkipped() {
+  // The copy of the frame presented last: the game's display may hold more
+  // drawn since. The window missed the changes made meanwhile, so it draws
+  // the frame whole.
+  if (!hasher_.Last().Empty()) {
+    FrameView whole = hasher_.Last().View();
     whole.changes = nullptr;
     watch_->Present(whole);
   }
@@ -58,9 +74,8 @@ void ReplayHost::KeepPace() {
     DropWatchInput();
     if (viewer_ == nullptr) continue;
     // A seek while waiting (the viewer paused, say) moves on at once.
-    const std::int64_t anchor = watchStart_;
     Steer();
-    if (skipping_ || watchStart_ != anchor) return;
+    if (skipping_) return;
   }
 }
 
@@ -79,13 +94,12 @@ void ReplayHost::Present(const FrameView& frame) {
       if (viewer_ != nullptr) viewer_->Showing(Elapsed());
     }
   }
-  lastFrame_ = frame;
-  haveFrame_ = true;
   running_ = ChainFrameHash(running_, hasher_.Add(frame));
   const std::size_t number = presented_++;
   if (checking_ && (number >= expected_.size() || expected_[number] != running_)) throw FrameMismatch{number};
-  // A seek past the end shows the end: the run's last frame.
-  if (skipping_ && checking_ && number + 1 == expected_.size()) EndSkip();
+  // A seek past the end shows the end, the run's last frame, and runs on
+  // unseen to the run's end unless the moment comes first.
+  if (skipping_ && checking_ && number + 1 == expected_.size()) ShowSkipped();
 }
 
 void ReplayHost::Cue(const GameEvent& event) {

@@ -49,9 +49,11 @@ class ReplayViewer {
  public:
   virtual ~ReplayViewer() = default;
   // A moment to go to, given once for each time the viewer asks; none
-  // otherwise. A moment ahead is reached by running on unseen (its picture is
-  // then the last frame before it, shown whole), one behind by ReplaySeekBack;
-  // one past the end shows the run's last frame.
+  // otherwise. A moment ahead is reached by running on unseen until the game
+  // has read a clock answer at or past it and next idles, having drawn what it
+  // draws for that moment: its picture is the last frame presented by then,
+  // shown whole. One behind is reached by ReplaySeekBack; one past the end
+  // shows the run's last frame.
   virtual std::optional<std::int64_t> TakeSeek() = 0;
   // The moment of the picture on view, after each frame shown.
   virtual void Showing(std::int64_t micros) = 0;
@@ -117,7 +119,8 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   std::int64_t NowMicros() override;
   LocalTime LocalNow() override { return log_.Local(); }
   bool NextEvent(HostEvent& event) override;
-  void IdleUntil(std::int64_t /*micros*/) override {}
+  // Headless a replay never waits; a moment sought is shown here.
+  void IdleUntil(std::int64_t micros) override;
   void Present(const FrameView& frame) override;
   void WriteConsole(std::string_view text) override { console_.append(text); }
   bool ConsoleInteractive() override { return log_.Interactive(); }
@@ -143,11 +146,13 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   static constexpr std::int64_t kPaceSlackMicros = 1000;
   void DropWatchInput();
   std::int64_t Elapsed() const { return lastRecorded_ - firstRecorded_; }
-  // Takes the viewer's seek, if any, and ends a run unseen that has reached its moment.
+  // Takes the viewer's seek, if any, and notes when a run unseen reaches its moment.
   void Steer();
   // The moment sought is reached: the last frame is shown whole, and the pace
   // is kept from here.
   void EndSkip();
+  // The last frame presented shown whole, and its moment told.
+  void ShowSkipped();
 
   CallLogReader log_;
   Host* watch_;
@@ -168,8 +173,7 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   ReplayViewer* viewer_ = nullptr;
   bool skipping_ = false;        // running on unseen to the moment sought
   std::int64_t skipUntil_ = 0;   // that moment
-  FrameView lastFrame_;          // the frame presented last, in the game's display
-  bool haveFrame_ = false;
+  bool reached_ = false;         // the game has read a clock answer at or past it
 };
 
 }  // namespace vostek

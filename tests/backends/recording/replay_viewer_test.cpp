@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "backends/recording/recording_host.h"
@@ -25,7 +27,7 @@ constexpr int kShotFrame = 12;  // a cue just before this frame
 
 // A stand-in for the game: each frame asks the clock three times, takes the
 // keys, gives a cue now and then, presents a picture whose first pixel is the
-// frame's number, and idles a tick.
+// frame's number, begins to draw the next, and idles a tick.
 struct FakeGame {
   std::array<std::uint8_t, 320 * 200> pixels{};
   std::array<Rgb6, 256> palette{};
@@ -57,6 +59,8 @@ struct FakeGame {
       }
       if (frame == kShotFrame) host.Cue(GameEvent{GameCue::Shot, 0});
       host.Present(View(frame));
+      // The next frame's drawing begins before the wait, as the game's does.
+      pixels[0] = 0xEE;
       host.IdleUntil(now + test::kTickMicros);
     }
   }
@@ -72,9 +76,13 @@ struct Recorded {
   std::vector<std::int64_t> starts;  // each frame's moment
 };
 
-// Left pressed at 0.3 s and held 0.4 s.
+// Frames a tick apart, but Enter pressed half a millisecond after the third
+// frame wakes the game at once for a frame of its own; Left pressed at 0.3 s
+// and held 0.4 s.
+constexpr int kEnterFrame = 2;
 Recorded Record() {
   ScriptedHost scripted(CivilDate{2026, 12, 23}, 12, 0, 0);
+  scripted.Press(kEnterFrame * test::kTickMicros + 500, HostKey::Enter, 0, 100000);
   scripted.Press(300000, HostKey::Left, 0, 400000);
   RecordingHost recorder(scripted);
   FakeGame game;
@@ -156,18 +164,25 @@ TEST(ReplayViewer, WatchedThroughEveryFrameIsShownAtItsMoment) {
     EXPECT_FALSE(r.window.shown[static_cast<std::size_t>(i)].whole);
   }
   EXPECT_EQ(r.window.cues, 1);
-  // The player's Left, down and up, as the game took it.
-  ASSERT_EQ(r.viewer.events.size(), 2u);
-  EXPECT_EQ(r.viewer.events[0].type, HostEvent::Type::KeyDown);
-  EXPECT_EQ(r.viewer.events[0].key, HostKey::Left);
-  EXPECT_EQ(r.viewer.events[1].type, HostEvent::Type::KeyUp);
+  // The player's Enter and Left, down and up, as the game took them.
+  ASSERT_EQ(r.viewer.events.size(), 4u);
+  const std::array<std::pair<HostEvent::Type, HostKey>, 4> keys{{{HostEvent::Type::KeyDown, HostKey::Enter},
+                                                                   {HostEvent::Type::KeyUp, HostKey::Enter},
+                                                                   {HostEvent::Type::KeyDown, HostKey::Left},
+                                                                   {HostEvent::Type::KeyUp, HostKey::Left}}};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(r.viewer.events[i].type, keys[i].first) << i;
+    EXPECT_EQ(r.viewer.events[i].key, keys[i].second) << i;
+  }
+  EXPECT_EQ(run.starts[kEnterFrame + 1] - run.starts[kEnterFrame], 500) << "the fixture's frame after Enter";
   // Each frame's moment is its clock's.
   EXPECT_EQ(r.viewer.moments, run.starts);
 }
 
 // Seeks ahead from the start to moments between frames, on a frame's first
-// clock answer, and past the end: the frame shown is the last one presented
-// before the moment, whole, and nothing between is shown or heard.
+// clock answer, and past the end: the frame shown is the one the game drew
+// once it had read the moment (the last presented before it next idles),
+// whole, and nothing before it is shown or heard.
 TEST(ReplayViewer, ASeekAheadShowsTheLastFrameBeforeTheMoment) {
   const Recorded run = Record();
   const std::vector<std::int64_t>& starts = run.starts;
@@ -178,9 +193,10 @@ TEST(ReplayViewer, ASeekAheadShowsTheLastFrameBeforeTheMoment) {
     int cues;   // cues heard in all
   };
   const Case cases[] = {
-      {"within frame 20's wait", starts[20] + 1000, 20, 0},
-      {"at frame 20's first clock answer", starts[20], 19, 0},
-      {"before the shot's frame", starts[kShotFrame], kShotFrame - 1, 1},
+      {"within frame 20's wait", starts[20] + 1000, 21, 0},
+      {"at frame 20's first clock answer", starts[20], 20, 0},
+      {"just before the shot's frame", starts[kShotFrame] - 1, kShotFrame, 0},
+      {"just before the frame before the shot's", starts[kShotFrame - 1] - 1, kShotFrame - 1, 1},
       {"past the end", starts.back() + 60000000, kFrames - 1, 0},
   };
   for (const Case& c : cases) {
@@ -194,25 +210,81 @@ TEST(ReplayViewer, ASeekAheadShowsTheLastFrameBeforeTheMoment) {
     for (std::size_t i = 1; i < r.window.shown.size(); ++i) EXPECT_EQ(r.window.shown[i].frame, c.frame + static_cast<int>(i)) << c.name;
     EXPECT_EQ(r.window.shown.back().frame, kFrames - 1) << c.name;
     EXPECT_EQ(r.window.cues, c.cues) << c.name;
-    EXPECT_EQ(r.viewer.events.size(), 2u) << c.name << ": the keys unseen are told too";
+    EXPECT_EQ(r.viewer.events.size(), 4u) << c.name << ": the keys unseen are told too";
   }
 }
 
-// The picture of a moment is the same whether watched to it or sought: the
-// frame shown last before the moment when watching is the one a seek shows.
+// Paused, a seek past the end shows the last frame and the replay runs on to
+// its end unseen: nothing after the last frame waits for the paused clock.
+TEST(ReplayViewer, PausedASeekPastTheEndReachesTheEnd) {
+  const Recorded run = Record();
+  Replayed r;
+  r.window.paused = true;
+  r.window.onIdle = [&r] {
+    if (r.window.idles > 1000) throw std::runtime_error("the replay waits for a paused clock");
+  };
+  r.viewer.seek = run.starts.back() + 60000000;
+  Replay(run, r);
+  ASSERT_EQ(r.window.shown.size(), 1u);
+  EXPECT_EQ(r.window.shown[0].frame, kFrames - 1);
+  EXPECT_EQ(r.window.cues, 0);
+}
+
+// Paused at a moment sought, a frame drawn half a millisecond after it is not
+// shown until the viewer plays on.
+TEST(ReplayViewer, PausedAtAMomentSoughtNothingLaterShows) {
+  const Recorded run = Record();
+  Replayed r;
+  r.window.paused = true;
+  r.viewer.seek = run.starts[kEnterFrame];
+  std::size_t shownWhilePaused = 0;
+  r.window.onIdle = [&r, &shownWhilePaused] {
+    if (r.window.idles != 50) return;
+    shownWhilePaused = r.window.shown.size();
+    r.window.paused = false;
+  };
+  Replay(run, r);
+  EXPECT_EQ(shownWhilePaused, 1u);
+  ASSERT_FALSE(r.window.shown.empty());
+  EXPECT_EQ(r.window.shown[0].frame, kEnterFrame);
+  EXPECT_EQ(r.window.shown[1].frame, kEnterFrame + 1);
+}
+
+// The picture of a moment is the same whether watched to it or sought: a
+// seek shows the first frame watched at or past the moment, whether sought
+// from the start, from further on (back), or from a moment before it.
 TEST(ReplayViewer, AMomentShowsTheSameFrameWatchedOrSought) {
   const Recorded run = Record();
   Replayed watched;
   Replay(run, watched);
   for (const std::int64_t moment : {std::int64_t{5000}, run.starts[10] + 3, run.starts[33] + 40000}) {
-    int before = -1;
-    for (std::size_t i = 0; i < watched.viewer.moments.size(); ++i) {
-      if (watched.viewer.moments[i] < moment) before = watched.window.shown[i].frame;
+    int first = -1;
+    for (std::size_t i = watched.viewer.moments.size(); i-- > 0;) {
+      if (watched.viewer.moments[i] >= moment) first = watched.window.shown[i].frame;
     }
     Replayed sought;
     sought.viewer.seek = moment;
     Replay(run, sought);
-    EXPECT_EQ(sought.window.shown.front().frame, before) << moment;
+    EXPECT_EQ(sought.window.shown.front().frame, first) << moment;
+    // Sought again after a moment before it: on from there, or back from the
+    // start when the replay has read past it, as the web player does.
+    Replayed twice;
+    twice.viewer.seek = moment / 2;
+    twice.window.onIdle = [&twice, moment] {
+      if (twice.window.shown.size() == 1 && twice.viewer.moments.size() == 1) twice.viewer.seek = moment;
+    };
+    for (;;) {
+      try {
+        Replay(run, twice);
+        break;
+      } catch (const ReplaySeekBack& back) {
+        twice.viewer.seek = back.micros;
+        twice.viewer.moments.push_back(back.micros);  // asked once only
+      }
+    }
+    ASSERT_GE(twice.window.shown.size(), 2u);
+    EXPECT_EQ(twice.window.shown[1].frame, first) << moment;
+    EXPECT_TRUE(twice.window.shown[1].whole);
   }
 }
 
@@ -248,10 +320,10 @@ TEST(ReplayViewer, PausedASeekStillShowsItsMoment) {
   Replay(run, r);
   ASSERT_GE(r.window.shown.size(), 11u);
   EXPECT_EQ(r.window.shown[9].frame, 9);
-  EXPECT_EQ(r.window.shown[10].frame, 30) << "the seek made while paused was not shown";
+  EXPECT_EQ(r.window.shown[10].frame, 31) << "the seek made while paused was not shown";
   EXPECT_TRUE(r.window.shown[10].whole);
   EXPECT_EQ(r.window.shown.back().frame, kFrames - 1);
-  EXPECT_EQ(r.window.shown.size(), 10u + (kFrames - 30));
+  EXPECT_EQ(r.window.shown.size(), 10u + (kFrames - 31));
 }
 
 }  // namespace
