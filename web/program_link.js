@@ -7,7 +7,7 @@
 const RATS_SHOT = 'vostek-ground-targets-shot';
 
 export function createProgramLink({ window, hooks, input, pause, screen, consoleOut, help, textEntry, storage, hall,
-                                    sound, portrait, watch }) {
+                                    sound, portrait, watch = { watching: false } }) {
   let wakeNow = null;  // ends the sleep going on at once, before the call returns
   let quit = false;    // the page goes away: a closed window to the game
   let typing = false;

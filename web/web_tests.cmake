@@ -21,6 +21,10 @@ vostek_web_cases(web_test CASES whole_game closed_mid_round closed_after_name ea
                  early_card_put_away missing_data_file damaged_data_file missing_program)
 # The score table when the browser's storage fails, and with two tabs of the site.
 vostek_web_cases(storage_test CASES indexeddb_refused quota_exceeded no_local_storage closed_while_storing two_tabs)
+# What the page adds: sound, the rat cue, the paused mark, the picture saved,
+# the farewell's hint, the page in Danish.
+vostek_web_cases(host_test CASES sound_round sound_refused rat_cue_en rat_cue_da paused_mark picture_saved
+                 farewell_desk language_da)
 # The page on a phone by touch, with a gamepad, and hidden.
 vostek_web_cases(anywhere_test CASES layouts hidden_page touch_game pad_game)
 # The site as ./play.sh --web serves it, offline after one visit, a damaged
