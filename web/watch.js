@@ -14,6 +14,8 @@ const RUN_TYPE = 'application/vnd.vostek.run';
 // The most a chosen file may hold: the tab's storage carries it to the player.
 const MOST_FILE_BYTES = 3 << 20;
 const TRAIL = 16;  // the last keys pressed, shown in a row
+// A key pressed stays lit at least this long (page ms): a quick tap is seen too.
+const FLASH_MS = 180;
 
 export const watchedOf = (search) => new URLSearchParams(search).get('watch');
 
@@ -112,8 +114,10 @@ export function installWatch({ window, document, config, hooks, texts, now, wake
   const keysBox = document.getElementById('watch-keys');
   const trailBox = document.getElementById('watch-typed');
   let pending = -1;    // the moment sought, not yet taken by the replay
+  let seeking = false; // the replay runs unseen to a moment sought
   let dragging = false;
   const held = new Map();  // physical key -> label
+  const flashes = new Map();  // label -> page time until which it stays lit
 
   function showTime(ms) { time.textContent = formatTime(ms) + ' / ' + formatTime(state.span); }
   function showPlay() {
@@ -165,10 +169,13 @@ export function installWatch({ window, document, config, hooks, texts, now, wake
         span.textContent = texts.keyNames[label] || label;
         return span;
       };
-      const labels = [...held.values()];
+      const nowMs = window.performance.now();
+      for (const [label, until] of flashes) if (until <= nowMs) flashes.delete(label);
+      const labels = [...new Set([...held.values(), ...flashes.keys()])];
       const always = ['Left', 'Space', 'Right', 'Enter'];
       keysBox.replaceChildren(...always.map((l) => chip(l, labels.includes(l))),
                               ...labels.filter((l) => !always.includes(l)).map((l) => chip(l, true)));
+      if (flashes.size > 0) window.setTimeout(drawKeys, FLASH_MS);
       const short = (l) => { const c = chip(l, false); c.textContent = texts.keyShort[l] || l; return c; };
       trailBox.replaceChildren(...state.trail.map(short));
     });
@@ -189,10 +196,14 @@ export function installWatch({ window, document, config, hooks, texts, now, wake
     seek() {
       const taken = pending;
       pending = -1;
-      if (taken >= 0) state.ended = false;
+      if (taken >= 0) {
+        state.ended = false;
+        seeking = true;
+      }
       return taken;
     },
     showing(ms) {
+      seeking = false;
       state.at = ms;
       state.shown++;
       if (!dragging && pending < 0) {
@@ -203,9 +214,12 @@ export function installWatch({ window, document, config, hooks, texts, now, wake
     key(down, label, physical) {
       if (physical === 0) {
         held.clear();
+        flashes.clear();
         state.trail = [];
       } else if (down) {
         held.set(physical, label);
+        // Keys the replay runs through unseen are not lit.
+        if (!seeking) flashes.set(label, window.performance.now() + FLASH_MS);
         state.trail = [...state.trail, label].slice(-TRAIL);
       } else {
         held.delete(physical);
