@@ -13,7 +13,7 @@ namespace vostek::hall {
 namespace {
 
 // The schema, one step per version; a step is never changed once shipped.
-constexpr std::array<const char*, 2> kMigrations = {
+constexpr std::array<const char*, 3> kMigrations = {
     R"(CREATE TABLE runs (
          id TEXT PRIMARY KEY,
          recording BLOB NOT NULL,
@@ -43,6 +43,26 @@ constexpr std::array<const char*, 2> kMigrations = {
          round INTEGER NOT NULL);
        CREATE INDEX runs_unkept ON runs (received) WHERE kept = 0 AND size > 0;
        CREATE INDEX results_unplayed ON results (seq) WHERE play IS NULL;)",
+    // What each round's replay knew (facts: 0 to be found by a replay, 1
+    // known, 2 none to be found), the best place each result held, its day
+    // (yyyy-mm-dd, from its line) for the week's table, and each run's
+    // picture once made.
+    R"(ALTER TABLE results ADD COLUMN facts INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN hits INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN shots INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN caught INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN remaining INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN ticks INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN bonus INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN best_place INTEGER;
+       ALTER TABLE results ADD COLUMN day TEXT NOT NULL DEFAULT '';
+       UPDATE results SET day = CAST(substr(line, 21, 4) || '-' || substr(line, 18, 2) || '-' || substr(line, 15, 2)
+                                     AS TEXT);
+       CREATE INDEX results_day ON results (day, score DESC, seq) WHERE hidden = 0;
+       CREATE INDEX results_unknown ON results (seq) WHERE facts = 0;
+       CREATE TABLE pictures (
+         run_id TEXT PRIMARY KEY REFERENCES runs (id),
+         png BLOB NOT NULL);)",
 };
 
 bool Unavailable(int code) {
@@ -202,6 +222,39 @@ class Transaction {
   bool done_ = false;
 };
 
+// The week's days bound to a statement, one parameter each.
+constexpr std::size_t kWeekDays = 7;
+
+// facts, hits, shots, caught, remaining, ticks, bonus.
+Statement& BindFacts(Statement& s, const RoundFacts& f) {
+  return s.Int(f.known ? 1 : 2).Int(f.hits).Int(f.shots).Int(f.caught ? 1 : 0).Int(f.remainingSeconds).Int(f.ticks).Int(
+      f.bonus);
+}
+// The same seven columns from `first` on.
+RoundFacts FactsOf(Statement& s, int first) {
+  RoundFacts f;
+  f.known = s.ColumnInt(first) == 1;
+  f.hits = static_cast<int>(s.ColumnInt(first + 1));
+  f.shots = static_cast<int>(s.ColumnInt(first + 2));
+  f.caught = s.ColumnInt(first + 3) != 0;
+  f.remainingSeconds = static_cast<int>(s.ColumnInt(first + 4));
+  f.ticks = static_cast<int>(s.ColumnInt(first + 5));
+  f.bonus = static_cast<int>(s.ColumnInt(first + 6));
+  return f;
+}
+
+// The best among one day's results, for each of the week's days in turn: each
+// day is a short range of its own index.
+std::string BestOnSql() {
+  std::string sql = "SELECT run_id, round, line, seq FROM (";
+  for (std::size_t i = 0; i < kWeekDays; ++i) {
+    if (i > 0) sql += " UNION ALL ";
+    sql += "SELECT * FROM (SELECT run_id, round, line, seq, score FROM results WHERE hidden = 0 AND day = ?" +
+           std::to_string(i + 1) + " ORDER BY score DESC, seq LIMIT ?8)";
+  }
+  return sql + ") ORDER BY score DESC, seq LIMIT ?8";
+}
+
 class SqliteStore final : public HallStore {
  public:
   explicit SqliteStore(const std::string& path) : c_(path) {}
@@ -232,7 +285,7 @@ class SqliteStore final : public HallStore {
     for (const std::size_t i : fresh) {
       const NewResult& r = results[i];
       addResult_.Start().Text(id).Int(r.round).Blob(r.line.data(), r.line.size()).Int(ResultScore(r.line)).Text(r.play);
-      addResult_.Run();
+      BindFacts(addResult_, r.facts).Text(LineDay(r.line)).Run();
       addPlay_.Start().Text(r.play).Text(id).Int(r.round).Run();
       out.holders[i] = {id, r.round};
     }
@@ -267,6 +320,71 @@ class SqliteStore final : public HallStore {
     }
     best_.Reset();
     return out;
+  }
+
+  std::vector<HallResult> BestOn(int count, const std::vector<std::string>& days) override {
+    std::vector<HallResult> out;
+    Statement& s = bestOn_.Start();
+    for (std::size_t i = 0; i < kWeekDays; ++i) s.Text(i < days.size() ? days[i] : std::string());
+    s.Int(count);
+    while (s.Step()) out.push_back({s.ColumnBytes(0), static_cast<int>(s.ColumnInt(1)), s.ColumnBytes(2), s.ColumnInt(3)});
+    s.Reset();
+    return out;
+  }
+
+  std::optional<StoredRun> Run(const std::string& id) override {
+    std::optional<StoredRun> run;
+    runResults_.Start().Text(id);
+    while (runResults_.Step()) {
+      if (!run) run.emplace();
+      run->recordingKept = runResults_.ColumnInt(10) > 0;
+      RunResult r;
+      r.round = static_cast<int>(runResults_.ColumnInt(0));
+      r.line = runResults_.ColumnBytes(1);
+      r.facts = FactsOf(runResults_, 2);
+      r.bestPlace = static_cast<int>(runResults_.ColumnInt(9));
+      run->results.push_back(std::move(r));
+    }
+    runResults_.Reset();
+    return run;
+  }
+
+  void NotePlaces(const std::vector<HallPlace>& places) override {
+    Transaction t(begin_, commit_, rollback_);
+    for (const HallPlace& p : places) {
+      keep_.Start().Text(p.result.runId).Run();
+      bestPlace_.Start().Int(p.place).Text(p.result.runId).Int(p.result.round).Run();
+    }
+    t.Commit();
+  }
+
+  std::optional<std::vector<std::uint8_t>> Picture(const std::string& id) override {
+    std::optional<std::vector<std::uint8_t>> found;
+    if (picture_.Start().Text(id).Step()) {
+      const std::string bytes = picture_.ColumnBytes(0);
+      found.emplace(bytes.begin(), bytes.end());
+    }
+    picture_.Reset();
+    return found;
+  }
+
+  void SetPicture(const std::string& id, const std::vector<std::uint8_t>& png) override {
+    setPicture_.Start().Text(id).Blob(png.data(), png.size()).Run();
+  }
+
+  std::vector<std::string> RunsWithoutFacts(int count) override {
+    std::vector<std::string> out;
+    unknown_.Start().Int(count);
+    while (unknown_.Step()) out.push_back(unknown_.ColumnText(0));
+    unknown_.Reset();
+    return out;
+  }
+
+  void SetFacts(const std::string& id, const std::vector<std::pair<int, RoundFacts>>& facts) override {
+    Transaction t(begin_, commit_, rollback_);
+    for (const auto& [round, f] : facts) BindFacts(setFacts_.Start(), f).Text(id).Int(round).Run();
+    noFacts_.Start().Text(id).Run();
+    t.Commit();
   }
 
   bool Hide(const std::string& id) override {
@@ -327,7 +445,9 @@ class SqliteStore final : public HallStore {
   Statement commit_{c_.db, "COMMIT"};
   Statement rollback_{c_.db, "ROLLBACK"};
   Statement addRun_{c_.db, "INSERT INTO runs (id, recording, size) VALUES (?, ?, ?) ON CONFLICT (id) DO NOTHING"};
-  Statement addResult_{c_.db, "INSERT INTO results (run_id, round, line, score, play) VALUES (?, ?, ?, ?, ?)"};
+  Statement addResult_{c_.db,
+                       "INSERT INTO results (run_id, round, line, score, play, facts, hits, shots, caught, remaining, "
+                       "ticks, bonus, day) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
   Statement addPlay_{c_.db, "INSERT INTO plays (play, run_id, round) VALUES (?, ?, ?)"};
   Statement addPlayIfNew_{c_.db, "INSERT INTO plays (play, run_id, round) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"};
   Statement findPlay_{c_.db, "SELECT run_id, round FROM plays WHERE play = ?"};
@@ -341,6 +461,23 @@ class SqliteStore final : public HallStore {
   Statement anyRecording_{c_.db, "SELECT recording FROM runs WHERE id = ?"};
   Statement best_{c_.db,
                   "SELECT run_id, round, line, seq FROM results WHERE hidden = 0 ORDER BY score DESC, seq LIMIT ?"};
+  Statement bestOn_{c_.db, BestOnSql().c_str()};
+  Statement runResults_{c_.db,
+                        "SELECT r.round, r.line, r.facts, r.hits, r.shots, r.caught, r.remaining, r.ticks, r.bonus, "
+                        "coalesce(r.best_place, 0), runs.size FROM runs JOIN results r ON r.run_id = runs.id "
+                        "WHERE runs.id = ? AND runs.hidden = 0 AND r.hidden = 0 ORDER BY r.round"};
+  Statement bestPlace_{c_.db,
+                       "UPDATE results SET best_place = ?1 WHERE run_id = ?2 AND round = ?3 AND "
+                       "(best_place IS NULL OR best_place > ?1)"};
+  Statement picture_{c_.db,
+                     "SELECT p.png FROM pictures p JOIN runs ON runs.id = p.run_id WHERE p.run_id = ? AND "
+                     "runs.hidden = 0"};
+  Statement setPicture_{c_.db, "INSERT INTO pictures (run_id, png) VALUES (?, ?) ON CONFLICT DO NOTHING"};
+  Statement unknown_{c_.db, "SELECT run_id FROM results WHERE facts = 0 GROUP BY run_id ORDER BY min(seq) LIMIT ?"};
+  Statement setFacts_{c_.db,
+                      "UPDATE results SET facts = ?, hits = ?, shots = ?, caught = ?, remaining = ?, ticks = ?, "
+                      "bonus = ? WHERE run_id = ? AND round = ?"};
+  Statement noFacts_{c_.db, "UPDATE results SET facts = 2 WHERE run_id = ? AND facts = 0"};
   Statement hideRun_{c_.db, "UPDATE runs SET hidden = 1 WHERE id = ?"};
   Statement hideResults_{c_.db, "UPDATE results SET hidden = 1 WHERE run_id = ?"};
   Statement keep_{c_.db, "UPDATE runs SET kept = 1 WHERE id = ?"};

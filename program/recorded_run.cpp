@@ -24,6 +24,7 @@
 #include "program/frame_mismatch.h"
 #include "program/play_identity.h"
 #include "program/replay_folder.h"
+#include "program/run_recorder.h"
 #include "results/score_table.h"
 
 namespace vostek {
@@ -119,6 +120,32 @@ std::string CueMismatchText(const Recording& r, std::size_t cue, std::size_t fra
   return text;
 }
 
+// What a replay watches in each round: its identity, and how long its play
+// lasted (from the first tick count it reads, its first frame's, to its last
+// clock reading).
+class RoundWatch : public MachineWatcher {
+ public:
+  explicit RoundWatch(const RoundState& state) : identity_(state) {}
+  void Start() {
+    identity_.Start();
+    first_.reset();
+    last_ = 0;
+  }
+  std::string Finish() { return identity_.Finish(); }
+  int Ticks() const { return first_ ? static_cast<int>(last_ - *first_) : 0; }
+  void KeyTaken(const KeyText& key) override { identity_.KeyTaken(key); }
+  void ClockReadAt(ClockRead read, std::uint32_t ticks) override {
+    identity_.ClockReadAt(read, ticks);
+    if (read == ClockRead::TickCount && !first_) first_ = ticks;
+    last_ = ticks;
+  }
+
+ private:
+  PlayIdentity identity_;
+  std::optional<std::uint32_t> first_;
+  std::uint32_t last_ = 0;
+};
+
 int Refuse(const fs::path& file, const std::string& why) {
   std::fprintf(stderr, "vostek: %s: %s\n", file.string().c_str(), why.c_str());
   return 2;
@@ -188,17 +215,10 @@ bool WriteRecording(const fs::path& file, const Recording& recording, std::strin
 }
 
 RecordedGame RecordGame(Host& host, const FolderFinder& findFolder, bool holdLastScreen) {
+  RunRecorder recorder(host, findFolder, holdLastScreen);
   RecordedGame run;
-  fs::path folder;
-  RecordingHost recorder(host);
-  // The start is taken when the game has found its folder, before it reads anything there.
-  const auto findAndNote = [&] {
-    folder = findFolder();
-    run.recording = RecordingStart(folder);
-    return folder;
-  };
-  run.exitCode = Game(recorder, findAndNote, holdLastScreen).Run();
-  FinishRecording(run.recording, recorder, run.exitCode, folder);
+  run.exitCode = recorder.Play();
+  run.recording = recorder.Whole();
   return run;
 }
 
@@ -215,7 +235,7 @@ int PlayRecorded(Host& host, const FolderFinder& findFolder, const fs::path& fil
 }
 
 ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderFinder& findFolder, Host* watch,
-                              const fs::path& mismatchPictures) {
+                              const fs::path& mismatchPictures, int pictureOfRound) {
   ReplayOutcome out;
   const auto refuse = [&out](std::string why) {
     out.refusal = std::move(why);
@@ -263,30 +283,43 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
   ReplayHost host(r.calls, watch);
   host.CheckFrames(r.frameHashes);
   if (r.cuesKept) host.CheckCues(r.cues);
+  if (r.goesOn) host.EndAtCut();
   FramePlace place;
   const auto differs = [&](std::size_t frame, bool shown) {
     return refuse("the replay went another way than the recorded run: " +
                   FrameMismatchText(r, frame, place, host.LastFrame(), shown, mismatchPictures) +
                   " (a recording of another version?)");
   };
+  const auto cueDiffers = [&](std::size_t cue) {
+    return refuse("the replay went another way than the recorded run: " +
+                  CueMismatchText(r, cue, host.FramesPresented()) + " (a recording of another version?)");
+  };
   try {
     // The replay ends with the run: the last screen is not held.
     Game game(host, scratch.Path(), false);
+    const RoundState& state = game.Tables().round;
     // How each round went, watched from its start to its result.
-    PlayIdentity identity(game.Tables().round);
+    RoundWatch rounds(state);
     // The table as each round's play ended, before its results: the line a
     // result entered is the first one that differs after them.
     std::vector<HighScoreTable> before;
+    // The score as each round's play ended: its results add the bonus to it.
+    const auto noteBonus = [&] {
+      if (!out.rounds.empty() && out.rounds.back().bonus < 0) out.rounds.back().bonus = state.score - out.rounds.back().score;
+    };
     game.OnRoundStart([&] {
+      noteBonus();
       ++place.round;
       place.playing = true;
-      identity.Start();
-      game.GetMachine().Watch(&identity);
+      rounds.Start();
+      game.GetMachine().Watch(&rounds);
     });
     game.OnRoundEnd([&](const RoundState& s) {
       game.GetMachine().Watch(nullptr);
-      out.rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, {}, identity.Finish()});
+      out.rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, -1, rounds.Ticks(), {},
+                            rounds.Finish()});
       before.push_back(game.Tables().highScoreTable);
+      if (place.round == pictureOfRound) out.picture = host.LastFrame();
       place.playing = false;
     });
     try {
@@ -295,9 +328,12 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
       place.tick = game.GetMachine().LastTickRead();
       return differs(e.frame, true);
     } catch (const CueMismatch& e) {
-      return refuse("the replay went another way than the recorded run: " +
-                    CueMismatchText(r, e.cue, host.FramesPresented()) + " (a recording of another version?)");
+      return cueDiffers(e.cue);
+    } catch (const ReachedCut&) {
+      out.cut = true;
+      out.exitCode = 0;
     }
+    noteBonus();
     place.tick = game.GetMachine().LastTickRead();
     for (std::size_t i = 0; i < before.size(); ++i) {
       const HighScoreTable& after = i + 1 < before.size() ? before[i + 1] : game.Tables().highScoreTable;
@@ -315,17 +351,17 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
     return out;
   }
   if (host.Finished() && host.FramesPresented() != r.frameHashes.size()) return differs(host.FramesPresented(), false);
-  if (host.Finished() && r.cuesKept && host.CuesGiven() != r.cues.size()) {
-    return refuse("the replay went another way than the recorded run: " +
-                  CueMismatchText(r, host.CuesGiven(), host.FramesPresented()) + " (a recording of another version?)");
-  }
+  if (host.Finished() && r.cuesKept && host.CuesGiven() != r.cues.size()) return cueDiffers(host.CuesGiven());
   out.console = host.Console();
+  // A cut run has no end yet: what it showed and wrote so far is all there is to check.
   const char* otherwise = !host.Finished()                               ? "the game ended before the recording"
+                          : out.cut                                      ? nullptr
                           : out.exitCode != r.exitCode                   ? "another exit code"
                           : host.LastFrame().Hash() != r.screenHash      ? "another final screen"
                           : ScoreHash(scores) != r.scoreHash             ? "another score file"
                           : Fnv1a(BytesOf(out.console)) != r.consoleHash ? "another output"
                                                                          : nullptr;
+  if (otherwise == nullptr && out.cut && Fnv1a(BytesOf(out.console)) != r.consoleHash) otherwise = "another output";
   if (otherwise != nullptr) {
     return refuse(std::string("the replay went another way than the recorded run: ") + otherwise +
                   " (a recording of another version?)");
@@ -355,6 +391,12 @@ int Replay(const ReplayOptions& options, const fs::path& mismatchPictures) {
     const ReplayedRound& l = o.rounds[i];
     std::printf("round %zu: score %d, hits %d, shots %d, %s\n", i + 1, l.score, l.hits, l.shots,
                 l.caught ? "ended by a ground target at the gun" : (l.remainingSeconds < 0 ? "ran its time" : "ended"));
+  }
+  if (o.cut) {
+    // A run cut where it may be proven: it went on, and nothing of its end is known.
+    std::printf("the run goes on: its recording was cut after %zu round%s\n", o.rounds.size(),
+                o.rounds.size() == 1 ? "" : "s");
+    return 0;
   }
   std::printf("exit code %d\n", o.exitCode);
   const auto& saved = o.scoreFile;

@@ -35,6 +35,15 @@ void ReplayHost::Present(const FrameView& frame) {
   running_ = ChainFrameHash(running_, hasher_.Add(frame));
   const std::size_t number = presented_++;
   if (checking_ && (number >= expected_.size() || expected_[number] != running_)) throw FrameMismatch{number};
+  const bool cutHere = cutDue_;
+  cutDue_ = false;
+  if (endsAtCut_ && cutHere && presented_ == expected_.size() && log_.AtEnd()) throw ReachedCut{};
+}
+
+void ReplayHost::SetTextEntry(bool typing) {
+  if (typing_ && !typing) cutDue_ = true;
+  typing_ = typing;
+  Inner().SetTextEntry(typing);
 }
 
 void ReplayHost::Cue(const GameEvent& event) {

@@ -80,7 +80,9 @@ TEST(HallPages, NamesAreOnlyData) {
   EXPECT_EQ(HtmlText(std::string(1, '\0')), "&#xFFFD;");
   EXPECT_EQ(HtmlText("\x9b"), "ø");
   EXPECT_EQ(JsonString("a\"\\\n\x01"), "\"a\\\"\\\\\\u000a\\u0001\"");
-  const std::string page = TablePage(BuildHallTable({{"r", 1, Line("<script>", 5), 1}}), false);
+  FrontPage front;
+  front.allTime = BuildHallTable({{"r", 1, Line("<script>", 5), 1}});
+  const std::string page = TablePage(front);
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;"), std::string::npos);
   EXPECT_TRUE(IsRunId(RunId(std::vector<std::uint8_t>{1, 2, 3})));
