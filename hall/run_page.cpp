@@ -48,7 +48,8 @@ void Meta(std::string& out, const char* kind, const char* key, const std::string
 int LeadingRound(const StoredRun& run) { return run.results.empty() ? 0 : Leading(run).round; }
 
 std::string PlayLength(int ticks) {
-  const long long seconds = static_cast<long long>(std::max(ticks, 0)) * 65536 / 1193182;
+  // To the nearest second: a round whose time ran out lasted its 3:00.
+  const long long seconds = (static_cast<long long>(std::max(ticks, 0)) * 65536 + 1193182 / 2) / 1193182;
   const long long rest = seconds % 60;
   return std::to_string(seconds / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
 }

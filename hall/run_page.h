@@ -28,7 +28,8 @@ std::string RunPage(const RunPageParts& parts);
 // (the highest score, the earlier round among equals).
 int LeadingRound(const StoredRun& run);
 
-// How long a play of `ticks` lasted, as m:ss (the game's clock: 1193182/65536 ticks a second).
+// How long a play of `ticks` lasted, as m:ss to the nearest second (the game's
+// clock: 1193182/65536 ticks a second).
 std::string PlayLength(int ticks);
 
 // The script of the copy button (served as /hall-run.js, the page's only script).

@@ -22,7 +22,7 @@ std::vector<T> FirstOf(const std::vector<T>& all, std::size_t count) {
 RunRecorder::RunRecorder(Host& host, FolderFinder findFolder, bool holdLastScreen)
     : findFolder_(std::move(findFolder)), holdLastScreen_(holdLastScreen), recorder_(host) {}
 
-int RunRecorder::Play() {
+int RunRecorder::Play(const std::function<void(Game&)>& watch) {
   fs::path folder;
   // The start is taken when the game has found its folder, before it reads anything there.
   const auto findAndNote = [&] {
@@ -30,7 +30,9 @@ int RunRecorder::Play() {
     start_ = RecordingStart(folder);
     return folder;
   };
-  const int exitCode = Game(recorder_, findAndNote, holdLastScreen_).Run();
+  Game game(recorder_, findAndNote, holdLastScreen_);
+  if (watch) watch(game);
+  const int exitCode = game.Run();
   whole_ = start_;
   FinishRecording(whole_, recorder_, exitCode, folder);
   return exitCode;

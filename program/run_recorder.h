@@ -3,6 +3,7 @@
 // cut right after a round's result was entered, and proven as it stands.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "backends/recording/recording.h"
@@ -28,13 +29,17 @@ class RunRecorder {
   RunRecorder& operator=(const RunRecorder&) = delete;
 
   // Plays the game to its end; gives its exit code. Whole() is then the run.
-  int Play();
+  // `watch`, when given, gets the game before it starts (a scripted player
+  // reads its tables and its screen).
+  int Play(const std::function<void(Game&)>& watch = {});
   // The run so far, cut at the first frame presented after the latest name
   // entry; none before the first one has ended. Safe between any two calls
   // the game makes of its host (the page's script runs there).
   std::optional<Recording> SoFar() const;
   // How many cuts there have been: a new one means a new result entered.
   std::size_t Cuts() const { return recorder_.LastCut() ? recorder_.LastCut()->number : 0; }
+  // Called as soon as there is a new cut: the page may then send the run so far.
+  void OnCut(std::function<void()> cut) { recorder_.OnCut(std::move(cut)); }
   const Recording& Whole() const { return whole_; }
 
  private:

@@ -6,6 +6,7 @@
 // presented, and keeps the frames themselves when asked.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,6 +47,8 @@ class RecordingHost : public HostDecorator {
   std::uint64_t ConsoleHash() const { return consoleHash_; }
   // The latest place the run may be cut at; none before the first name entry's end.
   const std::optional<RunCut>& LastCut() const { return lastCut_; }
+  // Called at each new place to cut, once the frame is presented.
+  void OnCut(std::function<void()> cut) { onCut_ = std::move(cut); }
 
   std::int64_t NowMicros() override;
   LocalTime LocalNow() override;
@@ -68,6 +71,7 @@ class RecordingHost : public HostDecorator {
   bool typing_ = false;
   bool cutDue_ = false;  // a name entry has ended since the last frame
   std::optional<RunCut> lastCut_;
+  std::function<void()> onCut_;
 };
 
 }  // namespace vostek
