@@ -200,7 +200,7 @@ ConfinedReplay ReplayInJail(ReplayJail& jail, std::span<const std::uint8_t> reco
 }
 
 ConfinedReplay ReplayConfined(std::span<const std::uint8_t> recording, const DataFiles& data,
-                              const fs::path& scratchRoot, const ReplayLimits& limits) {
+                              const fs::path& scratchRoot, const ReplayLimits& limits, int pictureOfRound) {
   ConfinedReplay result;
   const ScratchFolder scratch("replay-", scratchRoot);
   int ends[2];
@@ -220,7 +220,7 @@ ConfinedReplay ReplayConfined(std::span<const std::uint8_t> recording, const Dat
     const std::unique_ptr<ReplayJail> jail = ReplayJail::Enter(scratch.Path(), data, limits, why);
     ConfinedReplay answer;
     answer.message = why;
-    if (jail) answer = ReplayInJail(*jail, recording, limits);
+    if (jail) answer = ReplayInJail(*jail, recording, limits, pictureOfRound);
     WriteAll(writing.Get(), EncodeAnswer(answer));
     ::_exit(0);
   }

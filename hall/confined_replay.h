@@ -76,7 +76,8 @@ ConfinedReplay ReplayInJail(ReplayJail& jail, std::span<const std::uint8_t> reco
 // The same from a process with no jail of its own: a worker is forked for this
 // one replay, with its jail under `scratchRoot` (removed afterwards).
 ConfinedReplay ReplayConfined(std::span<const std::uint8_t> recording, const DataFiles& data,
-                              const std::filesystem::path& scratchRoot, const ReplayLimits& limits);
+                              const std::filesystem::path& scratchRoot, const ReplayLimits& limits,
+                              int pictureOfRound = 0);
 
 // The answer as bytes, and back. An answer that is not exactly one that
 // EncodeAnswer makes (cut, longer, a round's line or identity of another
