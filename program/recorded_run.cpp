@@ -19,6 +19,7 @@
 #include "backends/recording/replay_host.h"
 #include "platform/assets.h"
 #include "platform/data_files.h"
+#include "platform/dos_clock.h"
 #include "platform/fatal_error.h"
 #include "platform/plain_file.h"
 #include "program/frame_mismatch.h"
@@ -121,28 +122,32 @@ std::string CueMismatchText(const Recording& r, std::size_t cue, std::size_t fra
 }
 
 // What a replay watches in each round: its identity, and how long its play
-// lasted (from the first tick count it reads, its first frame's, to its last
-// clock reading).
+// lasted as the game counts it, from the whole second its countdown began in
+// to its last clock reading.
 class RoundWatch : public MachineWatcher {
  public:
-  explicit RoundWatch(const RoundState& state) : identity_(state) {}
+  explicit RoundWatch(const RoundState& state) : state_(state), identity_(state) {}
   void Start() {
     identity_.Start();
-    first_.reset();
     last_ = 0;
   }
   std::string Finish() { return identity_.Finish(); }
-  int Ticks() const { return first_ ? static_cast<int>(last_ - *first_) : 0; }
+  int Ticks() const {
+    // The first tick of that second on the round's clock, which starts at midnight.
+    constexpr std::int64_t kCentisPerDay = 8640000;
+    const std::int64_t first = (std::int64_t{state_.roundStartSecond} * 100 * kTicksPerDay + kCentisPerDay - 1) /
+                               kCentisPerDay;
+    return static_cast<int>(std::max<std::int64_t>(0, std::int64_t{last_} - first));
+  }
   void KeyTaken(const KeyText& key) override { identity_.KeyTaken(key); }
   void ClockReadAt(ClockRead read, std::uint32_t ticks) override {
     identity_.ClockReadAt(read, ticks);
-    if (read == ClockRead::TickCount && !first_) first_ = ticks;
     last_ = ticks;
   }
 
  private:
+  const RoundState& state_;
   PlayIdentity identity_;
-  std::optional<std::uint32_t> first_;
   std::uint32_t last_ = 0;
 };
 

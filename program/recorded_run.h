@@ -53,8 +53,8 @@ struct ReplayedRound {
   int remainingSeconds = 0;            // -1 when its time ran out
   bool caught = false;                 // ended by a ground target at the gun
   int bonus = 0;                       // the points its results added to the score
-  // How long its play lasted: the ticks of the game's clock from its first
-  // frame to its end (18.2 a second).
+  // How long its play lasted as the game counts it: the ticks of the game's
+  // clock (18.2 a second) from the whole second its countdown began in to its end.
   int ticks = 0;
   // The line its result put into the table with the name the player entered,
   // 43 characters; empty when it earned no place.
