@@ -88,7 +88,8 @@ std::string AnswerBytes(Answer kind, const std::string& message, const std::vect
   std::string picturePart;
   if (!picture.pixels.empty()) {
     picturePart.assign(picture.pixels.begin(), picture.pixels.end());
-    for (const Rgb6& c : picture.palette) picturePart += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+    for (const Rgb6& c : picture.palette)
+      picturePart += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
   }
   PutText(out, picturePart);
   return out;
@@ -110,23 +111,23 @@ RoundPicture PictureOf(const ScreenCopy& frame) {
     return picture;
   picture.pixels.assign(v.pixels, v.pixels + std::size_t{kPictureWidth} * kPictureHeight);
   for (std::size_t i = 0; i < picture.palette.size(); ++i)
-    picture.palette[i] = {static_cast<std::uint8_t>(v.palette[i].r & 63), static_cast<std::uint8_t>(v.palette[i].g & 63),
+    picture.palette[i] = {static_cast<std::uint8_t>(v.palette[i].r & 63),
+                          static_cast<std::uint8_t>(v.palette[i].g & 63),
                           static_cast<std::uint8_t>(v.palette[i].b & 63)};
   return picture;
 }
 
 // The child's work, once it is shut in: the run replayed with the jail's data files.
 [[noreturn]] void ReplayChild(int answer, std::span<const std::uint8_t> recording, const ReplayLimits& limits,
-                             int pictureOfRound) {
+                              int pictureOfRound) {
   try {
-    const ReplayOutcome outcome = ReplayRecording(recording, [] { return fs::path("/data"); }, nullptr, {},
-                                                  pictureOfRound);
+    const ReplayOutcome outcome = ReplayRecording(
+        recording, [] { return fs::path("/data"); }, nullptr, {}, pictureOfRound);
     if (!outcome.refusal.empty()) SendAnswer(answer, kRefused, outcome.refusal);
     if (outcome.stopped) SendAnswer(answer, kRefused, "the replay stopped before its end");
     std::vector<ConfinedRound> rounds;
     for (const ReplayedRound& r : outcome.rounds) {
-      rounds.push_back(
-          {r.score, r.hits, r.shots, r.caught, r.remainingSeconds, r.ticks, r.bonus, r.tableLine, r.play});
+      rounds.push_back({r.score, r.hits, r.shots, r.caught, r.remainingSeconds, r.ticks, r.bonus, r.tableLine, r.play});
     }
     SendAnswer(answer, kReplayed, "", rounds, PictureOf(outcome.picture));
   } catch (const std::bad_alloc&) {

@@ -33,13 +33,13 @@ struct ReplayLimits {
 };
 
 struct ConfinedRound {
-  int score = 0;          // as its play ended, before the bonus
+  int score = 0;  // as its play ended, before the bonus
   int hits = 0, shots = 0;
-  bool caught = false;        // ended by a ground target at the gun
-  int remainingSeconds = 0;   // -1 when its time ran out
-  int ticks = 0;              // how long its play lasted, in ticks of the game's clock
-  int bonus = 0;              // what its results added
-  std::string tableLine;  // 43 bytes, empty when the round earned no place in the run's table
+  bool caught = false;       // ended by a ground target at the gun
+  int remainingSeconds = 0;  // -1 when its time ran out
+  int ticks = 0;             // how long its play lasted, in ticks of the game's clock
+  int bonus = 0;             // what its results added
+  std::string tableLine;     // 43 bytes, empty when the round earned no place in the run's table
   // What was played in the round (program/play_identity.h): 64 lowercase
   // hexadecimal digits, the same for the same play whatever the recording's bytes.
   std::string play;

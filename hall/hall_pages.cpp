@@ -163,7 +163,8 @@ void AddTable(std::string& out, const std::vector<HallPlace>& table, const HallW
 std::string TablePage(const FrontPage& page) {
   const HallWords& w = WordsOf(page.language);
   std::string out = PageHead(w, "Vostek - Hallen") + "</head><body>\n<h1>" + w.heading + "</h1>\n";
-  const std::string command = "<code>vostek --hall " + HtmlText(page.base.empty() ? "URL" : page.base + "/") + "</code>";
+  const std::string command =
+      "<code>vostek --hall " + HtmlText(page.base.empty() ? "URL" : page.base + "/") + "</code>";
   out += std::string("<p>") + w.whatItIs + "</p>\n<p>" +
          (page.withGame ? Fill(w.joinHere, {{"site", std::string("<a href=\"/index.html\">") + w.onThisSite + "</a>"},
                                             {"hall", command}})

@@ -283,9 +283,9 @@ HttpResponse Hall::Replayed(const std::string& id, const std::vector<std::uint8_
         return Error(422, "the run's date " + round.tableLine.substr(kLineDateStart, kLineDateLength) +
                               " is not a real day from 01-01-1980 to tomorrow");
       }
-      results.push_back({static_cast<int>(i + 1), round.tableLine, round.play,
-                         RoundFacts{true, round.hits, round.shots, round.caught, round.remainingSeconds, round.ticks,
-                                    round.bonus}});
+      results.push_back(
+          {static_cast<int>(i + 1), round.tableLine, round.play,
+           RoundFacts{true, round.hits, round.shots, round.caught, round.remainingSeconds, round.ticks, round.bonus}});
     }
     const AddedRun added = stores_.Take()->AddRun(id, bytes, results);
     const std::vector<HallPlace> table = CurrentTable(stores_);
@@ -333,8 +333,7 @@ void Hall::Table(HttpRequest& request, HttpReply& reply) {
   if (!period) return reply(Error(400, "the period is week, or none for all time"));
   OnStore(request, reply, [this, week = *period == Period::Week](const HttpHead&) {
     const Week now = WeekOf(Today());
-    HttpResponse r =
-        Json(200, week ? WeekJson(WeekTable(stores_, now), now) : TableJson(CurrentTable(stores_)));
+    HttpResponse r = Json(200, week ? WeekJson(WeekTable(stores_, now), now) : TableJson(CurrentTable(stores_)));
     r.headers.emplace_back("Cache-Control", "no-cache");
     return r;
   });
@@ -424,7 +423,8 @@ void Hall::FindOldRuns(int found) {
     const bool withoutPlays = !ids.empty();
     if (!withoutPlays) ids = stores_.Take()->RunsWithoutFacts(1);
     if (ids.empty()) {
-      if (found > 0) std::fprintf(stderr, "vostek-hall: the plays and facts of %d runs stored before are known\n", found);
+      if (found > 0)
+        std::fprintf(stderr, "vostek-hall: the plays and facts of %d runs stored before are known\n", found);
       return;
     }
     std::vector<std::pair<int, std::string>> plays;

@@ -21,25 +21,25 @@ Language PreferredLanguage(std::string_view acceptLanguage);
 struct HallWords {
   const char* lang;  // the html element's lang
   const char* heading;
-  const char* whatItIs;     // every place proven by the hall's own replay
-  const char* joinHere;     // HTML: {site} is the link to the game on this site, {hall} the command
+  const char* whatItIs;       // every place proven by the hall's own replay
+  const char* joinHere;       // HTML: {site} is the link to the game on this site, {hall} the command
   const char* joinElsewhere;  // HTML: {hall} the command
   const char* thisWeek;
   const char* weekSpan;  // {n} the week's number, {from} and {to} its first and last day
   const char* allTime;
   const char* onThisSite;  // the link's text
-  const char* place, *name, *date, *rate, *points, *watch;
+  const char *place, *name, *date, *rate, *points, *watch;
   const char* none;
   const char* scoreFiles;  // before the links to the tables as score files
   const char* busy;
   // A run's page.
-  const char* round;  // "Round {n}"
-  const char* hitsAndShots, *hitsOfShots;  // {hits} of {shots}
-  const char* ending, *caughtAfter, *timeRanOut, *bonusOf, *noBonus;
-  const char* length, *placeNow, *bestPlace, *noPlace;
+  const char* round;                       // "Round {n}"
+  const char *hitsAndShots, *hitsOfShots;  // {hits} of {shots}
+  const char *ending, *caughtAfter, *timeRanOut, *bonusOf, *noBonus;
+  const char *length, *placeNow, *bestPlace, *noPlace;
   const char* notKnown;
-  const char* download, *downloadThen;
-  const char* linkToPage, *copyLink, *copied;
+  const char *download, *downloadThen;
+  const char *linkToPage, *copyLink, *copied;
   const char* pictureAlt;
   const char* description;  // og:description: {place}, {hits}, {shots}, {rate}, {ending}
   const char* proven;

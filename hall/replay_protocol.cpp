@@ -43,7 +43,8 @@ IoEnd WriteRequest(int fd, Deadline deadline, int pictureOfRound, std::span<cons
 bool ReadRequest(const std::string& message, ReplayRequest& request) {
   if (message.size() < kRequestHead) return false;
   std::uint32_t round = 0;
-  for (std::size_t i = 0; i < kRequestHead; ++i) round |= std::uint32_t{static_cast<std::uint8_t>(message[i])} << (8 * i);
+  for (std::size_t i = 0; i < kRequestHead; ++i)
+    round |= std::uint32_t{static_cast<std::uint8_t>(message[i])} << (8 * i);
   // No recording holds more rounds than an int counts.
   request.pictureOfRound = static_cast<int>(std::min<std::uint32_t>(round, 1u << 30));
   request.recording = {reinterpret_cast<const std::uint8_t*>(message.data()) + kRequestHead,

@@ -103,9 +103,9 @@ std::string RunPage(const RunPageParts& parts) {
     Fact(out, w.points, std::to_string(line.score));
     const std::string unknown = std::string("<i>") + w.notKnown + "</i>";
     Fact(out, w.hitsAndShots,
-         r.facts.known ? Fill(w.hitsOfShots, {{"hits", std::to_string(r.facts.hits)},
-                                              {"shots", std::to_string(r.facts.shots)}})
-                       : unknown);
+         r.facts.known
+             ? Fill(w.hitsOfShots, {{"hits", std::to_string(r.facts.hits)}, {"shots", std::to_string(r.facts.shots)}})
+             : unknown);
     Fact(out, w.rate, HtmlText(RateText(line.rate, parts.language)));
     Fact(out, w.ending, r.facts.known ? EndingText(w, r.facts) : unknown);
     Fact(out, w.length, r.facts.known ? PlayLength(r.facts.ticks) : unknown);

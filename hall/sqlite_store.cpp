@@ -97,8 +97,13 @@ constexpr std::size_t kWeekDays = 7;
 
 // facts, hits, shots, caught, remaining, ticks, bonus.
 Statement& BindFacts(Statement& s, const RoundFacts& f) {
-  return s.Int(f.known ? 1 : 2).Int(f.hits).Int(f.shots).Int(f.caught ? 1 : 0).Int(f.remainingSeconds).Int(f.ticks).Int(
-      f.bonus);
+  return s.Int(f.known ? 1 : 2)
+      .Int(f.hits)
+      .Int(f.shots)
+      .Int(f.caught ? 1 : 0)
+      .Int(f.remainingSeconds)
+      .Int(f.ticks)
+      .Int(f.bonus);
 }
 // The same seven columns from `first` on.
 RoundFacts FactsOf(Statement& s, int first) {
@@ -197,7 +202,8 @@ class SqliteStore final : public HallStore {
     Statement& s = bestOn_.Start();
     for (std::size_t i = 0; i < kWeekDays; ++i) s.Text(i < days.size() ? days[i] : std::string());
     s.Int(count);
-    while (s.Step()) out.push_back({s.ColumnBytes(0), static_cast<int>(s.ColumnInt(1)), s.ColumnBytes(2), s.ColumnInt(3)});
+    while (s.Step())
+      out.push_back({s.ColumnBytes(0), static_cast<int>(s.ColumnInt(1)), s.ColumnBytes(2), s.ColumnInt(3)});
     s.Reset();
     return out;
   }

@@ -104,8 +104,8 @@ class RoundWatch : public MachineWatcher {
   int Ticks() const {
     // The first tick of that second on the round's clock, which starts at midnight.
     constexpr std::int64_t kCentisPerDay = 8640000;
-    const std::int64_t first = (std::int64_t{state_.roundStartSecond} * 100 * kTicksPerDay + kCentisPerDay - 1) /
-                               kCentisPerDay;
+    const std::int64_t first =
+        (std::int64_t{state_.roundStartSecond} * 100 * kTicksPerDay + kCentisPerDay - 1) / kCentisPerDay;
     return static_cast<int>(std::max<std::int64_t>(0, std::int64_t{last_} - first));
   }
   void KeyTaken(const KeyText& key) override { identity_.KeyTaken(key); }
@@ -262,7 +262,8 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
     std::vector<HighScoreTable> before;
     // The score as each round's play ended: its results add the bonus to it.
     const auto noteBonus = [&] {
-      if (!out.rounds.empty() && out.rounds.back().bonus < 0) out.rounds.back().bonus = state.score - out.rounds.back().score;
+      if (!out.rounds.empty() && out.rounds.back().bonus < 0)
+        out.rounds.back().bonus = state.score - out.rounds.back().score;
     };
     game.OnRoundStart([&] {
       noteBonus();
@@ -273,8 +274,8 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
     });
     game.OnRoundEnd([&](const RoundState& s) {
       game.GetMachine().Watch(nullptr);
-      out.rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, -1, rounds.Ticks(), {},
-                            rounds.Finish()});
+      out.rounds.push_back(
+          {s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, -1, rounds.Ticks(), {}, rounds.Finish()});
       before.push_back(game.Tables().highScoreTable);
       if (place.round == pictureOfRound) out.picture = host.LastFrame();
       place.playing = false;

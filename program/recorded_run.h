@@ -71,7 +71,7 @@ struct ReplayOutcome {
   // The recording was cut (Recording::goesOn) and replayed exactly to its
   // cut: the rounds are those played so far, and nothing of an end is known.
   bool cut = false;
-  Recording recording;   // as decoded
+  Recording recording;  // as decoded
   std::vector<ReplayedRound> rounds;
   int exitCode = 0;
   std::optional<RecordBytes> scoreFile;  // the score file the replay ended with

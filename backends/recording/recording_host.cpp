@@ -40,8 +40,8 @@ void RecordingHost::Present(const FrameView& frame) {
   if (cutDue_) {
     cutDue_ = false;
     const std::size_t number = lastCut_ ? lastCut_->number + 1 : 1;
-    lastCut_ = RunCut{number,         log_.Bytes().size(), frameHashes_.size(), cues_.size(), consoleHash_,
-                      hasher_.Last().Hash()};
+    lastCut_ =
+        RunCut{number, log_.Bytes().size(), frameHashes_.size(), cues_.size(), consoleHash_, hasher_.Last().Hash()};
     if (onCut_) onCut_();
   }
 }

@@ -239,7 +239,8 @@ TEST(ConfinedReplay, GivesWhatTheReplayInThisProcessGives) {
   test::TempFolder scratch;
   for (const char* name : {"bonus", "catch"}) {
     const std::vector<std::uint8_t> bytes = test::ReadBytes(kReplays / (std::string(name) + ".vrec"));
-    const ReplayOutcome here = ReplayRecording(bytes, [] { return kDataDir; }, nullptr, {}, 1);
+    const ReplayOutcome here = ReplayRecording(
+        bytes, [] { return kDataDir; }, nullptr, {}, 1);
     ASSERT_EQ(here.refusal, "");
     for (const ReplayLimits& way : Ways()) {
       const ConfinedReplay there = ReplayConfined(bytes, data, scratch.Path(), way, 1);

@@ -128,10 +128,20 @@ TEST(HallPages, TheAddressesThePagesGiveAreOnlyPlainHosts) {
     const char* host;
     bool plain;
   } hosts[] = {
-      {"hall.example.org", true}, {"127.0.0.1:8000", true},   {"[::1]:8000", true},    {"[::1]", true},
-      {"", false},                {"a b", false},             {"x\"><script>", false}, {"host:", false},
-      {"host:123456", false},     {"host:80:80", false},      {"::1", false},          {"-x.org", false},
-      {"evil.org/path", false},   {"user@evil.org", false},
+      {"hall.example.org", true},
+      {"127.0.0.1:8000", true},
+      {"[::1]:8000", true},
+      {"[::1]", true},
+      {"", false},
+      {"a b", false},
+      {"x\"><script>", false},
+      {"host:", false},
+      {"host:123456", false},
+      {"host:80:80", false},
+      {"::1", false},
+      {"-x.org", false},
+      {"evil.org/path", false},
+      {"user@evil.org", false},
   };
   for (const auto& h : hosts) EXPECT_EQ(IsPlainHost(h.host), h.plain) << h.host;
   const struct {
@@ -225,7 +235,8 @@ TEST(RunPicture, EachPixelOfTheFrameIsTwoByTwoOfItsColour) {
   picture.pixels.resize(320 * 200);
   for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
   for (std::size_t c = 0; c < 256; ++c)
-    picture.palette[c] = {static_cast<std::uint8_t>(c % 64), static_cast<std::uint8_t>(c / 4), static_cast<std::uint8_t>(63 - c % 64)};
+    picture.palette[c] = {static_cast<std::uint8_t>(c % 64), static_cast<std::uint8_t>(c / 4),
+                          static_cast<std::uint8_t>(63 - c % 64)};
   const std::vector<std::uint8_t> png = PicturePng(picture);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -345,8 +356,10 @@ TEST(SqliteStore, KeepsEachResultsFactsDayBestPlaceAndTheRunsPicture) {
   const auto on = [](const std::string& name, const char* mmddyyyy, int score) {
     return BuildScoreLine(name, mmddyyyy, 900, static_cast<std::int16_t>(score));
   };
-  ASSERT_TRUE(store->AddRun("one", {1}, {{1, on("En", "06-02-2025", 40), Play('a'), caught},
-                                          {2, on("To", "06-08-2025", 90), Play('b'), timed}})
+  ASSERT_TRUE(store
+                  ->AddRun("one", {1},
+                           {{1, on("En", "06-02-2025", 40), Play('a'), caught},
+                            {2, on("To", "06-08-2025", 90), Play('b'), timed}})
                   .stored);
   ASSERT_TRUE(store->AddRun("two", {2}, {{1, on("Tre", "06-09-2025", 500), Play('c'), caught}}).stored);
   ASSERT_TRUE(store->AddRun("three", {3}, {{1, on("Fire", "06-01-2025", 900), Play('d'), caught}}).stored);
@@ -404,8 +417,7 @@ TEST(SqliteStore, ResultsStoredBeforeTheirFactsGetTheirDayAtOnceAndTheirFactsFro
         "DELETE FROM hall_schema WHERE version = 3;";
     for (const char* column : {"facts", "hits", "shots", "caught", "remaining", "ticks", "bonus", "best_place", "day"})
       sql += std::string("ALTER TABLE results DROP COLUMN ") + column + ";";
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-        << (error ? error : "");
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
     sqlite3_close(db);
   }

@@ -87,7 +87,8 @@ class RunCuts : public test::GameDataFolder {};
 TEST_F(RunCuts, EachCutReplaysToItsRoundsAndTheWholeRunHoldsThemAgain) {
   ScriptedHost host(CivilDate{1999, 3, 4}, 10, 0, 0);
   host.SetTimeLimit(20 * 60 * test::kSecond);
-  RunRecorder recorder(host, [this] { return folder_.Path(); }, false);
+  RunRecorder recorder(
+      host, [this] { return folder_.Path(); }, false);
   EXPECT_FALSE(recorder.SoFar()) << "nothing entered yet";
   std::vector<Recording> cuts;
   recorder.OnCut([&] { cuts.push_back(*recorder.SoFar()); });
@@ -134,8 +135,12 @@ TEST_F(RunCuts, ACutIsProvenOnlyAsItWasCut) {
     if (game.GetDisplay().Mode() != DisplayMode::GraphicsMode256) return;
     if (!secondRound) secondRound = now;
     if (now < *secondRound + 4 * test::kSecond) return;
-    midRound = RunCut{0, recorder.Log().Bytes().size(), recorder.FrameHashes().size(), recorder.Cues().size(),
-                      recorder.ConsoleHash(), recorder.LastFrame().Hash()};
+    midRound = RunCut{0,
+                      recorder.Log().Bytes().size(),
+                      recorder.FrameHashes().size(),
+                      recorder.Cues().size(),
+                      recorder.ConsoleHash(),
+                      recorder.LastFrame().Hash()};
   });
   ASSERT_EQ(game.Run(), 0);
   ASSERT_TRUE(recorder.LastCut());
@@ -194,7 +199,8 @@ TEST_F(RunCuts, AReplayKnowsEachRoundsBonusLengthAndLastFrame) {
     SCOPED_TRACE(run.run);
     const Recording r = test::StoredRecording(kStored / run.run);
     const RecordBytes bytes = EncodeRecording(r);
-    const ReplayOutcome o = ReplayRecording(bytes, [this] { return folder_.Path(); }, nullptr, {}, 1);
+    const ReplayOutcome o = ReplayRecording(
+        bytes, [this] { return folder_.Path(); }, nullptr, {}, 1);
     ASSERT_EQ(o.refusal, "");
     ASSERT_EQ(o.rounds.size(), 1u);
     const ReplayedRound& round = o.rounds[0];
