@@ -550,6 +550,7 @@ HttpResponse Hall::MadePicture(const std::string& id) {
   }
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): a route, served through the routes' table
 void Hall::RunScript(HttpRequest& request, HttpReply& reply) {
   HttpResponse r;
   r.type = "text/javascript; charset=utf-8";

@@ -11,10 +11,10 @@ namespace vostek::hall {
 
 enum class Language { Danish, English };
 
-// Danish when the range the request ranks highest is "da" or "da-*";
-// English otherwise, and for a request without the field. Equal ranks go to
-// the one named first; a range with q=0 is not wanted at all.
-Language PreferredLanguage(std::string_view acceptLanguage);
+// `header` is the request's Accept-Language. Danish when the range it ranks
+// highest is "da" or "da-*"; English otherwise, and for a request without the
+// field. Equal ranks go to the one named first; a range with q=0 is not wanted.
+Language PreferredLanguage(std::string_view header);
 
 // What the pages say, in one language. HTML where a text holds markup (the
 // placeholders are filled by the page, escaped).
