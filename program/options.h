@@ -48,7 +48,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const O
 // The --help text: usage line and one line per row.
 std::string HelpText(std::span<const OptionRow> table = GameOptions());
 
-// "vostek 1.1.0": the version the package and the metadata carry.
+// "vostek 1.2.0": the version the package and the metadata carry.
 std::string VersionText();
 
 // Answers --help and --version on standard output (exit code 0) and a wrong

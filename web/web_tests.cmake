@@ -38,6 +38,11 @@ set(VOSTEK_HALL_BUILD "${PROJECT_SOURCE_DIR}/build/ci" CACHE PATH "The native bu
 vostek_web_cases(hall_test CASES shared_and_watched hall_pages_offline earlier_worker watch_player
                  ARGS "${VOSTEK_HALL_BUILD}/hall/vostek-hall" "${VOSTEK_HALL_BUILD}/game" "${PROJECT_SOURCE_DIR}/tests/replays"
                       "${VOSTEK_HALL_BUILD}/tests/e2e/replay_frame_at")
+# The hall's own pages: "/" in both languages with this week's table, a run's
+# page with its tags and copy link, and its picture against the replay's frame.
+vostek_web_cases(hall_pages_test CASES front_page run_page run_picture
+                 ARGS "${VOSTEK_HALL_BUILD}/hall/vostek-hall" "${VOSTEK_HALL_BUILD}/game" "${PROJECT_SOURCE_DIR}/tests/replays"
+                      "${VOSTEK_HALL_BUILD}/tests/hall/hall_runs")
 
 # The page's own logic under `node --test`: the score storage with the game's
 # merge (the score table functions built for Node), touch, the hold, the stick,

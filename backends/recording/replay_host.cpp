@@ -100,6 +100,15 @@ void ReplayHost::Present(const FrameView& frame) {
   // A seek past the end shows the end, the run's last frame, and runs on
   // unseen to the run's end unless the moment comes first.
   if (skipping_ && checking_ && number + 1 == expected_.size()) ShowSkipped();
+  const bool cutHere = cutDue_;
+  cutDue_ = false;
+  if (endsAtCut_ && cutHere && presented_ == expected_.size() && log_.AtEnd()) throw ReachedCut{};
+}
+
+void ReplayHost::SetTextEntry(bool typing) {
+  if (typing_ && !typing) cutDue_ = true;
+  typing_ = typing;
+  Inner().SetTextEntry(typing);
 }
 
 void ReplayHost::Cue(const GameEvent& event) {

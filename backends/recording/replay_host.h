@@ -29,6 +29,11 @@ struct CueMismatch {
   std::size_t cue = 0;
 };
 
+// Thrown, when the recording is of a run that goes on, at the frame it was cut
+// at (see RunCut): the first frame after a name entry, the recording's last,
+// with every recorded call made.
+struct ReachedCut {};
+
 // Thrown when a frame presented differs from the recorded run's frame of that
 // number (0 for the first), or the game presents a frame the recording lacks.
 struct FrameMismatch {
@@ -109,6 +114,9 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
     checkingCues_ = true;
   }
   std::size_t CuesGiven() const { return cuesGiven_; }
+  // The recorded run went on past its recording's end: the replay ends with
+  // ReachedCut where it was cut.
+  void EndAtCut() { endsAtCut_ = true; }
   // Every recorded call was made.
   bool Finished() const { return log_.AtEnd(); }
   const ScreenCopy& LastFrame() const { return hasher_.Last(); }
@@ -139,6 +147,8 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   void FilesChanged() override {}
   // Checked against the recording, then passed on to the window watching.
   void Cue(const GameEvent& event) override;
+  // Noted for the cut, then passed on to the window watching.
+  void SetTextEntry(bool typing) override;
 
  private:
   // With a watcher: waits until the recorded moment of the last clock answer.
@@ -165,6 +175,9 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   std::size_t cuesGiven_ = 0;
   std::size_t presented_ = 0;
   std::uint64_t running_ = kFrameChainStart;
+  bool endsAtCut_ = false;
+  bool typing_ = false;
+  bool cutDue_ = false;  // a name entry has ended since the last frame
   bool paced_ = false;
   std::int64_t recordedStart_ = 0, watchStart_ = 0;
   std::int64_t lastRecorded_ = 0;  // the last clock answer given
