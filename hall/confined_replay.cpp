@@ -40,6 +40,9 @@ void PutText(std::string& out, const std::string& text) {
   PutU32(out, static_cast<std::uint32_t>(text.size()));
   out += text;
 }
+void PutSigned(std::string& out, int v) { PutU32(out, static_cast<std::uint32_t>(v)); }
+
+constexpr std::size_t kPictureBytes = std::size_t{kPictureWidth} * kPictureHeight + 3 * 256;
 
 class AnswerReader {
  public:
@@ -57,6 +60,13 @@ class AnswerReader {
     pos_ += n;
     return true;
   }
+  // A number from `low` to `high`.
+  bool Signed(int& v, int low, int high) {
+    std::uint32_t u = 0;
+    if (!U32(u)) return false;
+    v = static_cast<std::int32_t>(u);
+    return v >= low && v <= high;
+  }
   bool AtEnd() const { return pos_ == bytes_.size(); }
 
  private:
@@ -64,33 +74,62 @@ class AnswerReader {
   std::size_t pos_ = 1;  // after the kind
 };
 
-std::string AnswerBytes(Answer kind, const std::string& message, const std::vector<ConfinedRound>& rounds) {
+std::string AnswerBytes(Answer kind, const std::string& message, const std::vector<ConfinedRound>& rounds,
+                        const RoundPicture& picture) {
   std::string out(1, static_cast<char>(kind));
   PutText(out, message);
   PutU32(out, static_cast<std::uint32_t>(rounds.size()));
   for (const ConfinedRound& r : rounds) {
-    PutU32(out, static_cast<std::uint32_t>(r.score));
+    PutSigned(out, r.score);
+    for (const int v : {r.hits, r.shots, r.caught ? 1 : 0, r.remainingSeconds, r.ticks, r.bonus}) PutSigned(out, v);
     PutText(out, r.tableLine);
     PutText(out, r.play);
   }
+  std::string picturePart;
+  if (!picture.pixels.empty()) {
+    picturePart.assign(picture.pixels.begin(), picture.pixels.end());
+    for (const Rgb6& c : picture.palette)
+      picturePart += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+  }
+  PutText(out, picturePart);
   return out;
 }
 
 [[noreturn]] void SendAnswer(int fd, Answer kind, const std::string& message,
-                             const std::vector<ConfinedRound>& rounds = {}) {
-  WriteAll(fd, AnswerBytes(kind, message, rounds));
+                             const std::vector<ConfinedRound>& rounds = {}, const RoundPicture& picture = {}) {
+  WriteAll(fd, AnswerBytes(kind, message, rounds, picture));
   ::_exit(0);
 }
 
+// The picture of a round's play: its 320x200 frame of 256 colours, or none.
+RoundPicture PictureOf(const ScreenCopy& frame) {
+  RoundPicture picture;
+  if (frame.Empty()) return picture;
+  const FrameView v = frame.View();
+  if (v.mode != DisplayMode::GraphicsMode256 || v.width != kPictureWidth || v.height != kPictureHeight ||
+      v.pixels == nullptr || v.palette == nullptr)
+    return picture;
+  picture.pixels.assign(v.pixels, v.pixels + std::size_t{kPictureWidth} * kPictureHeight);
+  for (std::size_t i = 0; i < picture.palette.size(); ++i)
+    picture.palette[i] = {static_cast<std::uint8_t>(v.palette[i].r & 63),
+                          static_cast<std::uint8_t>(v.palette[i].g & 63),
+                          static_cast<std::uint8_t>(v.palette[i].b & 63)};
+  return picture;
+}
+
 // The child's work, once it is shut in: the run replayed with the jail's data files.
-[[noreturn]] void ReplayChild(int answer, std::span<const std::uint8_t> recording, const ReplayLimits& limits) {
+[[noreturn]] void ReplayChild(int answer, std::span<const std::uint8_t> recording, const ReplayLimits& limits,
+                              int pictureOfRound) {
   try {
-    const ReplayOutcome outcome = ReplayRecording(recording, [] { return fs::path("/data"); });
+    const ReplayOutcome outcome = ReplayRecording(
+        recording, [] { return fs::path("/data"); }, nullptr, {}, pictureOfRound);
     if (!outcome.refusal.empty()) SendAnswer(answer, kRefused, outcome.refusal);
     if (outcome.stopped) SendAnswer(answer, kRefused, "the replay stopped before its end");
     std::vector<ConfinedRound> rounds;
-    for (const ReplayedRound& r : outcome.rounds) rounds.push_back({r.score, r.tableLine, r.play});
-    SendAnswer(answer, kReplayed, "", rounds);
+    for (const ReplayedRound& r : outcome.rounds) {
+      rounds.push_back({r.score, r.hits, r.shots, r.caught, r.remainingSeconds, r.ticks, r.bonus, r.tableLine, r.play});
+    }
+    SendAnswer(answer, kReplayed, "", rounds, PictureOf(outcome.picture));
   } catch (const std::bad_alloc&) {
     SendAnswer(answer, kRefused,
                "the replay needs more than " + std::to_string(limits.memoryBytes >> 20) + " MiB of memory");
@@ -137,8 +176,9 @@ DataFiles ReadDataFiles(const fs::path& folder, std::string& error) {
   return files;
 }
 
-ConfinedReplay ReplayInJail(ReplayJail& jail, std::span<const std::uint8_t> recording, const ReplayLimits& limits) {
-  const ChildEnd end = jail.Run([&](int answer) { ReplayChild(answer, recording, limits); });
+ConfinedReplay ReplayInJail(ReplayJail& jail, std::span<const std::uint8_t> recording, const ReplayLimits& limits,
+                            int pictureOfRound) {
+  const ChildEnd end = jail.Run([&](int answer) { ReplayChild(answer, recording, limits, pictureOfRound); });
   ConfinedReplay result;
   if (end.kind == ChildEnd::Kind::kNoChild) {
     result.message = end.why;
@@ -161,7 +201,7 @@ ConfinedReplay ReplayInJail(ReplayJail& jail, std::span<const std::uint8_t> reco
 }
 
 ConfinedReplay ReplayConfined(std::span<const std::uint8_t> recording, const DataFiles& data,
-                              const fs::path& scratchRoot, const ReplayLimits& limits) {
+                              const fs::path& scratchRoot, const ReplayLimits& limits, int pictureOfRound) {
   ConfinedReplay result;
   const ScratchFolder scratch("replay-", scratchRoot);
   int ends[2];
@@ -181,7 +221,7 @@ ConfinedReplay ReplayConfined(std::span<const std::uint8_t> recording, const Dat
     const std::unique_ptr<ReplayJail> jail = ReplayJail::Enter(scratch.Path(), data, limits, why);
     ConfinedReplay answer;
     answer.message = why;
-    if (jail) answer = ReplayInJail(*jail, recording, limits);
+    if (jail) answer = ReplayInJail(*jail, recording, limits, pictureOfRound);
     WriteAll(writing.Get(), EncodeAnswer(answer));
     ::_exit(0);
   }
@@ -204,7 +244,7 @@ std::string EncodeAnswer(const ConfinedReplay& replay) {
   const Answer kind = replay.kind == ConfinedReplay::Kind::Replayed  ? kReplayed
                       : replay.kind == ConfinedReplay::Kind::Refused ? kRefused
                                                                      : kFailed;
-  return AnswerBytes(kind, replay.message, replay.rounds);
+  return AnswerBytes(kind, replay.message, replay.rounds, replay.picture);
 }
 
 ConfinedReplay DecodeAnswer(const std::string& bytes, bool* whole) {
@@ -220,15 +260,31 @@ ConfinedReplay DecodeAnswer(const std::string& bytes, bool* whole) {
   AnswerReader in(bytes);
   std::uint32_t count = 0;
   if (!in.Text(result.message) || !in.U32(count) || count > kMostRounds) return damaged();
+  // The game's counts are 16-bit; a round's play lasts minutes, not days.
+  constexpr int kMost = 32767;
+  constexpr int kMostTicks = 1 << 24;
   for (std::uint32_t i = 0; i < count; ++i) {
     ConfinedRound r;
-    std::uint32_t score = 0;
-    if (!in.U32(score) || !in.Text(r.tableLine) || !in.Text(r.play)) return damaged();
+    int caught = 0;
+    if (!in.Signed(r.score, -kMost - 1, kMost) || !in.Signed(r.hits, 0, kMost) || !in.Signed(r.shots, 0, kMost) ||
+        !in.Signed(caught, 0, 1) || !in.Signed(r.remainingSeconds, -1, kMost) || !in.Signed(r.ticks, 0, kMostTicks) ||
+        !in.Signed(r.bonus, 0, 2 * kMost + 1) || !in.Text(r.tableLine) || !in.Text(r.play))
+      return damaged();
     if ((!r.tableLine.empty() && r.tableLine.size() != kLineLength) || !IsPlay(r.play)) return damaged();
-    r.score = static_cast<std::int32_t>(score);
+    r.caught = caught == 1;
     result.rounds.push_back(std::move(r));
   }
-  if (!in.AtEnd()) return damaged();
+  std::string picture;
+  if (!in.Text(picture) || (!picture.empty() && picture.size() != kPictureBytes) || !in.AtEnd()) return damaged();
+  if (!picture.empty()) {
+    const std::size_t pixels = std::size_t{kPictureWidth} * kPictureHeight;
+    result.picture.pixels.assign(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(pixels));
+    for (std::size_t i = 0; i < 256; ++i) {
+      const auto c = [&](std::size_t k) { return static_cast<std::uint8_t>(picture[pixels + 3 * i + k]); };
+      if (c(0) > 63 || c(1) > 63 || c(2) > 63) return damaged();
+      result.picture.palette[i] = {c(0), c(1), c(2)};
+    }
+  }
   if (whole != nullptr) *whole = true;
   result.kind = kind == kReplayed  ? ConfinedReplay::Kind::Replayed
                 : kind == kRefused ? ConfinedReplay::Kind::Refused

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "hall/hall_pages.h"
 #include "hall/hall_server.h"
 #include "hall/hall_store.h"
 
@@ -22,6 +24,8 @@ constexpr const char* kUsage =
     "  --db URL             sqlite:PATH (sqlite:vostek-hall.db) or postgresql://...\n"
     "  --data DIR           the game's data files (.)\n"
     "  --site DIR           also serve the web game's site from DIR\n"
+    "  --public-url URL     the hall's address as visitors use it, for the links its pages give\n"
+    "                       (http(s)://HOST[:PORT]; else each request's Host when it is a plain name)\n"
     "  --threads N          I/O threads, each serving many connections (4)\n"
     "  --replays N          replays at once (the number of processors)\n"
     "  --queue N            runs waiting for their replay, an eighth of them from one address (256)\n"
@@ -77,6 +81,10 @@ int main(int argc, char** argv) {
       s.data = value;
     } else if (arg == "--site") {
       s.rules.site = value;
+    } else if (arg == "--public-url") {
+      const std::optional<std::string> base = vostek::hall::PublicBase(value);
+      if (!base) return Wrong("--public-url takes http://HOST[:PORT] or https://HOST[:PORT]");
+      s.rules.publicUrl = *base;
     } else if (arg == "--scratch") {
       s.scratch = value;
     } else if (arg == "--threads") {

@@ -3,12 +3,14 @@
 // a run took, and a run's id from its bytes.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hall/hall_table.h"
+#include "hall/hall_words.h"
 
 namespace vostek::hall {
 
@@ -18,6 +20,14 @@ std::string RunId(std::span<const std::uint8_t> recording);
 // True for the form RunId gives (64 lowercase hexadecimal digits).
 bool IsRunId(std::string_view id);
 
+// True for a Host field that is a plain host name or address, with or without
+// a port: letters, digits, dots and hyphens, or an IPv6 address in brackets.
+bool IsPlainHost(std::string_view host);
+// The hall's public address from --public-url: "http://" or "https://", a plain
+// host and port, nothing after but one "/"; given without the "/". None for
+// anything else.
+std::optional<std::string> PublicBase(std::string_view url);
+
 // `text` as a JSON string, quotes included.
 std::string JsonString(std::string_view utf8);
 // Code-page bytes as UTF-8 with the HTML specials and control characters escaped.
@@ -25,8 +35,24 @@ std::string HtmlText(std::string_view codePage);
 
 // {"table":[{"place":1,"name":"...","date":"dd-mm-yyyy","rate":"100.0%","score":1832,"run":"ID"}, ...]}
 std::string TableJson(const std::vector<HallPlace>& table);
-// The table as a page that needs no script; each row links to "/?watch=ID".
-std::string TablePage(const std::vector<HallPlace>& table, bool withGame);
+// The week's table: {"period":"week","from":"dd-mm-yyyy","to":"dd-mm-yyyy","table":[...]}.
+std::string WeekJson(const std::vector<HallPlace>& table, const Week& week);
+
+// What "/" shows: what the hall is and how to get in, this week's ten best
+// and those of all time. Each row links to its run's page ("/runs/ID") and
+// to watching it ("/?watch=ID", the game's page when the hall has the site).
+struct FrontPage {
+  std::vector<HallPlace> allTime;
+  std::vector<HallPlace> week;
+  Week thisWeek;
+  bool withGame = false;
+  std::string base;  // the hall's address as its visitors use it, "" when not known
+  Language language = Language::Danish;
+};
+// A page that needs no script.
+std::string TablePage(const FrontPage& page);
+// The page's head up to its body: the style every page of the hall shares.
+std::string PageHead(const HallWords& words, const std::string& title);
 
 // The places of a run's rounds in `table`: {"round":R,"place":P}, P 0 when
 // the result holding the round's play is not among the ten best (now).

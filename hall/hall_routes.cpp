@@ -9,6 +9,9 @@
 
 #include "hall/hall_pages.h"
 #include "hall/hall_table.h"
+#include "hall/run_page.h"
+#include "hall/run_picture.h"
+#include "platform/host/fnv1a.h"
 
 namespace vostek::hall {
 
@@ -17,6 +20,9 @@ namespace {
 constexpr int kPlaces = 10;
 constexpr std::string_view kRunType = "application/vnd.vostek.run";
 constexpr std::string_view kRunsPrefix = "/api/runs/";
+constexpr std::string_view kRunPagePrefix = "/runs/";
+constexpr std::string_view kPictureSuffix = "/picture.png";
+constexpr const char* kRunPageScript = "/hall-run.js";
 constexpr std::size_t kQueuedReads = 1024;
 constexpr std::chrono::minutes kHousekeepingEvery{1};
 // The hall's own line in the replays' turns, for the runs it replays itself.
@@ -62,6 +68,55 @@ std::vector<HallPlace> CurrentTable(StorePool& stores) {
 }
 
 std::chrono::sys_days Today() { return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()); }
+
+// This week's ten best: by the dates of their lines, in the week of the hall's today.
+std::vector<HallPlace> WeekTable(StorePool& stores, const Week& week) {
+  auto store = stores.Take();
+  return BuildHallTable(store->BestOn(kPlaces, DaysOf(week)));
+}
+
+enum class Period { AllTime, Week };
+
+// The query's period: none for all time, "week"; anything else is no period.
+std::optional<Period> PeriodOf(std::string_view query) {
+  std::optional<Period> period = Period::AllTime;
+  int seen = 0;
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view part = query.substr(0, amp);
+    query.remove_prefix(amp == std::string_view::npos ? query.size() : amp + 1);
+    if (part != "period" && !part.starts_with("period=")) continue;
+    period = ++seen == 1 && part == "period=week" ? std::optional(Period::Week) : std::nullopt;
+  }
+  return period;
+}
+
+HttpResponse NoRun() { return Error(404, "no such run"); }
+
+HttpResponse PngResponse(const std::vector<std::uint8_t>& png) {
+  HttpResponse r;
+  r.type = "image/png";
+  r.body.assign(png.begin(), png.end());
+  // A run's recording never changes, nor the round its picture shows.
+  r.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");
+  return r;
+}
+
+// A page's tag for its bytes; a request that has them already gets 304.
+HttpResponse Tagged(const HttpHead& head, HttpResponse r) {
+  std::uint64_t hash = kFnvOffset;
+  hash = Fnv1a(std::span(reinterpret_cast<const std::uint8_t*>(r.body.data()), r.body.size()), hash);
+  char tag[24];
+  std::snprintf(tag, sizeof tag, "\"%016llx\"", static_cast<unsigned long long>(hash));
+  r.headers.emplace_back("ETag", tag);
+  const std::string_view asked = head.Field("If-None-Match");
+  if (asked.find(tag) != std::string_view::npos || Trim(asked) == "*") {
+    r.status = 304;
+    r.body.clear();
+    r.type.clear();
+  }
+  return r;
+}
 
 // The query has this parameter ("watch=ID", "play").
 bool HasParameter(std::string_view query, std::string_view name) {
@@ -111,11 +166,13 @@ struct Hall::Route {
 };
 
 const Hall::Route* Hall::FindRoute(std::string_view path) {
-  static constexpr std::array<Route, 5> kRoutes = {{
+  static constexpr std::array<Route, 7> kRoutes = {{
       {"POST", "/api/runs", false, true, &Hall::Submit},
       {"GET", "/api/table", false, false, &Hall::Table},
       {"GET", "/api/table.hig", false, false, &Hall::ScoreFile},
       {"GET", kRunsPrefix, true, false, &Hall::ServeRecording},
+      {"GET", kRunPagePrefix, true, false, &Hall::RunRoute},
+      {"GET", kRunPageScript, false, false, &Hall::RunScript},
       {"GET", "/", false, false, &Hall::Page},
   }};
   for (const Route& r : kRoutes)
@@ -145,7 +202,7 @@ Hall::Hall(const HallRules& rules, const std::string& db, ReplayWorkers& replays
       lock.lock();
     }
   });
-  replayers_.Push(kHallItself, [this] { FindOldPlays(0); });
+  replayers_.Push(kHallItself, [this] { FindOldRuns(0); });
 }
 
 Hall::~Hall() {
@@ -226,7 +283,9 @@ HttpResponse Hall::Replayed(const std::string& id, const std::vector<std::uint8_
         return Error(422, "the run's date " + round.tableLine.substr(kLineDateStart, kLineDateLength) +
                               " is not a real day from 01-01-1980 to tomorrow");
       }
-      results.push_back({static_cast<int>(i + 1), round.tableLine, round.play});
+      results.push_back(
+          {static_cast<int>(i + 1), round.tableLine, round.play,
+           RoundFacts{true, round.hits, round.shots, round.caught, round.remainingSeconds, round.ticks, round.bonus}});
     }
     const AddedRun added = stores_.Take()->AddRun(id, bytes, results);
     const std::vector<HallPlace> table = CurrentTable(stores_);
@@ -235,13 +294,11 @@ HttpResponse Hall::Replayed(const std::string& id, const std::vector<std::uint8_
       held.push_back({results[i].round, added.holders[i].runId, added.holders[i].round});
     const std::vector<RunPlace> places = PlacesOf(table, held);
     if (!added.stored) return Json(200, PlacesJson(held.empty() ? id : held[0].runId, false, places));
-    // A recording that holds a place is kept for good.
-    for (const HallPlace& p : table) {
-      if (p.result.runId == id) {
-        stores_.Take()->Keep({id});
-        break;
-      }
-    }
+    // A recording that holds a place is kept for good, and its places are its best so far.
+    std::vector<HallPlace> own;
+    for (const HallPlace& p : table)
+      if (p.result.runId == id) own.push_back(p);
+    if (!own.empty()) stores_.Take()->NotePlaces(own);
     HttpResponse r = Json(201, PlacesJson(id, true, places));
     r.headers.emplace_back("Location", std::string(kRunsPrefix) + id);
     return r;
@@ -272,16 +329,22 @@ void Hall::OnStore(HttpRequest& request, HttpReply& reply, std::function<HttpRes
 }
 
 void Hall::Table(HttpRequest& request, HttpReply& reply) {
-  OnStore(request, reply, [this](const HttpHead&) {
-    HttpResponse r = Json(200, TableJson(CurrentTable(stores_)));
+  const std::optional<Period> period = PeriodOf(request.head.query);
+  if (!period) return reply(Error(400, "the period is week, or none for all time"));
+  OnStore(request, reply, [this, week = *period == Period::Week](const HttpHead&) {
+    const Week now = WeekOf(Today());
+    HttpResponse r = Json(200, week ? WeekJson(WeekTable(stores_, now), now) : TableJson(CurrentTable(stores_)));
     r.headers.emplace_back("Cache-Control", "no-cache");
     return r;
   });
 }
 
 void Hall::ScoreFile(HttpRequest& request, HttpReply& reply) {
-  OnStore(request, reply, [this](const HttpHead&) {
-    const ScoreFileBytes bytes = EncodeScoreTable(AsScoreTable(CurrentTable(stores_)));
+  const std::optional<Period> period = PeriodOf(request.head.query);
+  if (!period) return reply(Error(400, "the period is week, or none for all time"));
+  OnStore(request, reply, [this, week = *period == Period::Week](const HttpHead&) {
+    const std::vector<HallPlace> table = week ? WeekTable(stores_, WeekOf(Today())) : CurrentTable(stores_);
+    const ScoreFileBytes bytes = EncodeScoreTable(AsScoreTable(table));
     HttpResponse r;
     r.type = "application/octet-stream";
     r.body.assign(bytes.begin(), bytes.end());
@@ -312,18 +375,26 @@ void Hall::Page(HttpRequest& request, HttpReply& reply) {
     request.head.path = "/index.html";
     return SiteFile(request, reply);
   }
-  OnStore(request, reply, [this](const HttpHead&) {
+  OnStore(request, reply, [this](const HttpHead& head) {
     HttpResponse r;
+    FrontPage page;
+    page.language = PreferredLanguage(head.Field("Accept-Language"));
     try {
-      r.body = TablePage(CurrentTable(stores_), !rules_.site.empty());
+      page.thisWeek = WeekOf(Today());
+      page.allTime = CurrentTable(stores_);
+      page.week = WeekTable(stores_, page.thisWeek);
+      page.withGame = !rules_.site.empty();
+      page.base = Base(head);
+      r.body = TablePage(page);
     } catch (const StoreUnavailable& e) {
       std::fprintf(stderr, "vostek-hall: %s\n", e.what());
       r.status = 503;
-      r.body = "<!DOCTYPE html><p>Hallen svarer ikke lige nu.</p>\n";
+      r.body = std::string("<!DOCTYPE html><p>") + WordsOf(page.language).busy + "</p>\n";
     }
     r.type = "text/html; charset=utf-8";
     r.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
     r.headers.emplace_back("Cache-Control", "no-cache");
+    r.headers.emplace_back("Vary", "Accept-Language");
     return r;
   });
 }
@@ -338,9 +409,7 @@ void Hall::SiteFile(HttpRequest& request, HttpReply& reply) {
 void Hall::Housekeeping(bool quietly) {
   try {
     auto store = stores_.Take();
-    std::vector<std::string> placed;
-    for (const HallPlace& p : BuildHallTable(store->Best(kPlaces))) placed.push_back(p.result.runId);
-    store->Keep(placed);
+    store->NotePlaces(BuildHallTable(store->Best(kPlaces)));
     store->DropUnkept(rules_.keepUnplaced, rules_.unplacedBytes);
   } catch (const std::exception& e) {
     if (!quietly) throw;
@@ -348,26 +417,148 @@ void Hall::Housekeeping(bool quietly) {
   }
 }
 
-void Hall::FindOldPlays(int found) {
+void Hall::FindOldRuns(int found) {
   try {
-    const std::vector<std::string> ids = stores_.Take()->RunsWithoutPlays(1);
+    std::vector<std::string> ids = stores_.Take()->RunsWithoutPlays(1);
+    const bool withoutPlays = !ids.empty();
+    if (!withoutPlays) ids = stores_.Take()->RunsWithoutFacts(1);
     if (ids.empty()) {
-      if (found > 0) std::fprintf(stderr, "vostek-hall: the plays of %d runs stored before are known\n", found);
+      if (found > 0)
+        std::fprintf(stderr, "vostek-hall: the plays and facts of %d runs stored before are known\n", found);
       return;
     }
     std::vector<std::pair<int, std::string>> plays;
+    std::vector<std::pair<int, RoundFacts>> facts;
     if (const auto recording = stores_.Take()->Recording(ids[0], true)) {
       const ConfinedReplay replay = replays_.Replay(*recording);
       if (replay.kind == ConfinedReplay::Kind::Failed) return;  // at the next start, then
-      for (std::size_t i = 0; i < replay.rounds.size(); ++i)
-        if (replay.rounds[i].tableLine.size() == static_cast<std::size_t>(kLineLength))
-          plays.emplace_back(static_cast<int>(i + 1), replay.rounds[i].play);
+      for (std::size_t i = 0; i < replay.rounds.size(); ++i) {
+        const ConfinedRound& r = replay.rounds[i];
+        if (r.tableLine.size() != static_cast<std::size_t>(kLineLength)) continue;
+        plays.emplace_back(static_cast<int>(i + 1), r.play);
+        facts.emplace_back(static_cast<int>(i + 1),
+                           RoundFacts{true, r.hits, r.shots, r.caught, r.remainingSeconds, r.ticks, r.bonus});
+      }
     }
-    stores_.Take()->SetPlays(ids[0], plays);
-    replayers_.Push(kHallItself, [this, found] { FindOldPlays(found + 1); });
+    if (withoutPlays) stores_.Take()->SetPlays(ids[0], plays);
+    stores_.Take()->SetFacts(ids[0], facts);
+    replayers_.Push(kHallItself, [this, found] { FindOldRuns(found + 1); });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vostek-hall: %s\n", e.what());
   }
+}
+
+std::string Hall::Base(const HttpHead& head) const {
+  if (!rules_.publicUrl.empty()) return rules_.publicUrl;
+  const std::string_view host = head.Field("Host");
+  return IsPlainHost(host) ? "http://" + std::string(host) : std::string();
+}
+
+void Hall::RunRoute(HttpRequest& request, HttpReply& reply) {
+  std::string_view rest = std::string_view(request.head.path).substr(kRunPagePrefix.size());
+  const bool picture = rest.ends_with(kPictureSuffix);
+  if (picture) rest.remove_suffix(kPictureSuffix.size());
+  const std::string id(rest);
+  if (!IsRunId(id)) return reply(NoRun());
+  if (picture) return RunPictureOf(request, reply, id);
+  RunPageOf(request, reply, id);
+}
+
+void Hall::RunPageOf(HttpRequest& request, HttpReply& reply, const std::string& id) {
+  OnStore(request, reply, [this, id](const HttpHead& head) {
+    std::optional<StoredRun> run = stores_.Take()->Run(id);
+    if (!run) return NoRun();
+    RunPageParts parts;
+    parts.id = id;
+    parts.run = std::move(*run);
+    parts.table = CurrentTable(stores_);
+    parts.base = Base(head);
+    parts.language = PreferredLanguage(head.Field("Accept-Language"));
+    HttpResponse r;
+    r.type = "text/html; charset=utf-8";
+    r.body = RunPage(parts);
+    r.headers.emplace_back("Content-Security-Policy",
+                           "default-src 'none'; style-src 'unsafe-inline'; script-src 'self'; img-src 'self'");
+    r.headers.emplace_back("Cache-Control", "no-cache");
+    r.headers.emplace_back("Vary", "Accept-Language");
+    return Tagged(head, std::move(r));
+  });
+}
+
+void Hall::RunPictureOf(HttpRequest& request, HttpReply& reply, const std::string& id) {
+  const std::string address = request.head.address;
+  const bool queued = readers_.Push(address, [this, id, address, head = std::move(request.head), reply] {
+    HttpResponse r;
+    bool answered = true;
+    try {
+      if (const auto png = stores_.Take()->Picture(id)) {
+        r = Tagged(head, PngResponse(*png));
+      } else if (!stores_.Take()->Run(id)) {
+        r = NoRun();
+      } else {
+        // Made by a replay, which takes its turn with the runs: the job holds
+        // only the id, and the queue's bound is the replays'.
+        answered = false;
+        const bool waiting = replayers_.Push(address, [this, id, head, reply] {
+          HttpResponse made = MadePicture(id);
+          if (made.status == 200) made = Tagged(head, std::move(made));
+          made.headOnly = head.method == "HEAD";
+          reply(std::move(made));
+        });
+        if (!waiting) {
+          r = Busy(503, "too many replays wait now; try again in a few seconds");
+          answered = true;
+        }
+      }
+    } catch (const StoreUnavailable& e) {
+      r = Unavailable(e);
+      answered = true;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vostek-hall: %s\n", e.what());
+      r = Error(500, "the hall failed on this request");
+      answered = true;
+    }
+    if (!answered) return;
+    r.headOnly = head.method == "HEAD";
+    reply(std::move(r));
+  });
+  if (!queued) reply(Busy(503, "the hall is busy; try again in a few seconds"));
+}
+
+HttpResponse Hall::MadePicture(const std::string& id) {
+  try {
+    // Another request may have made it meanwhile.
+    if (const auto png = stores_.Take()->Picture(id)) return PngResponse(*png);
+    const std::optional<StoredRun> run = stores_.Take()->Run(id);
+    const auto recording = run ? stores_.Take()->Recording(id) : std::nullopt;
+    if (!recording) return Error(404, "no picture of this run can be made: its recording is no longer kept");
+    const ConfinedReplay replay = replays_.Replay(*recording, LeadingRound(*run));
+    if (replay.kind == ConfinedReplay::Kind::Failed) {
+      std::fprintf(stderr, "vostek-hall: a replay failed: %s\n", replay.message.c_str());
+      return Busy(503, "the hall cannot replay runs now; try again later");
+    }
+    const std::vector<std::uint8_t> png = PicturePng(replay.picture);
+    if (replay.kind != ConfinedReplay::Kind::Replayed || png.empty())
+      return Error(404, "no picture of this run can be made: it no longer replays");
+    stores_.Take()->SetPicture(id, png);
+    return PngResponse(png);
+  } catch (const StoreUnavailable& e) {
+    return Unavailable(e);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vostek-hall: %s\n", e.what());
+    return Error(500, "the hall failed on this request");
+  }
+}
+
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): a route, served through the routes' table
+void Hall::RunScript(HttpRequest& request, HttpReply& reply) {
+  HttpResponse r;
+  r.type = "text/javascript; charset=utf-8";
+  r.body = std::string(RunPageScript());
+  r.headers.emplace_back("Cache-Control", "public, max-age=3600");
+  r = Tagged(request.head, std::move(r));
+  r.headOnly = request.head.method == "HEAD";
+  reply(std::move(r));
 }
 
 }  // namespace vostek::hall

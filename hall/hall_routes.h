@@ -1,8 +1,9 @@
 #pragma once
 // What the hall answers, route by route: submissions replayed and stored, the
-// table as JSON, as a score file and as a page, the recordings, and the web
-// game's site when there is one. The slow work (replays, the database) runs on
-// threads of the hall's own, never on the server's I/O threads.
+// tables (all time and this week) as JSON, as score files and as a page, each
+// run's page and picture, the recordings, and the web game's site when there
+// is one. The slow work (replays, the database) runs on threads of the hall's
+// own, never on the server's I/O threads.
 
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +39,10 @@ struct HallRules {
   std::chrono::seconds keepUnplaced{3600};      // recordings of runs that never held a place
   std::uint64_t unplacedBytes = 1024ull << 20;  // and at most this much of them in all
   std::filesystem::path site;                   // none when empty
+  // The hall's address as its visitors use it ("https://hall.example.org"), for
+  // the links its pages give to copy and share; without it, the request's own
+  // Host when that is a plain host name.
+  std::string publicUrl;
 };
 
 // The replays at once: the rules' number, or one per processor.
@@ -90,6 +95,15 @@ class Hall final : public HttpHandler {
   void ServeRecording(HttpRequest& request, HttpReply& reply);
   void Page(HttpRequest& request, HttpReply& reply);
   void SiteFile(HttpRequest& request, HttpReply& reply);
+  // "/runs/ID" and "/runs/ID/picture.png".
+  void RunRoute(HttpRequest& request, HttpReply& reply);
+  void RunPageOf(HttpRequest& request, HttpReply& reply, const std::string& id);
+  void RunPictureOf(HttpRequest& request, HttpReply& reply, const std::string& id);
+  void RunScript(HttpRequest& request, HttpReply& reply);
+  // The run's picture, made by its replay on a replay thread and kept.
+  HttpResponse MadePicture(const std::string& id);
+  // The address the pages give for themselves.
+  std::string Base(const HttpHead& head) const;
 
   // The store's work, on a reader thread, answered from there.
   void OnStore(HttpRequest& request, HttpReply& reply, std::function<HttpResponse(const HttpHead&)> work);
@@ -98,8 +112,8 @@ class Hall final : public HttpHandler {
   HttpResponse Known(const std::string& id);
   // What holds a place is kept, what never held one goes after a while.
   void Housekeeping(bool quietly);
-  // The plays of the runs stored before they were known, one run a turn.
-  void FindOldPlays(int found);
+  // The plays and facts of the runs stored before they were known, one run a turn.
+  void FindOldRuns(int found);
 
   const HallRules rules_;
   StorePool stores_;

@@ -21,12 +21,40 @@ struct StoreUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A result of a run, before it is stored: its round, its line and its play
-// (the digest of what that round played, the run's identity).
+// What a round's replay knew of it, kept with its result for the run's page.
+struct RoundFacts {
+  // False for a result stored before the facts were kept, until its run is
+  // replayed (or when that cannot be done: its recording gone or refused).
+  bool known = false;
+  int hits = 0, shots = 0;
+  bool caught = false;       // ended by a ground target at the gun
+  int remainingSeconds = 0;  // -1 when its time ran out
+  int ticks = 0;             // how long its play lasted, in ticks of the game's clock
+  int bonus = 0;             // what its results added to its score
+  friend bool operator==(const RoundFacts&, const RoundFacts&) = default;
+};
+
+// A result of a run, before it is stored: its round, its line, its play (the
+// digest of what that round played, the run's identity) and its facts.
 struct NewResult {
+  NewResult(int r, std::string l, std::string p, RoundFacts f = {})
+      : round(r), line(std::move(l)), play(std::move(p)), facts(f) {}
   int round = 0;
   std::string line;
   std::string play;
+  RoundFacts facts;
+};
+
+// A stored result of one run, as the run's page shows it.
+struct RunResult {
+  int round = 0;
+  std::string line;
+  RoundFacts facts;
+  int bestPlace = 0;  // the best place it has held; 0 for none
+};
+struct StoredRun {
+  bool recordingKept = false;
+  std::vector<RunResult> results;  // by round
 };
 
 // The stored result that holds a play.
@@ -57,11 +85,23 @@ class HallStore {
   // The results that can hold a place: the `count` best by score, earlier first
   // among equals, none hidden.
   virtual std::vector<HallResult> Best(int count) = 0;
+  // The same among the results whose lines are dated on one of `days`
+  // (yyyy-mm-dd, as LineDay gives them; seven at most).
+  virtual std::vector<HallResult> BestOn(int count, const std::vector<std::string>& days) = 0;
+  // A run and its results, none when it is unknown, hidden or has no result.
+  virtual std::optional<StoredRun> Run(const std::string& id) = 0;
   // Hides a run and its results; false when there is no such run.
   virtual bool Hide(const std::string& id) = 0;
 
   // Marks runs as holding a place: their recordings are kept for good.
   virtual void Keep(const std::vector<std::string>& ids) = 0;
+  // The same for the runs of a table's places, and each result's best place
+  // becomes its place there when that is better.
+  virtual void NotePlaces(const std::vector<HallPlace>& places) = 0;
+
+  // A run's picture (PNG), made once by a replay and kept; none for a hidden run.
+  virtual std::optional<std::vector<std::uint8_t>> Picture(const std::string& id) = 0;
+  virtual void SetPicture(const std::string& id, const std::vector<std::uint8_t>& png) = 0;
   // Drops the recordings of the runs never kept that came more than `age` ago,
   // and the oldest of them beyond `bytes` in all. Their plays stay known.
   virtual void DropUnkept(std::chrono::seconds age, std::uint64_t bytes) = 0;
@@ -71,6 +111,10 @@ class HallStore {
   // The plays of a run stored before (round, play); a play that another result
   // holds already makes this one a copy, hidden. Rounds not given get no play.
   virtual void SetPlays(const std::string& id, const std::vector<std::pair<int, std::string>>& plays) = 0;
+  // Runs with results stored before their facts were kept, earliest first, at most `count`.
+  virtual std::vector<std::string> RunsWithoutFacts(int count) = 0;
+  // The facts of a run stored before (round, facts); rounds not given have none to be found.
+  virtual void SetFacts(const std::string& id, const std::vector<std::pair<int, RoundFacts>>& facts) = 0;
 };
 
 // The first result before `i` with the play of result `i`, or `i` (a run has

@@ -2,6 +2,7 @@
 #include "hall/hall_table.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "results/results_screen.h"
 
@@ -83,6 +84,49 @@ bool LineDateIsPlausible(std::string_view line, std::chrono::sys_days today) {
   if (!day.ok()) return false;
   const sys_days when{day};
   return when >= sys_days{year{1980} / January / 1} && when <= today + days{1};
+}
+
+}  // namespace vostek::hall
+
+namespace vostek::hall {
+
+std::string LineDay(std::string_view line) {
+  if (line.size() < kLineDateStart + kLineDateLength) return {};
+  const std::string_view d = line.substr(kLineDateStart, kLineDateLength);
+  for (const std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (d[i] < '0' || d[i] > '9') return {};
+  return std::string(d.substr(6, 4)) + '-' + std::string(d.substr(3, 2)) + '-' + std::string(d.substr(0, 2));
+}
+
+Week WeekOf(std::chrono::sys_days day) {
+  using namespace std::chrono;
+  Week w;
+  w.monday = day - days{(weekday{day}.iso_encoding() - 1)};
+  const sys_days thursday = w.monday + days{3};
+  w.year = static_cast<int>(year_month_day{thursday}.year());
+  const sys_days firstOfYear{year{w.year} / January / 1};
+  w.number = static_cast<unsigned>((thursday - firstOfYear).count() / 7 + 1);
+  return w;
+}
+
+std::vector<std::string> DaysOf(const Week& week) {
+  std::vector<std::string> out;
+  for (int i = 0; i < 7; ++i) {
+    const std::chrono::year_month_day d{week.monday + std::chrono::days{i}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                  static_cast<unsigned>(d.day()));
+    out.emplace_back(text);
+  }
+  return out;
+}
+
+std::string GameDate(std::chrono::sys_days day) {
+  const std::chrono::year_month_day d{day};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(d.day()), static_cast<unsigned>(d.month()),
+                static_cast<int>(d.year()));
+  return text;
 }
 
 }  // namespace vostek::hall

@@ -47,6 +47,22 @@ LineParts SplitLine(std::string_view line);
 // 01-01-1980 to the day after `today` (a clock a little ahead is no fraud).
 bool LineDateIsPlausible(std::string_view line, std::chrono::sys_days today);
 
+// The line's day as yyyy-mm-dd (the order of days as text), or empty when
+// its date field holds no digits there.
+std::string LineDay(std::string_view line);
+
+// The ISO week `day` falls in: Monday to Sunday (UTC), its number and year.
+struct Week {
+  std::chrono::sys_days monday;
+  unsigned number = 1;  // 1 to 53
+  int year = 0;         // the year of its Thursday
+};
+Week WeekOf(std::chrono::sys_days day);
+// Its seven days as LineDay gives them.
+std::vector<std::string> DaysOf(const Week& week);
+// A day as the game's lines write it: dd-mm-yyyy.
+std::string GameDate(std::chrono::sys_days day);
+
 // A line's score for ordering, as the game reads it.
 inline std::int16_t ResultScore(std::string_view line) { return LineScore(line); }
 

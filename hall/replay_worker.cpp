@@ -89,11 +89,16 @@ int RunReplayWorker(int argc, char** argv) {
     if (error.empty()) jail = ReplayJail::Enter(options.scratch, data, options.limits, error);
   }  // the data files live in the jail from now on
   if (WriteMessage(kWorkerSocket, kNever, error) != IoEnd::kDone || !jail) return 1;
-  std::string recording;
+  std::string message;
   for (;;) {
-    if (ReadMessage(kWorkerSocket, kNever, options.largest, recording) != IoEnd::kDone) return 0;  // the hall has ended
-    const ConfinedReplay answer = ReplayInJail(
-        *jail, {reinterpret_cast<const std::uint8_t*>(recording.data()), recording.size()}, options.limits);
+    if (ReadMessage(kWorkerSocket, kNever, options.largest + kRequestHead, message) != IoEnd::kDone)
+      return 0;  // the hall has ended
+    ReplayRequest request;
+    ConfinedReplay answer;
+    answer.kind = ConfinedReplay::Kind::Refused;
+    answer.message = "not a request for a replay";
+    if (ReadRequest(message, request))
+      answer = ReplayInJail(*jail, request.recording, options.limits, request.pictureOfRound);
     if (WriteMessage(kWorkerSocket, kNever, EncodeAnswer(answer)) != IoEnd::kDone) return 0;
   }
 }

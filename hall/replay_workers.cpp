@@ -139,10 +139,11 @@ std::vector<pid_t> ReplayWorkers::Pids() {
   return pids;
 }
 
-ConfinedReplay ReplayWorkers::Ask(Worker& worker, std::span<const std::uint8_t> recording, std::string& fault) const {
+ConfinedReplay ReplayWorkers::Ask(Worker& worker, std::span<const std::uint8_t> recording, int pictureOfRound,
+                                  std::string& fault) const {
   const Deadline deadline = After(std::chrono::seconds(settings_.limits.wallSeconds) + kAnswerMargin);
   std::string answer;
-  IoEnd end = WriteMessage(worker.socket.Get(), deadline, recording);
+  IoEnd end = WriteRequest(worker.socket.Get(), deadline, pictureOfRound, recording);
   if (end == IoEnd::kDone) end = ReadMessage(worker.socket.Get(), deadline, kLargestWorkerMessage, answer);
   if (end != IoEnd::kDone) {
     fault = end == IoEnd::kLate ? "did not answer in time" : "ended without an answer";
@@ -154,7 +155,7 @@ ConfinedReplay ReplayWorkers::Ask(Worker& worker, std::span<const std::uint8_t> 
   return replay;
 }
 
-ConfinedReplay ReplayWorkers::Replay(std::span<const std::uint8_t> recording) {
+ConfinedReplay ReplayWorkers::Replay(std::span<const std::uint8_t> recording, int pictureOfRound) {
   Worker worker;
   {
     std::unique_lock lock(mutex_);
@@ -165,7 +166,7 @@ ConfinedReplay ReplayWorkers::Replay(std::span<const std::uint8_t> recording) {
   ConfinedReplay replay;
   std::string fault;
   if (worker.socket.Valid()) {
-    replay = Ask(worker, recording, fault);
+    replay = Ask(worker, recording, pictureOfRound, fault);
   } else {
     fault = "could not be started again";
   }

@@ -44,7 +44,8 @@ class ReplayWorkers {
   ~ReplayWorkers();
 
   // Replays in a free worker, waiting for one; safe from any thread.
-  ConfinedReplay Replay(std::span<const std::uint8_t> recording);
+  // `pictureOfRound` (from 1; 0 for none) asks for that round's last frame.
+  ConfinedReplay Replay(std::span<const std::uint8_t> recording, int pictureOfRound = 0);
 
   // The workers' process ids (for tests).
   std::vector<pid_t> Pids();
@@ -58,7 +59,8 @@ class ReplayWorkers {
   // Starts one and waits for its word that it is ready.
   bool Spawn(Worker& worker, std::string& error) const;
   static void Stop(Worker& worker);
-  ConfinedReplay Ask(Worker& worker, std::span<const std::uint8_t> recording, std::string& fault) const;
+  ConfinedReplay Ask(Worker& worker, std::span<const std::uint8_t> recording, int pictureOfRound,
+                     std::string& fault) const;
 
   ReplayWorkerSettings settings_;
   std::mutex mutex_;

@@ -3,17 +3,21 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <cstring>
-#include <string_view>
+#include <string>
 
 #include "hall/hall_store.h"
+#include "hall/sqlite_statement.h"
 
 namespace vostek::hall {
 
 namespace {
 
+using sqlite::Connection;
+using sqlite::Statement;
+using sqlite::Transaction;
+
 // The schema, one step per version; a step is never changed once shipped.
-constexpr std::array<const char*, 2> kMigrations = {
+constexpr std::array<const char*, 3> kMigrations = {
     R"(CREATE TABLE runs (
          id TEXT PRIMARY KEY,
          recording BLOB NOT NULL,
@@ -43,112 +47,26 @@ constexpr std::array<const char*, 2> kMigrations = {
          round INTEGER NOT NULL);
        CREATE INDEX runs_unkept ON runs (received) WHERE kept = 0 AND size > 0;
        CREATE INDEX results_unplayed ON results (seq) WHERE play IS NULL;)",
-};
-
-bool Unavailable(int code) {
-  switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_FULL:
-    case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
-    case SQLITE_NOMEM:
-    case SQLITE_PROTOCOL:
-      return true;
-    default:
-      return false;
-  }
-}
-
-[[noreturn]] void Fail(sqlite3* db, int code, std::string_view what) {
-  const std::string message = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-  if (Unavailable(code)) throw StoreUnavailable(message);
-  throw std::runtime_error(message);
-}
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    const int code = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr);
-    if (code != SQLITE_OK) Fail(db, code, "prepare");
-  }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement() { sqlite3_finalize(s_); }
-
-  // Binds the values, from the first; resets what ran before.
-  Statement& Start() {
-    sqlite3_reset(s_);
-    sqlite3_clear_bindings(s_);
-    next_ = 1;
-    return *this;
-  }
-  Statement& Text(const std::string& v) {
-    return Check(sqlite3_bind_text(s_, next_++, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
-  }
-  Statement& Blob(const void* data, std::size_t size) {
-    return Check(sqlite3_bind_blob64(s_, next_++, size ? data : "", size, SQLITE_TRANSIENT));
-  }
-  Statement& Int(std::int64_t v) { return Check(sqlite3_bind_int64(s_, next_++, v)); }
-  // True while there is a row.
-  bool Step() {
-    const int code = sqlite3_step(s_);
-    if (code == SQLITE_ROW) return true;
-    if (code == SQLITE_DONE) return false;
-    sqlite3_reset(s_);
-    Fail(db_, code, "step");
-  }
-  void Run() {
-    while (Step()) {
-    }
-    sqlite3_reset(s_);
-  }
-  std::int64_t ColumnInt(int i) { return sqlite3_column_int64(s_, i); }
-  std::string ColumnBytes(int i) {
-    const auto* data = static_cast<const char*>(sqlite3_column_blob(s_, i));
-    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(s_, i))) : std::string();
-  }
-  std::string ColumnText(int i) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
-    return text ? std::string(text) : std::string();
-  }
-  void Reset() { sqlite3_reset(s_); }
-
- private:
-  Statement& Check(int code) {
-    if (code != SQLITE_OK) Fail(db_, code, "bind");
-    return *this;
-  }
-  sqlite3* db_;
-  sqlite3_stmt* s_ = nullptr;
-  int next_ = 1;
-};
-
-struct Connection {
-  explicit Connection(const std::string& path) {
-    const int code =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (code != SQLITE_OK) {
-      const std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-      sqlite3_close(db);
-      throw StoreUnavailable("cannot open " + path + ": " + why);
-    }
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  ~Connection() { sqlite3_close(db); }
-  void Exec(const char* sql) const {
-    char* error = nullptr;
-    const int code = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-    if (code != SQLITE_OK) {
-      const std::string why = error ? error : sqlite3_errstr(code);
-      sqlite3_free(error);
-      if (Unavailable(code)) throw StoreUnavailable(why);
-      throw std::runtime_error(why);
-    }
-  }
-  sqlite3* db = nullptr;
+    // What each round's replay knew (facts: 0 to be found by a replay, 1
+    // known, 2 none to be found), the best place each result held, its day
+    // (yyyy-mm-dd, from its line) for the week's table, and each run's
+    // picture once made.
+    R"(ALTER TABLE results ADD COLUMN facts INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN hits INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN shots INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN caught INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN remaining INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN ticks INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN bonus INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE results ADD COLUMN best_place INTEGER;
+       ALTER TABLE results ADD COLUMN day TEXT NOT NULL DEFAULT '';
+       UPDATE results SET day = CAST(substr(line, 21, 4) || '-' || substr(line, 18, 2) || '-' || substr(line, 15, 2)
+                                     AS TEXT);
+       CREATE INDEX results_day ON results (day, score DESC, seq) WHERE hidden = 0;
+       CREATE INDEX results_unknown ON results (seq) WHERE facts = 0;
+       CREATE TABLE pictures (
+         run_id TEXT PRIMARY KEY REFERENCES runs (id),
+         png BLOB NOT NULL);)",
 };
 
 void Migrate(Connection& c) {
@@ -174,33 +92,43 @@ void Migrate(Connection& c) {
   }
 }
 
-// Rolls back unless committed.
-class Transaction {
- public:
-  explicit Transaction(Statement& begin, Statement& commit, Statement& rollback)
-      : commit_(commit), rollback_(rollback) {
-    begin.Start().Run();
-  }
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-  ~Transaction() {
-    if (!done_) {
-      try {
-        rollback_.Start().Run();
-      } catch (...) {
-      }
-    }
-  }
-  void Commit() {
-    commit_.Start().Run();
-    done_ = true;
-  }
+// The week's days bound to a statement, one parameter each.
+constexpr std::size_t kWeekDays = 7;
 
- private:
-  Statement& commit_;
-  Statement& rollback_;
-  bool done_ = false;
-};
+// facts, hits, shots, caught, remaining, ticks, bonus.
+Statement& BindFacts(Statement& s, const RoundFacts& f) {
+  return s.Int(f.known ? 1 : 2)
+      .Int(f.hits)
+      .Int(f.shots)
+      .Int(f.caught ? 1 : 0)
+      .Int(f.remainingSeconds)
+      .Int(f.ticks)
+      .Int(f.bonus);
+}
+// The same seven columns from `first` on.
+RoundFacts FactsOf(Statement& s, int first) {
+  RoundFacts f;
+  f.known = s.ColumnInt(first) == 1;
+  f.hits = static_cast<int>(s.ColumnInt(first + 1));
+  f.shots = static_cast<int>(s.ColumnInt(first + 2));
+  f.caught = s.ColumnInt(first + 3) != 0;
+  f.remainingSeconds = static_cast<int>(s.ColumnInt(first + 4));
+  f.ticks = static_cast<int>(s.ColumnInt(first + 5));
+  f.bonus = static_cast<int>(s.ColumnInt(first + 6));
+  return f;
+}
+
+// The best among one day's results, for each of the week's days in turn: each
+// day is a short range of its own index.
+std::string BestOnSql() {
+  std::string sql = "SELECT run_id, round, line, seq FROM (";
+  for (std::size_t i = 0; i < kWeekDays; ++i) {
+    if (i > 0) sql += " UNION ALL ";
+    sql += "SELECT * FROM (SELECT run_id, round, line, seq, score FROM results WHERE hidden = 0 AND day = ?" +
+           std::to_string(i + 1) + " ORDER BY score DESC, seq LIMIT ?8)";
+  }
+  return sql + ") ORDER BY score DESC, seq LIMIT ?8";
+}
 
 class SqliteStore final : public HallStore {
  public:
@@ -232,7 +160,7 @@ class SqliteStore final : public HallStore {
     for (const std::size_t i : fresh) {
       const NewResult& r = results[i];
       addResult_.Start().Text(id).Int(r.round).Blob(r.line.data(), r.line.size()).Int(ResultScore(r.line)).Text(r.play);
-      addResult_.Run();
+      BindFacts(addResult_, r.facts).Text(LineDay(r.line)).Run();
       addPlay_.Start().Text(r.play).Text(id).Int(r.round).Run();
       out.holders[i] = {id, r.round};
     }
@@ -267,6 +195,72 @@ class SqliteStore final : public HallStore {
     }
     best_.Reset();
     return out;
+  }
+
+  std::vector<HallResult> BestOn(int count, const std::vector<std::string>& days) override {
+    std::vector<HallResult> out;
+    Statement& s = bestOn_.Start();
+    for (std::size_t i = 0; i < kWeekDays; ++i) s.Text(i < days.size() ? days[i] : std::string());
+    s.Int(count);
+    while (s.Step())
+      out.push_back({s.ColumnBytes(0), static_cast<int>(s.ColumnInt(1)), s.ColumnBytes(2), s.ColumnInt(3)});
+    s.Reset();
+    return out;
+  }
+
+  std::optional<StoredRun> Run(const std::string& id) override {
+    std::optional<StoredRun> run;
+    runResults_.Start().Text(id);
+    while (runResults_.Step()) {
+      if (!run) run.emplace();
+      run->recordingKept = runResults_.ColumnInt(10) > 0;
+      RunResult r;
+      r.round = static_cast<int>(runResults_.ColumnInt(0));
+      r.line = runResults_.ColumnBytes(1);
+      r.facts = FactsOf(runResults_, 2);
+      r.bestPlace = static_cast<int>(runResults_.ColumnInt(9));
+      run->results.push_back(std::move(r));
+    }
+    runResults_.Reset();
+    return run;
+  }
+
+  void NotePlaces(const std::vector<HallPlace>& places) override {
+    Transaction t(begin_, commit_, rollback_);
+    for (const HallPlace& p : places) {
+      keep_.Start().Text(p.result.runId).Run();
+      bestPlace_.Start().Int(p.place).Text(p.result.runId).Int(p.result.round).Run();
+    }
+    t.Commit();
+  }
+
+  std::optional<std::vector<std::uint8_t>> Picture(const std::string& id) override {
+    std::optional<std::vector<std::uint8_t>> found;
+    if (picture_.Start().Text(id).Step()) {
+      const std::string bytes = picture_.ColumnBytes(0);
+      found.emplace(bytes.begin(), bytes.end());
+    }
+    picture_.Reset();
+    return found;
+  }
+
+  void SetPicture(const std::string& id, const std::vector<std::uint8_t>& png) override {
+    setPicture_.Start().Text(id).Blob(png.data(), png.size()).Run();
+  }
+
+  std::vector<std::string> RunsWithoutFacts(int count) override {
+    std::vector<std::string> out;
+    unknown_.Start().Int(count);
+    while (unknown_.Step()) out.push_back(unknown_.ColumnText(0));
+    unknown_.Reset();
+    return out;
+  }
+
+  void SetFacts(const std::string& id, const std::vector<std::pair<int, RoundFacts>>& facts) override {
+    Transaction t(begin_, commit_, rollback_);
+    for (const auto& [round, f] : facts) BindFacts(setFacts_.Start(), f).Text(id).Int(round).Run();
+    noFacts_.Start().Text(id).Run();
+    t.Commit();
   }
 
   bool Hide(const std::string& id) override {
@@ -327,7 +321,9 @@ class SqliteStore final : public HallStore {
   Statement commit_{c_.db, "COMMIT"};
   Statement rollback_{c_.db, "ROLLBACK"};
   Statement addRun_{c_.db, "INSERT INTO runs (id, recording, size) VALUES (?, ?, ?) ON CONFLICT (id) DO NOTHING"};
-  Statement addResult_{c_.db, "INSERT INTO results (run_id, round, line, score, play) VALUES (?, ?, ?, ?, ?)"};
+  Statement addResult_{c_.db,
+                       "INSERT INTO results (run_id, round, line, score, play, facts, hits, shots, caught, remaining, "
+                       "ticks, bonus, day) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
   Statement addPlay_{c_.db, "INSERT INTO plays (play, run_id, round) VALUES (?, ?, ?)"};
   Statement addPlayIfNew_{c_.db, "INSERT INTO plays (play, run_id, round) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"};
   Statement findPlay_{c_.db, "SELECT run_id, round FROM plays WHERE play = ?"};
@@ -341,6 +337,23 @@ class SqliteStore final : public HallStore {
   Statement anyRecording_{c_.db, "SELECT recording FROM runs WHERE id = ?"};
   Statement best_{c_.db,
                   "SELECT run_id, round, line, seq FROM results WHERE hidden = 0 ORDER BY score DESC, seq LIMIT ?"};
+  Statement bestOn_{c_.db, BestOnSql().c_str()};
+  Statement runResults_{c_.db,
+                        "SELECT r.round, r.line, r.facts, r.hits, r.shots, r.caught, r.remaining, r.ticks, r.bonus, "
+                        "coalesce(r.best_place, 0), runs.size FROM runs JOIN results r ON r.run_id = runs.id "
+                        "WHERE runs.id = ? AND runs.hidden = 0 AND r.hidden = 0 ORDER BY r.round"};
+  Statement bestPlace_{c_.db,
+                       "UPDATE results SET best_place = ?1 WHERE run_id = ?2 AND round = ?3 AND "
+                       "(best_place IS NULL OR best_place > ?1)"};
+  Statement picture_{c_.db,
+                     "SELECT p.png FROM pictures p JOIN runs ON runs.id = p.run_id WHERE p.run_id = ? AND "
+                     "runs.hidden = 0"};
+  Statement setPicture_{c_.db, "INSERT INTO pictures (run_id, png) VALUES (?, ?) ON CONFLICT DO NOTHING"};
+  Statement unknown_{c_.db, "SELECT run_id FROM results WHERE facts = 0 GROUP BY run_id ORDER BY min(seq) LIMIT ?"};
+  Statement setFacts_{c_.db,
+                      "UPDATE results SET facts = ?, hits = ?, shots = ?, caught = ?, remaining = ?, ticks = ?, "
+                      "bonus = ? WHERE run_id = ? AND round = ?"};
+  Statement noFacts_{c_.db, "UPDATE results SET facts = 2 WHERE run_id = ? AND facts = 0"};
   Statement hideRun_{c_.db, "UPDATE runs SET hidden = 1 WHERE id = ?"};
   Statement hideResults_{c_.db, "UPDATE results SET hidden = 1 WHERE run_id = ?"};
   Statement keep_{c_.db, "UPDATE runs SET kept = 1 WHERE id = ?"};

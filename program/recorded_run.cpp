@@ -19,11 +19,13 @@
 #include "backends/recording/replay_host.h"
 #include "platform/assets.h"
 #include "platform/data_files.h"
+#include "platform/dos_clock.h"
 #include "platform/fatal_error.h"
 #include "platform/plain_file.h"
 #include "program/frame_mismatch.h"
 #include "program/play_identity.h"
 #include "program/replay_folder.h"
+#include "program/run_recorder.h"
 #include "results/score_table.h"
 
 namespace vostek {
@@ -44,39 +46,8 @@ std::optional<RecordBytes> ReadFile(const fs::path& file, std::size_t limit = kS
   return std::move(read.bytes);
 }
 
-// Why a recording cannot even be decoded: it is missing, not a plain file, or
-// longer than any recording (told apart from another file by its first bytes).
-std::string UnreadableRecording(const fs::path& file, const PlainFileBytes& read) {
-  switch (read.status) {
-    case PlainFileStatus::kNotPlain:
-      return std::string("cannot read the recording: it is ") + PlainFileRefusal(file, read.status);
-    case PlainFileStatus::kTooLarge: {
-      PlainFileStatus status;
-      int error;
-      const UniqueFd fd = OpenPlainFile(file, status, error);
-      std::uint8_t head[4] = {};
-      if (!fd.Valid() || ReadSome(fd.Get(), head, sizeof head) != sizeof head) return "cannot read the recording";
-      if (!DecodeRecording(head).recording && DecodeRecording(head).error == "not a Vostek recording")
-        return "not a Vostek recording";
-      return "the recording is damaged (longer than any recording)";
-    }
-    case PlainFileStatus::kFailed:
-      return std::string("cannot read the recording: ") + std::strerror(read.error);
-    case PlainFileStatus::kMissing:
-    case PlainFileStatus::kRead:
-      break;
-  }
-  return "cannot read the recording";
-}
-
 std::span<const std::uint8_t> BytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string Hex(std::uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
 }
 
 std::uint64_t ScoreHash(const fs::path& file) {
@@ -119,10 +90,35 @@ std::string CueMismatchText(const Recording& r, std::size_t cue, std::size_t fra
   return text;
 }
 
-int Refuse(const fs::path& file, const std::string& why) {
-  std::fprintf(stderr, "vostek: %s: %s\n", file.string().c_str(), why.c_str());
-  return 2;
-}
+// What a replay watches in each round: its identity, and how long its play
+// lasted as the game counts it, from the whole second its countdown began in
+// to its last clock reading.
+class RoundWatch : public MachineWatcher {
+ public:
+  explicit RoundWatch(const RoundState& state) : state_(state), identity_(state) {}
+  void Start() {
+    identity_.Start();
+    last_ = 0;
+  }
+  std::string Finish() { return identity_.Finish(); }
+  int Ticks() const {
+    // The first tick of that second on the round's clock, which starts at midnight.
+    constexpr std::int64_t kCentisPerDay = 8640000;
+    const std::int64_t first =
+        (std::int64_t{state_.roundStartSecond} * 100 * kTicksPerDay + kCentisPerDay - 1) / kCentisPerDay;
+    return static_cast<int>(std::max<std::int64_t>(0, std::int64_t{last_} - first));
+  }
+  void KeyTaken(const KeyText& key) override { identity_.KeyTaken(key); }
+  void ClockReadAt(ClockRead read, std::uint32_t ticks) override {
+    identity_.ClockReadAt(read, ticks);
+    last_ = ticks;
+  }
+
+ private:
+  const RoundState& state_;
+  PlayIdentity identity_;
+  std::uint32_t last_ = 0;
+};
 
 }  // namespace
 
@@ -188,34 +184,15 @@ bool WriteRecording(const fs::path& file, const Recording& recording, std::strin
 }
 
 RecordedGame RecordGame(Host& host, const FolderFinder& findFolder, bool holdLastScreen) {
+  RunRecorder recorder(host, findFolder, holdLastScreen);
   RecordedGame run;
-  fs::path folder;
-  RecordingHost recorder(host);
-  // The start is taken when the game has found its folder, before it reads anything there.
-  const auto findAndNote = [&] {
-    folder = findFolder();
-    run.recording = RecordingStart(folder);
-    return folder;
-  };
-  run.exitCode = Game(recorder, findAndNote, holdLastScreen).Run();
-  FinishRecording(run.recording, recorder, run.exitCode, folder);
+  run.exitCode = recorder.Play();
+  run.recording = recorder.Whole();
   return run;
 }
 
-int PlayRecorded(Host& host, const FolderFinder& findFolder, const fs::path& file, bool holdLastScreen) {
-  {
-    std::ofstream probe(file, std::ios::binary | std::ios::trunc);
-    if (!probe) return Refuse(file, "cannot create the recording");
-  }
-  const RecordedGame run = RecordGame(host, findFolder, holdLastScreen);
-  std::string error;
-  if (!WriteRecording(file, run.recording, error))
-    std::fprintf(stderr, "vostek: %s: %s\n", file.string().c_str(), error.c_str());
-  return run.exitCode;
-}
-
 ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderFinder& findFolder, Host* watch,
-                              const fs::path& mismatchPictures) {
+                              const fs::path& mismatchPictures, int pictureOfRound, ReplayViewer* viewer) {
   ReplayOutcome out;
   const auto refuse = [&out](std::string why) {
     out.refusal = std::move(why);
@@ -261,32 +238,47 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
   }
 
   ReplayHost host(r.calls, watch);
+  if (watch != nullptr) host.SetViewer(viewer);
   host.CheckFrames(r.frameHashes);
   if (r.cuesKept) host.CheckCues(r.cues);
+  if (r.goesOn) host.EndAtCut();
   FramePlace place;
   const auto differs = [&](std::size_t frame, bool shown) {
     return refuse("the replay went another way than the recorded run: " +
                   FrameMismatchText(r, frame, place, host.LastFrame(), shown, mismatchPictures) +
                   " (a recording of another version?)");
   };
+  const auto cueDiffers = [&](std::size_t cue) {
+    return refuse("the replay went another way than the recorded run: " +
+                  CueMismatchText(r, cue, host.FramesPresented()) + " (a recording of another version?)");
+  };
   try {
     // The replay ends with the run: the last screen is not held.
     Game game(host, scratch.Path(), false);
+    const RoundState& state = game.Tables().round;
     // How each round went, watched from its start to its result.
-    PlayIdentity identity(game.Tables().round);
+    RoundWatch rounds(state);
     // The table as each round's play ended, before its results: the line a
     // result entered is the first one that differs after them.
     std::vector<HighScoreTable> before;
+    // The score as each round's play ended: its results add the bonus to it.
+    const auto noteBonus = [&] {
+      if (!out.rounds.empty() && out.rounds.back().bonus < 0)
+        out.rounds.back().bonus = state.score - out.rounds.back().score;
+    };
     game.OnRoundStart([&] {
+      noteBonus();
       ++place.round;
       place.playing = true;
-      identity.Start();
-      game.GetMachine().Watch(&identity);
+      rounds.Start();
+      game.GetMachine().Watch(&rounds);
     });
     game.OnRoundEnd([&](const RoundState& s) {
       game.GetMachine().Watch(nullptr);
-      out.rounds.push_back({s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, {}, identity.Finish()});
+      out.rounds.push_back(
+          {s.score, s.hits, s.shots, s.remainingSeconds, s.caught != 0, -1, rounds.Ticks(), {}, rounds.Finish()});
       before.push_back(game.Tables().highScoreTable);
+      if (place.round == pictureOfRound) out.picture = host.LastFrame();
       place.playing = false;
     });
     try {
@@ -295,9 +287,12 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
       place.tick = game.GetMachine().LastTickRead();
       return differs(e.frame, true);
     } catch (const CueMismatch& e) {
-      return refuse("the replay went another way than the recorded run: " +
-                    CueMismatchText(r, e.cue, host.FramesPresented()) + " (a recording of another version?)");
+      return cueDiffers(e.cue);
+    } catch (const ReachedCut&) {
+      out.cut = true;
+      out.exitCode = 0;
     }
+    noteBonus();
     place.tick = game.GetMachine().LastTickRead();
     for (std::size_t i = 0; i < before.size(); ++i) {
       const HighScoreTable& after = i + 1 < before.size() ? before[i + 1] : game.Tables().highScoreTable;
@@ -315,17 +310,17 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
     return out;
   }
   if (host.Finished() && host.FramesPresented() != r.frameHashes.size()) return differs(host.FramesPresented(), false);
-  if (host.Finished() && r.cuesKept && host.CuesGiven() != r.cues.size()) {
-    return refuse("the replay went another way than the recorded run: " +
-                  CueMismatchText(r, host.CuesGiven(), host.FramesPresented()) + " (a recording of another version?)");
-  }
+  if (host.Finished() && r.cuesKept && host.CuesGiven() != r.cues.size()) return cueDiffers(host.CuesGiven());
   out.console = host.Console();
+  // A cut run has no end yet: what it showed and wrote so far is all there is to check.
   const char* otherwise = !host.Finished()                               ? "the game ended before the recording"
+                          : out.cut                                      ? nullptr
                           : out.exitCode != r.exitCode                   ? "another exit code"
                           : host.LastFrame().Hash() != r.screenHash      ? "another final screen"
                           : ScoreHash(scores) != r.scoreHash             ? "another score file"
                           : Fnv1a(BytesOf(out.console)) != r.consoleHash ? "another output"
                                                                          : nullptr;
+  if (otherwise == nullptr && out.cut && Fnv1a(BytesOf(out.console)) != r.consoleHash) otherwise = "another output";
   if (otherwise != nullptr) {
     return refuse(std::string("the replay went another way than the recorded run: ") + otherwise +
                   " (a recording of another version?)");
@@ -338,51 +333,6 @@ ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderF
   out.finalHeight = text ? last.rows : last.height;
   out.finalScreenHash = host.LastFrame().Hash();
   return out;
-}
-
-int Replay(const ReplayOptions& options) { return Replay(options, {}); }
-
-int Replay(const ReplayOptions& options, const fs::path& mismatchPictures) {
-  const PlainFileBytes read = ReadPlainFile(options.file, static_cast<std::size_t>(MaxRecordingBytes()));
-  if (read.status != PlainFileStatus::kRead) return Refuse(options.file, UnreadableRecording(options.file, read));
-  const ReplayOutcome o = ReplayRecording(read.bytes, options.findFolder, options.watch, mismatchPictures);
-  if (!o.refusal.empty()) return Refuse(options.file, o.refusal);
-  if (o.stopped) {
-    std::printf("replay stopped: the window was closed\n");
-    return 0;
-  }
-  for (std::size_t i = 0; i < o.rounds.size(); ++i) {
-    const ReplayedRound& l = o.rounds[i];
-    std::printf("round %zu: score %d, hits %d, shots %d, %s\n", i + 1, l.score, l.hits, l.shots,
-                l.caught ? "ended by a ground target at the gun" : (l.remainingSeconds < 0 ? "ran its time" : "ended"));
-  }
-  std::printf("exit code %d\n", o.exitCode);
-  const auto& saved = o.scoreFile;
-  const bool wrote = saved && saved != o.recording.scoreFile;
-  if (saved) {
-    std::printf("score file: %zu bytes, fnv1a64 %s%s\n", saved->size(), Hex(Fnv1a(*saved)).c_str(),
-                wrote ? "" : " (unchanged)");
-  } else {
-    std::printf("score file: none\n");
-  }
-  const bool text = o.finalMode == DisplayMode::TextMode;
-  std::printf("final screen: %s %dx%d, fnv1a64 %s\n", text ? "text" : "graphics", o.finalWidth, o.finalHeight,
-              Hex(o.finalScreenHash).c_str());
-  std::printf("console output: %zu bytes, fnv1a64 %s\n", o.console.size(), Hex(Fnv1a(BytesOf(o.console))).c_str());
-  if (options.writeScores && wrote) {
-    // Through the game's own save, all or nothing: the table goes in, the file's
-    // mode, link and tail stay as they are, and a link that leads nowhere is refused.
-    try {
-      HighScoreTable table;
-      DecodeScoreTable(*saved, table);
-      SaveScoreTable(o.folder / kScoreFileName, table);
-      std::printf("score file written to %s\n", (o.folder / kScoreFileName).string().c_str());
-    } catch (const FatalError& e) {
-      std::printf("the score file could not be written to %s: %s (error %d)\n", o.folder.string().c_str(),
-                  std::string(ErrorMessage(e.number)).c_str(), e.number);
-    }
-  }
-  return o.exitCode;
 }
 
 }  // namespace vostek

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/pixels/screen_copy.h"
 #include "backends/recording/recording.h"
 #include "backends/recording/recording_host.h"
+#include "backends/recording/replay_host.h"
 #include "flow/game_cycle.h"
 #include "platform/game_folder.h"
 #include "platform/host/host.h"
@@ -51,6 +53,10 @@ struct ReplayedRound {
   int score = 0, hits = 0, shots = 0;  // as the round's play ended, before any bonus
   int remainingSeconds = 0;            // -1 when its time ran out
   bool caught = false;                 // ended by a ground target at the gun
+  int bonus = 0;                       // the points its results added to the score
+  // How long its play lasted as the game counts it: the ticks of the game's
+  // clock (18.2 a second) from the whole second its countdown began in to its end.
+  int ticks = 0;
   // The line its result put into the table with the name the player entered,
   // 43 characters; empty when it earned no place.
   std::string tableLine;
@@ -63,7 +69,10 @@ struct ReplayedRound {
 struct ReplayOutcome {
   std::string refusal;   // empty when the run replayed exactly
   bool stopped = false;  // the watching window was closed
-  Recording recording;   // as decoded
+  // The recording was cut (Recording::goesOn) and replayed exactly to its
+  // cut: the rounds are those played so far, and nothing of an end is known.
+  bool cut = false;
+  Recording recording;  // as decoded
   std::vector<ReplayedRound> rounds;
   int exitCode = 0;
   std::optional<RecordBytes> scoreFile;  // the score file the replay ended with
@@ -72,15 +81,22 @@ struct ReplayOutcome {
   int finalWidth = 0, finalHeight = 0;  // columns and rows for the text screen
   std::uint64_t finalScreenHash = 0;
   std::string console;  // all the game wrote to standard output
+  // The last frame presented in the play of the round asked for, before its
+  // results, as the game drew it; empty when there was no such round.
+  ScreenCopy picture;
 };
 
 // Replays the recording's bytes with the data files of the folder `findFolder`
 // gives, in a temporary copy of them with the recorded score file (under the
 // system's temporary directory), and checks that the run ends as the recorded
-// one did. `watch`, when given, shows it at the recorded pace; the pictures of
-// a frame that differs are written into `mismatchPictures` when it is given.
+// one did. `watch`, when given, shows it at the recorded pace, steered by
+// `viewer` when that is given too (a seek back throws ReplaySeekBack); the
+// pictures of a frame that differs are written into `mismatchPictures` when
+// it is given. `pictureOfRound` (from 1; 0 for none) asks for that round's
+// last frame. A recording of a run that goes on replays to its cut.
 ReplayOutcome ReplayRecording(std::span<const std::uint8_t> bytes, const FolderFinder& findFolder,
-                              Host* watch = nullptr, const std::filesystem::path& mismatchPictures = {});
+                              Host* watch = nullptr, const std::filesystem::path& mismatchPictures = {},
+                              int pictureOfRound = 0, ReplayViewer* viewer = nullptr);
 
 struct ReplayOptions {
   std::filesystem::path file;

@@ -5,43 +5,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <string>
-#include <string_view>
 
-#include "backends/overlay/help_text.h"
-
-namespace {
-
-// `text` (UTF-8) as a JavaScript string literal.
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string TextsOf(vostek::HelpLanguage language) {
-  std::string card;
-  for (const std::string_view line : vostek::HelpCardLines(language)) {
-    card += card.empty() ? "[" : ", ";
-    card += Quoted(line);
-  }
-  return "{ card: " + card + "], paused: " + Quoted(vostek::PausedText(language)) +
-         ", cue: " + Quoted(vostek::EnterCueText(language)) + " }";
-}
-
-}  // namespace
+#include "backends/overlay/help_text_json.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -51,8 +16,8 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out << "// Written by the build (tools/make_help_texts) from the host's help texts.\n"
       << "export const helpTextsOf = {\n"
-      << "  en: " << TextsOf(vostek::HelpLanguage::English) << ",\n"
-      << "  da: " << TextsOf(vostek::HelpLanguage::Danish) << ",\n"
+      << "  en: " << vostek::HelpTextsJson(vostek::HelpLanguage::English) << ",\n"
+      << "  da: " << vostek::HelpTextsJson(vostek::HelpLanguage::Danish) << ",\n"
       << "};\n";
   out.close();
   if (!out) {

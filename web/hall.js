@@ -1,9 +1,10 @@
 // The hall (vostek-hall) around the game, when the page is served by one: the
-// player's choice to share results (off until turned on, kept in
-// localStorage), the run's recording sent when the game ends, what the hall
+// player's choice to share results (kept in localStorage, "on" once chosen),
+// the question after a round that took a place in the player's own table
+// ("Share this run in the hall?" Yes / Not now / Always, asked once a game,
+// beside the result), the run's recording sent when a round's result is
+// entered (the program cuts it there) and when the game ends, what the hall
 // said of it, and the hall's table beside the game, the run's own rows marked.
-// "?watch=ID" shows the hall's run ID instead of a game: its recording is put
-// where the program looks for it (/watch.vrec) before the program starts.
 // Names are only ever set as text.
 
 const CHOICE = 'vostek-hall-share';
@@ -12,47 +13,56 @@ const RUN_TYPE = 'application/vnd.vostek.run';
 export const ANSWER_WAIT_MS = 15000;
 const RUN_ID = /^[0-9a-f]{64}$/;
 
-function placesOf(answer) {
-  return (answer.places || []).map((p) => (p.place > 0 ? 'place ' + p.place : 'no place among the ten best'));
+function placesOf(answer, texts) {
+  return (answer.places || []).map((p) => (p.place > 0 ? texts.place(p.place) : texts.noPlace));
 }
 
 // What the page says of a run sent: `outcome` is { status, answer } for an
 // answer (its JSON, or {} when it had none), { unreachable: why } when the
 // hall could not be reached, or { late: true } when no answer came in time.
-export function answerText(outcome) {
-  if (outcome.late) {
-    return 'The hall has not answered in time. It may still take the run: look for it in the hall\'s table.';
-  }
-  if (outcome.unreachable !== undefined) return 'The hall could not be reached: ' + outcome.unreachable + '.';
+export function answerText(outcome, texts) {
+  if (outcome.late) return texts.late;
+  if (outcome.unreachable !== undefined) return texts.unreachable(outcome.unreachable);
   const { status, answer } = outcome;
-  if (status < 200 || status > 299) {
-    return 'The hall did not take the run: ' + (answer.error || 'answer ' + status) + '.';
-  }
-  const places = placesOf(answer);
-  if (answer.new === false) {
-    return places.length > 0 ? 'The run is already in the hall: ' + places.join(', ') + '.'
-      : 'The run is already in the hall.';
-  }
-  if (places.length === 0) return 'The hall took the run; no round of it was entered into the table.';
-  return 'The hall took the run: ' + places.join(', ') + '.';
+  if (status < 200 || status > 299) return texts.refused(answer.error || texts.answer(status));
+  const places = placesOf(answer, texts);
+  if (answer.new === false) return texts.already(places.join(', '));
+  if (places.length === 0) return texts.noRound;
+  return texts.took(places.join(', '));
 }
 
-// `hooks` gets the hall's answer and the end of a watched run; `config` is the
-// program's module, still to be made.
-export function installHall({ window, document, hooks, config }) {
+// Whether a run goes to the hall now: the box is on, or the player said Yes
+// for this game; asked when neither, once a game.
+export function shareDecision(kept, thisGame) {
+  if (kept === 'on' || thisGame === 'yes') return 'send';
+  return thisGame === null ? 'ask' : 'keep';
+}
+
+// `hooks` gets the hall's answer; `texts` are the page's.
+export function installHall({ window, document, hooks, texts }) {
   const section = document.getElementById('hall');
   const share = document.getElementById('hall-share');
   const said = document.getElementById('hall-said');
   const rows = document.getElementById('hall-rows');
+  const ask = document.getElementById('share-ask');
+  const askText = document.getElementById('share-ask-text');
+  const askButtons = document.getElementById('share-buttons');
   let hallThere = false;
-  let mine = '';  // the run this page sent last: its rows stand out
+  let mine = '';          // the run this page sent last: its rows stand out
+  let thisGame = null;    // 'yes' or 'no' once the player answered the question
+  let placed = 0;         // rounds of this game whose result took a place
+  let sentUpTo = 0;       // of them, those in a run sent
+  let cut = null;         // the run cut after the last result entered: { bytes, places }
+  let sending = Promise.resolve();
 
-  function sharing() {
-    try { return window.localStorage.getItem(CHOICE) === 'on'; } catch { return share.checked; }
+  function kept() {
+    try { return window.localStorage.getItem(CHOICE); } catch { return share.checked ? 'on' : null; }
   }
-  share.addEventListener('change', () => {
-    try { window.localStorage.setItem(CHOICE, share.checked ? 'on' : 'off'); } catch { /* kept for this page only */ }
-  });
+  function keep(on) {
+    share.checked = on;
+    try { window.localStorage.setItem(CHOICE, on ? 'on' : 'off'); } catch { /* kept for this page only */ }
+  }
+  share.addEventListener('change', () => keep(share.checked));
   function say(text) {
     said.textContent = text;
     said.hidden = false;
@@ -77,7 +87,7 @@ export function installHall({ window, document, hooks, config }) {
       if (RUN_ID.test(line.run)) {
         const a = document.createElement('a');
         a.href = '?watch=' + line.run;
-        a.title = 'Watch how this place was won';
+        a.title = texts.watchRow;
         a.textContent = line.name;
         name.appendChild(a);
       } else {
@@ -111,7 +121,7 @@ export function installHall({ window, document, hooks, config }) {
   }
 
   // Sends the run; resolves to what came of it (see answerText).
-  function send(bytes) {
+  function post(bytes) {
     const leaving = document.visibilityState === 'hidden';
     const stop = new AbortController();
     const late = window.setTimeout(() => stop.abort(), ANSWER_WAIT_MS);
@@ -122,57 +132,76 @@ export function installHall({ window, document, hooks, config }) {
       .catch((e) => (stop.signal.aborted ? { late: true } : { unreachable: e.message }))
       .finally(() => window.clearTimeout(late));
   }
-
-  // --- Watching a run of the hall. ---
-  const watched = new URLSearchParams(window.location.search).get('watch');
-  if (watched !== null) {
-    config.preRun.push(() => {
-      config.addRunDependency('vostek-watch');
-      const ready = () => config.removeRunDependency('vostek-watch');
-      if (!RUN_ID.test(watched)) {
-        say('No such run to watch: ' + watched);
-        hooks.watchResult = 'no such run';
-        ready();
-        return;
-      }
-      window.fetch('api/runs/' + watched, { cache: 'no-store' })
-        .then((r) => {
-          if (!r.ok) throw new Error('the hall answered ' + r.status);
-          return r.arrayBuffer();
-        })
-        .then((buffer) => {
-          config.FS.writeFile('/watch.vrec', new Uint8Array(buffer));
-          say('Watching a run of the hall at its recorded pace; keys do nothing here.');
-        })
-        .catch((e) => {
-          say('The run could not be loaded: ' + e.message);
-          hooks.watchResult = 'not loaded';
-        })
-        .finally(ready);
-    });
-  }
-
-  share.checked = sharing();
-  loadTable();
-  return {
-    watching: watched !== null,
-    // The run just played, from the program: sent when the player shares. A
-    // page that is going away sends it with keepalive, which outlives the page.
-    runRecorded(bytes) {
-      if (!hallThere || !sharing()) return;
-      say('Sending the run to the hall...');
-      send(bytes).then((outcome) => {
+  // A run holding the first `places` placed rounds, sent after those before it.
+  function send(bytes, places) {
+    sentUpTo = Math.max(sentUpTo, places);
+    hooks.hallSent++;
+    sending = sending.then(() => {
+      say(texts.sending);
+      return post(bytes).then((outcome) => {
         hooks.hallAnswer = outcome.answer || outcome;
-        say(answerText(outcome));
+        const text = answerText(outcome, texts);
+        say(text);
+        if (!ask.hidden && thisGame !== null) askText.textContent = text;
         if (outcome.answer && outcome.answer.run) mine = outcome.answer.run;
         // After no answer the table may show the run later; it is read again.
         return loadTable().then(showPlace);
       });
+    });
+    return sending;
+  }
+
+  // The question, beside the result; any key for the game puts it away.
+  function question() {
+    askText.textContent = texts.askShare;
+    askButtons.hidden = false;
+    ask.hidden = false;
+    hooks.shareAsked++;
+  }
+  function answer(choice) {
+    thisGame = choice === 'no' ? 'no' : 'yes';
+    if (choice === 'always') keep(true);
+    askButtons.hidden = true;
+    if (thisGame === 'no') ask.hidden = true;
+    else askText.textContent = texts.sending;
+    sendWanted();
+    document.getElementById('screen').focus();
+  }
+  document.getElementById('share-yes').addEventListener('click', () => answer('yes'));
+  document.getElementById('share-not-now').addEventListener('click', () => answer('no'));
+  document.getElementById('share-always').addEventListener('click', () => answer('always'));
+  window.addEventListener('keydown', (e) => {
+    if (!ask.hidden && askButtons.hidden && !ask.contains(e.target)) ask.hidden = true;
+  }, true);
+
+  function sendWanted() {
+    if (!hallThere || shareDecision(kept(), thisGame) !== 'send') return;
+    if (cut && cut.places > sentUpTo) send(cut.bytes, cut.places);
+  }
+
+  share.checked = kept() === 'on';
+  loadTable();
+  return {
+    // A round's result took a place in the player's own table and is entered.
+    placed() {
+      placed++;
+      if (hallThere && shareDecision(kept(), thisGame) === 'ask') question();
+      sendWanted();
     },
-    watchEnded(refusal, stopped) {
-      hooks.watchResult = refusal || (stopped ? 'stopped' : 'ended');
-      if (refusal) say('The run could not be replayed: ' + refusal);
-      else say(stopped ? 'The replay was stopped.' : 'The replay has ended.');
+    // The run so far, cut right after a round's result was entered.
+    cutRecorded(bytes) {
+      cut = { bytes, places: placed };
+      sendWanted();
     },
+    // The whole run, when the game ends: sent when it holds a placed round not
+    // sent yet. A page that is going away sends it with keepalive, which
+    // outlives the page.
+    runRecorded(bytes) {
+      if (!hallThere || shareDecision(kept(), thisGame) !== 'send') return;
+      // With the box on, a game without a place is sent too: the hall says so.
+      if (placed > sentUpTo || (placed === 0 && kept() === 'on')) send(bytes, placed);
+    },
+    // Settles once every run sent has had its answer.
+    idle: () => sending,
   };
 }

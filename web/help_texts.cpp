@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "backends/overlay/help_text.h"
+#include "backends/overlay/help_text_json.h"
 #include "backends/web/page_imports.h"
 
 namespace vostek {
@@ -14,14 +14,7 @@ namespace vostek {
 void PublishHelpTexts() {
   char locale[64] = {};
   vostek_browser_language(locale, sizeof locale);
-  const HelpLanguage language = LanguageOfLocale(locale);
-  std::string card;
-  for (std::string_view line : HelpCardLines(language)) {
-    if (!card.empty()) card += '\n';
-    card += line;
-  }
-  vostek_set_help_texts(card.c_str(), std::string(PausedText(language)).c_str(),
-                        std::string(EnterCueText(language)).c_str());
+  vostek_set_help_texts(HelpTextsJson(LanguageOfLocale(locale)).c_str());
 }
 
 }  // namespace vostek

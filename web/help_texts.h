@@ -1,9 +1,9 @@
 #pragma once
-// The host's help texts handed to the web page's script (its help, web/help.js).
+// The host's texts handed to the web page's script (its help, web/help.js).
 
 namespace vostek {
 
-// In the browser's language: the help card's lines, the paused word, the cue.
+// In the browser's language: the cards, the marks, the cues and the hints.
 void PublishHelpTexts();
 
 }  // namespace vostek

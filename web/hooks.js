@@ -1,6 +1,7 @@
 // What the page's parts make known beyond themselves, in one object: the
 // program's state and module, counts of its presents and sleeps, whether it
-// reads a typed line, what the hall answered. The browser tests read it
+// reads a typed line, the cues and the sound, what the hall answered, the
+// watch player's state. The browser tests read it
 // (import('./hooks.js')); nothing in the page reads it back to decide.
 export const hooks = {
   state: 'loading',   // then 'running', and 'ended' or 'failed'
@@ -19,4 +20,14 @@ export const hooks = {
   pads: null,         // { polled(), listened() } (gamepad.js)
   screen: null,       // the canvas's one 2D context
   registration: null, // the promise of the offline copy's worker registration, once asked for
+  cues: [],           // the game's cues as the page got them: { cue, kind, effect }
+  sound: null,        // the sound (sound.js): on, state, played, context, master
+  overlay: null,      // what the program shows over the picture now (its HostOverlay)
+  playAgainHint: '',  // the last screen's hint, once shown
+  playingAgain: false, // a key or a tap asked to play again
+  pictures: [],       // the names of the pictures saved
+  hallSent: 0,        // runs sent to the hall
+  shareAsked: 0,      // times the page asked whether to share
+  watch: null,        // the watch player: span, at, shown, seeks, held, trail, paused, speed, ended
+  portrait: null,     // a text screen upright: the columns shown { from, count }, or { sign: true }
 };

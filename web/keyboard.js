@@ -1,12 +1,15 @@
 // The keyboard on the page: key events to the game's keys, except those that
-// the page's own controls take, Tab (the focus moves on) and Alt+Enter (full
-// screen on and off, never seen by the game); the browser's own action of a
-// game key (scrolling, going back) is kept off. Keys held while the page
-// loses the focus are let go, or they would repeat.
+// the page's own controls take, Tab (the focus moves on), Alt+Enter (full
+// screen on and off), F2 (sound on and off) and Print Screen (the game's
+// picture saved), which the game never sees; the browser's own action of a
+// game key (scrolling, going back, F1's help) is kept off. Keys held while the
+// page loses the focus are let go, or they would repeat.
 
 // Keys whose browser action the game must not trigger.
 const KEEP = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Space', 'Backspace',
-                      'Enter', 'NumpadEnter', 'PageUp', 'PageDown', 'Home', 'End']);
+                      'Enter', 'NumpadEnter', 'PageUp', 'PageDown', 'Home', 'End', 'F1']);
+// The page's own keys, by their KeyboardEvent.code.
+const PAGE_KEYS = new Set(['F2', 'PrintScreen']);
 
 // A character typed with Ctrl or the system key is a shortcut, not text.
 function keyOf(e) {
@@ -21,7 +24,8 @@ export function isPageControl(el, canvas, body) {
          /^(BUTTON|A|INPUT|SELECT|TEXTAREA|SUMMARY)$/.test(el.tagName) && el.id !== 'typing';
 }
 
-export function installKeyboard({ window, document, canvas, stage, input }) {
+// `pageKey(code)` does what a page's own key does (PAGE_KEYS).
+export function installKeyboard({ window, document, canvas, stage, input, pageKey }) {
   const swallowed = new Set();  // Alt+Enter keys whose release is not passed on
 
   function toggleFullscreen() {
@@ -47,11 +51,22 @@ export function installKeyboard({ window, document, canvas, stage, input }) {
       swallowed.add(e.code);
       return;
     }
+    if (PAGE_KEYS.has(e.code)) {
+      e.preventDefault();
+      if (e.code === 'F2' && !e.repeat) pageKey(e.code);
+      return;
+    }
     if (KEEP.has(e.code) || e.key === ' ' || e.target.id === 'typing') e.preventDefault();
     input.keyboard(true, e.code, keyOf(e), e.repeat);
   });
   window.addEventListener('keyup', (e) => {
     if (swallowed.delete(e.code)) return;
+    // Some systems give Print Screen's release alone.
+    if (e.code === 'PrintScreen' && !isPageControl(e.target, canvas, document.body)) {
+      e.preventDefault();
+      pageKey(e.code);
+      return;
+    }
     if (!input.isHeld('keyboard', e.code)) return;
     if (KEEP.has(e.code) || e.key === ' ') e.preventDefault();
     input.keyboard(false, e.code, keyOf(e), false);

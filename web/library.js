@@ -107,9 +107,21 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The help card, the paused mark and the Enter cue, drawn by the page over the canvas.
-  vostek_overlay: function(card, paused, cue) {
-    Module['vostek'].overlay(card !== 0, paused !== 0, cue !== 0);
+  // What the host shows over the canvas: the help card, the paused mark, the
+  // Enter cue, the rat cue of either side and the last screen's hint.
+  vostek_overlay: function(card, paused, cue, ratLeft, ratRight, closeHint) {
+    Module['vostek'].overlay({ card: card !== 0, paused: paused !== 0, cue: cue !== 0, ratLeft: ratLeft !== 0,
+                               ratRight: ratRight !== 0, closeHint: closeHint !== 0 });
+  },
+
+  // A cue of the game's and the sound effect that answers it (-1 for none).
+  vostek_cue: function(cue, kind, effect) {
+    Module['vostek'].cue(cue, kind, effect);
+  },
+
+  // The columns of the text screen in use (-1, -1: none, or a graphics screen).
+  vostek_text_columns: function(first, last) {
+    Module['vostek'].textColumns(first, last);
   },
 
   // Whether the game waits for Enter (after a catch, after the bonus).
@@ -122,15 +134,40 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(Module['vostek'].language(), out, size);
   },
 
-  // The host's help texts for the page: the card's lines, the paused word, the cue.
-  vostek_set_help_texts: function(card, paused, cue) {
-    Module['vostek'].helpTexts({ card: UTF8ToString(card).split('\n'), paused: UTF8ToString(paused),
-                                 cue: UTF8ToString(cue) });
+  // The host's texts for the page, one JSON object: the cards, the marks, the cues.
+  vostek_set_help_texts: function(json) {
+    Module['vostek'].helpTexts(JSON.parse(UTF8ToString(json)));
+  },
+
+  // The count of ground targets shot that the page keeps for the rat cue.
+  vostek_ground_targets_shot: function() {
+    return Module['vostek'].groundTargetsShot();
+  },
+  vostek_keep_ground_targets_shot: function(count) {
+    Module['vostek'].keepGroundTargetsShot(count);
   },
 
   // The recording of the run just played, for the page to send.
   vostek_run_recorded: function(bytes, size) {
     Module['vostek'].runRecorded(HEAPU8.slice(bytes, bytes + size));
+  },
+
+  // The watch player: the run's length in ms of its clock.
+  vostek_watch_span: function(ms) {
+    Module['vostek'].watchSpan(ms);
+  },
+  // The moment the viewer seeks (ms), once; -1 when none.
+  vostek_watch_seek: function() {
+    return Module['vostek'].watchSeek();
+  },
+  // The moment of the picture on view (ms).
+  vostek_watch_showing: function(ms) {
+    Module['vostek'].watchShowing(ms);
+  },
+  // A key of the recorded player's: pressed (1) or let go, its label, its
+  // physical key (0: every key let go).
+  vostek_watch_key: function(down, label, physical) {
+    Module['vostek'].watchKey(down !== 0, UTF8ToString(label), physical);
   },
 
   // How a watched run ended: `refusal` empty when it replayed to its end.

@@ -1,16 +1,22 @@
-// The page around the game, its entry module: it makes the page's parts (keys,
-// the hold, touch, gamepads, the help, the hall, the score storage), the game
-// folder (data files from the server, the score file kept in IndexedDB), the
-// console box and the offline copy, then loads the program (vostek.js) once
-// the card of a first start, if any, is on the screen.
+// The page around the game, its entry module: it makes the page's parts (its
+// texts, keys, the hold, touch, gamepads, sound, the help, the hall, the watch
+// player, the score storage), the game folder (data files from the server, the
+// score file kept in IndexedDB), the console box and the offline copy, then
+// loads the program (vostek.js) once the card of a first start, if any, is on
+// the screen.
 import { hooks } from './hooks.js';
+import { pageTextsOf, applyPageTexts, isDanish } from './page_texts.js';
 import { createInput } from './keys.js';
 import { installKeyboard } from './keyboard.js';
 import { createPause, installPause } from './pause.js';
 import { installTouch } from './touch.js';
 import { installGamepads } from './gamepad.js';
+import { createSound, installSoundButton } from './sound.js';
 import { installHelp } from './help.js';
 import { installHall } from './hall.js';
+import { installWatch } from './watch.js';
+import { installPortrait } from './portrait.js';
+import { installPicture } from './picture.js';
 import { createScoreStorage, gameFolderFiles, localStorageOf, scoreFileKept } from './score_storage.js';
 import { mergeScoreFiles } from './table_merge.js';
 import { createProgramLink } from './program_link.js';
@@ -26,6 +32,9 @@ const consoleBox = document.getElementById('console');
 // with far less work per frame.
 const screen = canvas.getContext('2d', { alpha: false, desynchronized: true });
 hooks.screen = screen;
+const danish = isDanish(navigator.language);
+const texts = pageTextsOf(navigator.language);
+applyPageTexts(document, texts, danish);
 
 function show(text) {
   consoleBox.textContent += text.endsWith('\n') ? text : text + '\n';
@@ -35,11 +44,15 @@ function consoleOut(text) {
   console.log(text);
   show(text);
 }
-// Said on the page beside the picture (storage refused, and the like); '' takes it away.
-function notice(text) {
+// Said on the page beside the picture (storage refused, no sound), one line
+// for each `about`; '' takes that line away.
+const notices = new Map();
+function notice(text, about = 'storage') {
   const box = document.getElementById('notice');
-  box.hidden = !text;
-  box.textContent = text || '';
+  if (text) notices.set(about, text);
+  else notices.delete(about);
+  box.hidden = notices.size === 0;
+  box.textContent = [...notices.values()].join('\n');
   if (text) console.warn('Vostek:', text);
 }
 
@@ -48,10 +61,6 @@ hooks.input = input;
 const pause = createPause({ now: () => performance.now(), releaseAll: () => input.releaseAll() });
 hooks.pause = pause;
 installPause(pause, { window, document });
-installKeyboard({ window, document, canvas, stage, input });
-const touchTextEntry = installTouch({ window, document, input });
-const pads = installGamepads({ window, navigator, input, pause });
-hooks.pads = pads;
 
 // The program's module: made by vostek.js from this object.
 const config = {
@@ -65,20 +74,45 @@ const config = {
   onAbort: (what) => pageFailed(what),
 };
 hooks.module = config;
-const hall = installHall({ window, document, hooks, config });
+const sound = createSound({ window, program: config, say: (text) => notice(text, 'sound'), texts });
+hooks.sound = sound;
+installSoundButton({ button: document.getElementById('sound'), sound, texts, canvas });
+const picture = installPicture({ window, document, canvas, button: document.getElementById('picture'), hooks });
+installKeyboard({
+  window, document, canvas, stage, input,
+  pageKey: (code) => (code === 'F2' ? sound.toggle() : picture.save()),
+});
+const touchTextEntry = installTouch({ window, document, input });
+const pads = installGamepads({ window, navigator, input, pause });
+hooks.pads = pads;
+const hall = installHall({ window, document, hooks, texts });
+// The watch player's steering wakes the program at once.
+let link = null;
+const watch = installWatch({ window, document, config, hooks, texts, now: () => pause.gameNow(),
+                             wake: () => link && link.wake() });
+// A watched run takes no keys: the keys are the recorded player's.
+if (watch.watching) input.close();
+// Played again: a new page, once the hall has answered what was sent.
+const playAgain = () => {
+  hooks.playingAgain = true;
+  hall.idle().finally(() => window.location.reload());
+};
 const help = installHelp({ window, document, input, scoreFileKept: () => scoreFileKept(window),
-                           watching: hall.watching });
+                           watching: watch.watching, hooks, playAgain });
+const portrait = installPortrait({ window, document, canvas, frame: document.getElementById('frame'),
+                                   texts: () => hooks.helpTexts || {}, hooks });
 const storage = createScoreStorage({
-  files: gameFolderFiles(config), storage: localStorageOf(window), locks: navigator.locks, notice,
+  files: gameFolderFiles(config), storage: localStorageOf(window), locks: navigator.locks, notice, texts,
   merge: (ours, theirs) => mergeScoreFiles(config, ours, theirs),
 });
-config.vostek = createProgramLink({
-  window, hooks, input, pause, screen, consoleOut, help, storage, hall,
+link = createProgramLink({
+  window, hooks, input, pause, screen, consoleOut, help, storage, hall, sound, portrait, watch,
   textEntry(on) {
     touchTextEntry(on);
     pads.textEntry(on);
   },
 });
+config.vostek = link;
 
 // Something went wrong before the game could run: say so on the canvas, so
 // that the page is never blank.
@@ -159,8 +193,7 @@ function storageRefused(error) {
   console.error('Vostek: the browser refuses its storage:', error);
   if (storage.canKeepCopy()) return;
   storage.refused();
-  notice('This browser does not let the page keep anything (a private window, or no room): ' +
-         'you can play, but the table of results cannot be kept.');
+  notice(texts.storageRefused);
 }
 
 // The whole site is kept by the service worker for playing offline. Its scope

@@ -9,14 +9,17 @@
 //    that another tab left, are merged in first, by the game's own rule for a
 //    new line (the program's merge), so two tabs never drop each other's lines.
 
+import { pageTextsOf } from './page_texts.js';
+
+const storageTexts = pageTextsOf('en');
 const GAME_DB = '/game';  // IDBFS's database of the game folder, and its store
 const FILE_STORE = 'FILE_DATA';
 export const SCORE_FILE = GAME_DB + '/vut.HIG';
 export const RESCUE_KEY = 'vostek-unsynced-vut.HIG';
 
-function describe(error) {
-  if (!error) return 'no reason given';
-  if (error.name === 'QuotaExceededError') return 'its storage is full';
+function describe(error, texts) {
+  if (!error) return texts.noReason;
+  if (error.name === 'QuotaExceededError') return texts.storageFull;
   return String(error.message || error.name || error);
 }
 
@@ -27,7 +30,7 @@ function describe(error) {
 // `locks`: navigator.locks where the browser has them. `notice(text)` says
 // text on the page ('' takes it away). `merge(ours, theirs)`: the game's merge
 // of two score files, `ours` itself when nothing of `theirs` goes in.
-export function createScoreStorage({ files, storage, locks, notice, merge }) {
+export function createScoreStorage({ files, storage, locks, notice, merge, texts = storageTexts }) {
   // --- The quick copy in localStorage. ---
   // False when no copy could be kept.
   function keepCopy(bytes) {
@@ -92,11 +95,7 @@ export function createScoreStorage({ files, storage, locks, notice, merge }) {
             return;
           }
           console.error('Vostek: the score file could not be stored in the browser:', error);
-          notice(copied
-            ? 'The score table could not be stored in this browser (' + describe(error) + '). A copy is kept ' +
-              'for now and is stored when the page is opened again.'
-            : 'The score table cannot be kept in this browser (' + describe(error) + '), nor a copy of it: ' +
-              'the names entered now are lost when the page is closed.');
+          notice(copied ? texts.storeFailedCopied(describe(error, texts)) : texts.storeFailedLost(describe(error, texts)));
           finish();
         });
       });
@@ -110,9 +109,7 @@ export function createScoreStorage({ files, storage, locks, notice, merge }) {
   function takeCopy(done) {
     if (!storage()) {
       if (!allRefused) {
-        notice('This browser lets the page keep no quick copy of the score table (localStorage is not ' +
-               'available): a name entered is kept when the game is left with N, but may be lost if the page ' +
-               'is closed first.');
+        notice(texts.noQuickCopy);
       }
       done();
       return;

@@ -1,7 +1,9 @@
 #pragma once
 // The host's own texts, in English and Danish, in one place for every backend:
 // the help card, the paused mark, the cue that the game waits for Enter, the
-// first rounds' rat cue and the hint that a key closes the last screen. The
+// first rounds' rat cue, the hint that a key closes the last screen, and what a
+// touch screen says instead (the card of taps, playing again, turning the
+// phone). The
 // language follows the locale (the desktop's LC_ALL, LC_MESSAGES or LANG, the
 // browser's navigator.language); anything but Danish reads as English.
 
@@ -35,5 +37,16 @@ std::string_view EnterCueText(HelpLanguage language);
 std::string_view RatCueText(HelpLanguage language, bool fromLeft);
 // The hint while the last screen waits for a key.
 std::string_view CloseHintText(HelpLanguage language);
+
+// The help card of a touch screen: the same rules told in taps and the page's
+// on-screen controls, narrow enough for a phone held upright (at most
+// kTouchCardColumns characters a line); the first line is its heading.
+inline constexpr int kTouchCardColumns = 44;
+inline constexpr int kTouchCardRows = 26;
+std::span<const std::string_view> TouchHelpCardLines(HelpLanguage language);
+// Where a last screen cannot be closed (a web page), a key or a tap plays again.
+std::string_view PlayAgainText(HelpLanguage language, bool touch);
+// Where a text screen cannot be drawn large enough to read (a phone held upright).
+std::string_view TurnSidewaysText(HelpLanguage language);
 
 }  // namespace vostek

@@ -26,6 +26,7 @@ constexpr std::uint32_t kMaxFrames = 1u << 24;
 constexpr std::uint32_t kMaxFrameLog = 1u << 30;
 constexpr std::uint32_t kMaxCues = 1u << 24;
 constexpr std::uint16_t kFramesKept = 1;  // the header's flag: a frame log follows the call log
+constexpr std::uint16_t kGoesOn = 2;      // the header's flag: the run goes on past the recording's end
 // The body's fixed fields: score flag and size, digest, exit code, three hashes,
 // the call log's two sizes, the number of frame hashes and the frame log's size.
 constexpr std::size_t kFixedFields = 1 + 4 + 8 + 4 + 8 + 8 + 8 + 4 + 4 + 4 + 4;
@@ -204,7 +205,7 @@ RecordBytes EncodeRecording(const Recording& r, int level) {
 
   RecordBytes out(std::begin(kMagic), std::end(kMagic));
   Put16(out, r.cuesKept ? kRecordingVersion : kOldestRecordingVersion);
-  Put16(out, r.frames.empty() ? 0 : kFramesKept);
+  Put16(out, static_cast<std::uint16_t>((r.frames.empty() ? 0 : kFramesKept) | (r.goesOn ? kGoesOn : 0)));
   Put32(out, static_cast<std::uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
   Put64(out, Fnv1a(out));
@@ -240,10 +241,13 @@ DecodedRecording DecodeRecording(std::span<const std::uint8_t> bytes) {
     return Refuse("the recording is damaged (its checksum does not match)");
   }
   const unsigned flags = bytes[6] | (bytes[7] << 8);
-  if ((flags & ~unsigned{kFramesKept}) != 0) return Refuse("the recording is damaged (unknown flags)");
+  // A cut run keeps its cues: version 2 knew no cut.
+  const unsigned known = version >= 3 ? unsigned{kFramesKept} | kGoesOn : unsigned{kFramesKept};
+  if ((flags & ~known) != 0) return Refuse("the recording is damaged (unknown flags)");
 
   Fields f(bytes.subspan(kHeaderSize, static_cast<std::size_t>(bodySize)));
   Recording r;
+  r.goesOn = (flags & kGoesOn) != 0;
   const auto hasScore = f.Get(1);
   const auto scoreSize = f.Get(4);
   if (hasScore > 1 || scoreSize > kMaxScoreFile || (hasScore == 0 && scoreSize != 0)) {

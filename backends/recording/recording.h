@@ -45,6 +45,10 @@ struct Recording {
   // recording of version 2 has none to check (`cuesKept` false).
   std::vector<CueMark> cues;
   bool cuesKept = true;
+  // The run went on past this recording's end: it is cut at the first frame
+  // presented after a round's name entry (RecordingHost::LastCut), and its
+  // replay ends there, its exit code, score file and last screen unchecked.
+  bool goesOn = false;
 };
 
 // `level`: how hard zlib packs the call log (1 to 9); a replay reads any.

@@ -37,6 +37,19 @@ void RecordingHost::Present(const FrameView& frame) {
   running_ = ChainFrameHash(running_, hasher_.Add(frame));
   frameHashes_.push_back(running_);
   if (frames_) frames_->Add(hasher_.Last());
+  if (cutDue_) {
+    cutDue_ = false;
+    const std::size_t number = lastCut_ ? lastCut_->number + 1 : 1;
+    lastCut_ =
+        RunCut{number, log_.Bytes().size(), frameHashes_.size(), cues_.size(), consoleHash_, hasher_.Last().Hash()};
+    if (onCut_) onCut_();
+  }
+}
+
+void RecordingHost::SetTextEntry(bool typing) {
+  if (typing_ && !typing) cutDue_ = true;
+  typing_ = typing;
+  Inner().SetTextEntry(typing);
 }
 
 void RecordingHost::WriteConsole(std::string_view text) {

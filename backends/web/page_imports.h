@@ -28,14 +28,34 @@ void vostek_write_console(const char* text, int length);
 double vostek_local_time(int* parts);
 // Stores the game folder in the browser's storage and waits for it (an Asyncify import).
 void vostek_sync_files();
-void vostek_overlay(int card, int paused, int cue);
+// What the host draws over the canvas (HostOverlay's flags).
+void vostek_overlay(int card, int paused, int cue, int ratLeft, int ratRight, int closeHint);
+// A cue of the game's (GameCue, its kind) and the sound effect that answers it, -1 for none.
+void vostek_cue(int cue, int kind, int effect);
+// The first and last column of the text screen that show anything; -1, -1 for
+// none or a graphics screen. Told when it changes.
+void vostek_text_columns(int first, int last);
 // Tells the page whether the game waits for Enter.
 void vostek_waiting_for_enter(int on);
 
 // The web program's.
 void vostek_browser_language(char* out, int size);
-void vostek_set_help_texts(const char* card, const char* paused, const char* cue);
+// The host's texts in the browser's language, one JSON object (HelpTextsJson).
+void vostek_set_help_texts(const char* json);
+// The ground targets the player has shot so far, as the page keeps the count
+// for the first rounds' rat cue, and the count kept anew.
+int vostek_ground_targets_shot();
+void vostek_keep_ground_targets_shot(int count);
 void vostek_run_recorded(const std::uint8_t* bytes, int size);
+// The watch player: the run's length (ms of its clock); the moment the viewer
+// seeks (ms since the run's first clock answer; -1 when none, each seek given
+// once); the moment on view; a key of the player's pressed or let go (physical
+// key 0: every key let go, the run starts again).
+void vostek_watch_span(double ms);
+double vostek_watch_seek();
+void vostek_watch_showing(double ms);
+void vostek_watch_key(int down, const char* label, int physical);
+// How a watched run ended: `refusal` empty when it replayed to its end.
 void vostek_watch_ended(const char* refusal, int stopped);
 void vostek_ended(int code);
 }

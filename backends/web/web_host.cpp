@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "backends/sound/effects.h"
 #include "backends/web/page_imports.h"
 #include "backends/web/web_keys.h"
 #include "platform/codepage.h"
@@ -83,6 +85,11 @@ void WebHost::IdleUntil(std::int64_t micros) {
 }
 
 void WebHost::Present(const FrameView& frame) {
+  const TextColumns columns = ColumnsInUse(frame);
+  if (columns != columns_) {
+    columns_ = columns;
+    vostek_text_columns(columns.first, columns.last);
+  }
   bool resized = false;
   const std::span<const PixelRect> parts = canvas_.Update(frame, resized);
   if (parts.empty()) return;  // nothing changed
@@ -104,5 +111,10 @@ void WebHost::FilesChanged() { vostek_sync_files(); }
 void WebHost::SetTextEntry(bool on) { vostek_text_entry(on ? 1 : 0); }
 
 void WebHost::SetWaitingForEnter(bool on) { vostek_waiting_for_enter(on ? 1 : 0); }
+
+void WebHost::Cue(const GameEvent& event) {
+  const std::optional<SoundEffect> effect = EffectOfCue(event);
+  vostek_cue(static_cast<int>(event.cue), event.kind, effect ? static_cast<int>(*effect) : -1);
+}
 
 }  // namespace vostek

@@ -12,13 +12,15 @@
 // reach it, so a round loses no time to a tab switch.
 // A page that goes away is a closed window (a Quit event): the page resumes the
 // game at once, so that it saves what a closed window saves before the page
-// is gone.
+// is gone. The game's cues go to the page with the sound effect that answers
+// each, which the page plays through WebAudio.
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "backends/web/canvas_frame.h"
+#include "backends/web/text_columns.h"
 #include "platform/host/host.h"
 
 namespace vostek {
@@ -47,13 +49,17 @@ class WebHost : public Host {
   void SetTextEntry(bool on) override;
   // Tells the page (which makes it known to its tests).
   void SetWaitingForEnter(bool on) override;
-  // Hands the help card, the paused mark and the Enter cue to the page's
-  // script (web/help.js), which shows them over the canvas.
+  // Hands the help card, the paused mark, the Enter cue, the rat cue and the
+  // last screen's hint to the page's script (web/help.js), which shows them
+  // over the canvas.
   void ShowOverlay(const HostOverlay& overlay) override;
+  // Tells the page, with the effect that answers it (EffectOfCue).
+  void Cue(const GameEvent& event) override;
 
  private:
   CanvasFrame canvas_;                                   // the picture on the canvas
   std::array<int, CanvasFrame::kMaxRects * 4> rects_{};  // the parts to draw, x, y, w, h each
+  TextColumns columns_;                                  // as the page was told last
   bool pendingText_ = false;                             // a Character key's Text event comes next
   char32_t pendingCharacter_ = 0;
 };

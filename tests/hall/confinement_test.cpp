@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -238,13 +239,23 @@ TEST(ConfinedReplay, GivesWhatTheReplayInThisProcessGives) {
   test::TempFolder scratch;
   for (const char* name : {"bonus", "catch"}) {
     const std::vector<std::uint8_t> bytes = test::ReadBytes(kReplays / (std::string(name) + ".vrec"));
-    const ReplayOutcome here = ReplayRecording(bytes, [] { return kDataDir; });
+    const ReplayOutcome here = ReplayRecording(
+        bytes, [] { return kDataDir; }, nullptr, {}, 1);
     ASSERT_EQ(here.refusal, "");
     for (const ReplayLimits& way : Ways()) {
-      const ConfinedReplay there = ReplayConfined(bytes, data, scratch.Path(), way);
+      const ConfinedReplay there = ReplayConfined(bytes, data, scratch.Path(), way, 1);
       ASSERT_EQ(there.kind, ConfinedReplay::Kind::Replayed) << there.message << WayName(way);
       ASSERT_EQ(there.rounds.size(), here.rounds.size());
+      // The round's last frame, as the game drew it, comes through whole.
+      const FrameView frame = here.picture.View();
+      ASSERT_EQ(there.picture.pixels.size(), 320u * 200u);
+      EXPECT_TRUE(std::equal(there.picture.pixels.begin(), there.picture.pixels.end(), frame.pixels));
+      EXPECT_TRUE(std::equal(there.picture.palette.begin(), there.picture.palette.end(), frame.palette));
       for (std::size_t i = 0; i < here.rounds.size(); ++i) {
+        const ReplayedRound& h = here.rounds[i];
+        const ConfinedRound& t = there.rounds[i];
+        EXPECT_EQ(std::vector({t.hits, t.shots, t.remainingSeconds, t.ticks, t.bonus, t.caught ? 1 : 0}),
+                  std::vector({h.hits, h.shots, h.remainingSeconds, h.ticks, h.bonus, h.caught ? 1 : 0}));
         EXPECT_EQ(there.rounds[i].score, here.rounds[i].score);
         EXPECT_EQ(there.rounds[i].tableLine, here.rounds[i].tableLine);
         EXPECT_EQ(there.rounds[i].play, here.rounds[i].play);
@@ -279,6 +290,50 @@ TEST(ConfinedReplay, GivesWhatTheReplayInThisProcessGives) {
     EXPECT_EQ(replay.kind, ConfinedReplay::Kind::Refused) << r.what;
     EXPECT_NE(replay.message.find(r.message), std::string::npos) << r.what << ": " << replay.message;
   }
+}
+
+// The hall takes only what a child can have said: an answer that holds a
+// count out of the game's range, a picture of another size or a colour beyond
+// six bits is damaged (and the worker that gave it replaced).
+TEST(ConfinedReplay, AnAnswerOutOfItsRangesIsDamaged) {
+  ConfinedReplay good;
+  good.kind = ConfinedReplay::Kind::Replayed;
+  good.rounds.push_back({91, 13, 13, true, 12, 3000, 0, std::string(43, 'x'), std::string(64, 'a')});
+  good.picture.pixels.assign(320 * 200, 7);
+  good.picture.palette[9] = {63, 0, 63};
+  bool whole = false;
+  const ConfinedReplay back = DecodeAnswer(EncodeAnswer(good), &whole);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(back.rounds.at(0).ticks, 3000);
+  EXPECT_TRUE(back.rounds.at(0).caught);
+  EXPECT_EQ(back.picture.pixels, good.picture.pixels);
+  EXPECT_EQ(back.picture.palette[9], (Rgb6{63, 0, 63}));
+  const struct {
+    const char* what;
+    std::function<void(ConfinedReplay&)> change;
+  } damaged[] = {
+      {"more hits than a game counts", [](ConfinedReplay& r) { r.rounds[0].hits = 40000; }},
+      {"shots below nothing", [](ConfinedReplay& r) { r.rounds[0].shots = -1; }},
+      {"seconds below the time up", [](ConfinedReplay& r) { r.rounds[0].remainingSeconds = -2; }},
+      {"a round of days", [](ConfinedReplay& r) { r.rounds[0].ticks = 1 << 25; }},
+      {"a picture a row short", [](ConfinedReplay& r) { r.picture.pixels.resize(320 * 199); }},
+  };
+  for (const auto& d : damaged) {
+    ConfinedReplay r = good;
+    d.change(r);
+    const ConfinedReplay decoded = DecodeAnswer(EncodeAnswer(r), &whole);
+    EXPECT_FALSE(whole) << d.what;
+    EXPECT_EQ(decoded.kind, ConfinedReplay::Kind::Failed) << d.what;
+  }
+  // A colour of seven bits, and a caught flag of 2, written into the bytes.
+  std::string bytes = EncodeAnswer(good);
+  bytes[bytes.size() - 3 * 256 + 3 * 9] = 64;
+  EXPECT_EQ(DecodeAnswer(bytes, &whole).kind, ConfinedReplay::Kind::Failed);
+  bytes = EncodeAnswer(good);
+  const std::size_t caughtAt = 1 + 4 + 4 + 3 * 4;  // kind, message, count, score, hits, shots
+  ASSERT_EQ(bytes[caughtAt], 1);
+  bytes[caughtAt] = 2;
+  EXPECT_EQ(DecodeAnswer(bytes, &whole).kind, ConfinedReplay::Kind::Failed);
 }
 
 }  // namespace

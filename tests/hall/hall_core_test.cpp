@@ -4,6 +4,7 @@
 // confinement_test.cpp, its workers in replay_workers_test.cpp.
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -19,7 +20,10 @@
 #include "hall/hall_pages.h"
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
+#include "hall/hall_words.h"
 #include "hall/rate_limit.h"
+#include "hall/run_page.h"
+#include "hall/run_picture.h"
 #include "hall/site_files.h"
 #include "results/results_screen.h"
 #include "tests/support/files.h"
@@ -80,11 +84,178 @@ TEST(HallPages, NamesAreOnlyData) {
   EXPECT_EQ(HtmlText(std::string(1, '\0')), "&#xFFFD;");
   EXPECT_EQ(HtmlText("\x9b"), "ø");
   EXPECT_EQ(JsonString("a\"\\\n\x01"), "\"a\\\"\\\\\\u000a\\u0001\"");
-  const std::string page = TablePage(BuildHallTable({{"r", 1, Line("<script>", 5), 1}}), false);
+  FrontPage front;
+  front.allTime = BuildHallTable({{"r", 1, Line("<script>", 5), 1}});
+  const std::string page = TablePage(front);
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;"), std::string::npos);
   EXPECT_TRUE(IsRunId(RunId(std::vector<std::uint8_t>{1, 2, 3})));
   EXPECT_FALSE(IsRunId("../../etc/passwd"));
+}
+
+TEST(HallWords, ThePageIsInTheLanguageTheRequestRanksHighest) {
+  const struct {
+    const char* header;
+    Language language;
+  } cases[] = {
+      {"", Language::English},
+      {"da", Language::Danish},
+      {"da-DK", Language::Danish},
+      {"DA", Language::Danish},
+      {"dan", Language::English},
+      {"de-DE,de;q=0.9", Language::English},
+      {"en-US,en;q=0.9,da;q=0.8", Language::English},
+      {"en;q=0.5, da;q=0.9", Language::Danish},
+      {" en ; q=0.6 , da-DK ; q=0.7", Language::Danish},
+      {"da;q=0, en", Language::English},
+      {"da;q=0", Language::English},
+      {"da;q=0.8, en;q=0.8", Language::Danish},
+      {"en, da", Language::English},
+      {"*, da;q=0.9", Language::English},
+      {"da;q=1.5, en;q=0.1", Language::English},
+      {"da;q=abc", Language::English},
+      {"de;q=0.9,da;q=0.901", Language::Danish},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PreferredLanguage(c.header), c.language) << "\"" << c.header << "\"";
+  EXPECT_EQ(RateText("93.0%", Language::Danish), "93,0 %");
+  EXPECT_EQ(RateText("93.0%", Language::English), "93.0%");
+  EXPECT_EQ(Fill("{name}: {score} {x} {", {{"name", "{score}"}, {"score", "5"}}), "{score}: 5 {x} {")
+      << "a value is not read for marks";
+}
+
+TEST(HallPages, TheAddressesThePagesGiveAreOnlyPlainHosts) {
+  const struct {
+    const char* host;
+    bool plain;
+  } hosts[] = {
+      {"hall.example.org", true},
+      {"127.0.0.1:8000", true},
+      {"[::1]:8000", true},
+      {"[::1]", true},
+      {"", false},
+      {"a b", false},
+      {"x\"><script>", false},
+      {"host:", false},
+      {"host:123456", false},
+      {"host:80:80", false},
+      {"::1", false},
+      {"-x.org", false},
+      {"evil.org/path", false},
+      {"user@evil.org", false},
+  };
+  for (const auto& h : hosts) EXPECT_EQ(IsPlainHost(h.host), h.plain) << h.host;
+  const struct {
+    const char* url;
+    const char* base;  // nullptr: refused
+  } urls[] = {
+      {"https://hall.example.org/", "https://hall.example.org"},
+      {"http://127.0.0.1:8000", "http://127.0.0.1:8000"},
+      {"hall.example.org", nullptr},
+      {"https://hall.example.org/hall/", nullptr},
+      {"javascript:alert(1)", nullptr},
+      {"https://hall.example.org/?x", nullptr},
+  };
+  for (const auto& u : urls) {
+    const std::optional<std::string> base = PublicBase(u.url);
+    if (u.base)
+      EXPECT_EQ(base.value_or("(none)"), u.base) << u.url;
+    else
+      EXPECT_FALSE(base) << u.url;
+  }
+}
+
+TEST(HallTable, TheWeekIsMondayToSundayWithItsIsoNumber) {
+  using namespace std::chrono;
+  const struct {
+    year_month_day day;
+    year_month_day monday;
+    unsigned number;
+    int year;
+  } cases[] = {
+      {2025y / June / 4, 2025y / June / 2, 23, 2025},          {2025y / June / 8, 2025y / June / 2, 23, 2025},
+      {2025y / June / 9, 2025y / June / 9, 24, 2025},          {2021y / January / 1, 2020y / December / 28, 53, 2020},
+      {2024y / December / 30, 2024y / December / 30, 1, 2025}, {2027y / January / 4, 2027y / January / 4, 1, 2027},
+  };
+  for (const auto& c : cases) {
+    const Week w = WeekOf(sys_days{c.day});
+    EXPECT_EQ(year_month_day{w.monday}, c.monday) << GameDate(sys_days{c.day});
+    EXPECT_EQ(w.number, c.number) << GameDate(sys_days{c.day});
+    EXPECT_EQ(w.year, c.year) << GameDate(sys_days{c.day});
+  }
+  const std::vector<std::string> days = DaysOf(WeekOf(sys_days{2020y / December / 31}));
+  EXPECT_EQ(days.front(), "2020-12-28");
+  EXPECT_EQ(days.back(), "2021-01-03");
+  EXPECT_EQ(LineDay(BuildScoreLine("Navn", "12-24-1997", 1000, 5)), "1997-12-24");
+  EXPECT_EQ(LineDay(std::string(43, ' ')), "");
+}
+
+TEST(RunPage, SaysWhatTheReplayKnewAndEscapesTheName) {
+  RunPageParts parts;
+  parts.id = std::string(64, 'c');
+  parts.base = "http://hall.example.org";
+  parts.run.recordingKept = true;
+  parts.run.results.push_back({1, Line("\"><b>x", 380), {true, 20, 25, true, 10, 3000, 0}, 2});
+  parts.run.results.push_back({2, Line("Igen", 2040), {true, 300, 320, false, -1, 3277, 200}, 0});
+  parts.run.results.push_back({3, Line("Gammel", 40), {}, 0});
+  parts.table = BuildHallTable({{parts.id, 2, Line("Igen", 2040), 1}});
+  parts.language = Language::English;
+  const std::string page = RunPage(parts);
+  EXPECT_EQ(page.find("<b>"), std::string::npos) << "the name is only text";
+  for (const char* shown : {
+           "<meta property=\"og:title\" content=\"Igen: 2040 points\">",
+           "<meta property=\"og:image\" content=\"http://hall.example.org/runs/cccc",
+           "<meta name=\"twitter:card\" content=\"summary_large_image\">",
+           "&quot;&gt;&lt;b&gt;x",
+           "<td>20 of 25</td>",
+           "Caught: a rat reached the gun after 2:45",
+           "The time ran out, a bonus of 200 points",
+           "<td>3:00</td>",
+           "Place 1 now",
+           "Best place 2, not among the ten best now",
+           "No place among the ten best",
+           "<i>not known</i>",
+           "vostek --replay cccc",
+           "href=\"/?watch=cccc",
+       })
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+  EXPECT_EQ(LeadingRound(parts.run), 2) << "the page leads with the best round";
+  parts.run.recordingKept = false;
+  EXPECT_EQ(RunPage(parts).find("vostek --replay"), std::string::npos) << "no download of a recording not kept";
+  parts.language = Language::Danish;
+  EXPECT_NE(RunPage(parts).find("Fanget: en rotte nåede geværet efter 2:45"), std::string::npos);
+  const struct {
+    int ticks;
+    const char* length;
+  } lengths[] = {{0, "0:00"}, {18, "0:01"}, {3276, "3:00"}, {3277, "3:00"}, {1092, "1:00"}, {1101, "1:00"}};
+  for (const auto& l : lengths) EXPECT_EQ(PlayLength(l.ticks), l.length) << l.ticks;
+}
+
+TEST(RunPicture, EachPixelOfTheFrameIsTwoByTwoOfItsColour) {
+  RoundPicture picture;
+  picture.pixels.resize(320 * 200);
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
+  for (std::size_t c = 0; c < 256; ++c)
+    picture.palette[c] = {static_cast<std::uint8_t>(c % 64), static_cast<std::uint8_t>(c / 4),
+                          static_cast<std::uint8_t>(63 - c % 64)};
+  const std::vector<std::uint8_t> png = PicturePng(picture);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 400u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  int wrong = 0;
+  for (std::size_t y = 0; y < 400; ++y) {
+    for (std::size_t x = 0; x < 640; ++x) {
+      const Rgb6 c = picture.palette[picture.pixels[(y / 2) * 320 + x / 2]];
+      const std::uint8_t* p = &rgb[(y * 640 + x) * 3];
+      if (p[0] != (c.r * 255 + 31) / 63 || p[1] != (c.g * 255 + 31) / 63 || p[2] != (c.b * 255 + 31) / 63) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(PicturePng(RoundPicture{}).empty()) << "no frame, no picture";
 }
 
 // A play's digest for the store: 64 hexadecimal digits.
@@ -175,6 +346,90 @@ TEST(SqliteStore, RunsStoredBeforePlaysWereKnownGetThemAndCopiesAreHidden) {
   ASSERT_EQ(best.size(), 1u) << "the copy is hidden";
   EXPECT_EQ(best[0].runId, "old");
   EXPECT_FALSE(store->AddRun("new", {9}, {{1, Line("Igen", 91), Play('f')}}).stored);
+}
+
+TEST(SqliteStore, KeepsEachResultsFactsDayBestPlaceAndTheRunsPicture) {
+  test::TempFolder folder;
+  auto store = OpenStore("sqlite:" + (folder.Path() / "hall.db").string());
+  const RoundFacts caught{true, 12, 13, true, 5, 3100, 0};
+  const RoundFacts timed{true, 300, 320, false, -1, 3277, 100};
+  const auto on = [](const std::string& name, const char* mmddyyyy, int score) {
+    return BuildScoreLine(name, mmddyyyy, 900, static_cast<std::int16_t>(score));
+  };
+  ASSERT_TRUE(store
+                  ->AddRun("one", {1},
+                           {{1, on("En", "06-02-2025", 40), Play('a'), caught},
+                            {2, on("To", "06-08-2025", 90), Play('b'), timed}})
+                  .stored);
+  ASSERT_TRUE(store->AddRun("two", {2}, {{1, on("Tre", "06-09-2025", 500), Play('c'), caught}}).stored);
+  ASSERT_TRUE(store->AddRun("three", {3}, {{1, on("Fire", "06-01-2025", 900), Play('d'), caught}}).stored);
+  ASSERT_TRUE(store->AddRun("four", {4}, {{1, on("Fem", "06-04-2025", 90), Play('e'), caught}}).stored);
+
+  const std::optional<StoredRun> one = store->Run("one");
+  ASSERT_TRUE(one);
+  EXPECT_TRUE(one->recordingKept);
+  ASSERT_EQ(one->results.size(), 2u);
+  EXPECT_EQ(one->results[0].facts, caught);
+  EXPECT_EQ(one->results[1].facts, timed);
+  EXPECT_FALSE(store->Run("none"));
+
+  // Monday 2 June to Sunday 8 June 2025: not the 1st, nor the 9th; equal scores earlier first.
+  const std::vector<HallResult> week =
+      store->BestOn(10, DaysOf(WeekOf(std::chrono::sys_days{std::chrono::year{2025} / 6 / 4})));
+  EXPECT_EQ(Runs(BuildHallTable(week)), "1:one 2:four 3:one ");
+  EXPECT_EQ(BuildHallTable(store->BestOn(1, {"2025-06-09"})).size(), 1u);
+
+  // A result's best place only gets better.
+  store->NotePlaces({{3, {"one", 2, "", 0}}});
+  store->NotePlaces({{5, {"one", 2, "", 0}}, {1, {"two", 1, "", 0}}});
+  EXPECT_EQ(store->Run("one")->results[1].bestPlace, 3);
+  EXPECT_EQ(store->Run("one")->results[0].bestPlace, 0);
+  EXPECT_EQ(store->Run("two")->results[0].bestPlace, 1);
+  store->DropUnkept(std::chrono::hours(1), 0);
+  EXPECT_TRUE(store->Recording("two")) << "a run with a place is kept";
+  EXPECT_FALSE(store->Recording("four"));
+  EXPECT_FALSE(store->Run("four")->recordingKept) << "its page says its recording is gone";
+
+  EXPECT_FALSE(store->Picture("one"));
+  store->SetPicture("one", {1, 2, 3});
+  store->SetPicture("one", {4});
+  EXPECT_EQ(*store->Picture("one"), (std::vector<std::uint8_t>{1, 2, 3})) << "made once";
+  store->Hide("one");
+  EXPECT_FALSE(store->Picture("one")) << "nor shown for a hidden run";
+  EXPECT_FALSE(store->Run("one"));
+}
+
+TEST(SqliteStore, ResultsStoredBeforeTheirFactsGetTheirDayAtOnceAndTheirFactsFromAReplay) {
+  test::TempFolder folder;
+  const std::string path = (folder.Path() / "hall.db").string();
+  {
+    auto store = OpenStore("sqlite:" + path);
+    store->AddRun("old", {1}, {{1, Line("Gammel", 91), Play('a')}});
+    store->AddRun("lost", {2}, {{1, Line("Tabt", 50), Play('b')}});
+  }
+  {
+    // As a hall of the schema before left them: no facts, no day.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    std::string sql =
+        "DROP INDEX results_day; DROP INDEX results_unknown; DROP TABLE pictures; "
+        "DELETE FROM hall_schema WHERE version = 3;";
+    for (const char* column : {"facts", "hits", "shots", "caught", "remaining", "ticks", "bonus", "best_place", "day"})
+      sql += std::string("ALTER TABLE results DROP COLUMN ") + column + ";";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+  auto store = OpenStore("sqlite:" + path);
+  EXPECT_EQ(BuildHallTable(store->BestOn(10, {"1997-12-24"})).size(), 2u) << "the day from each line";
+  EXPECT_EQ(store->RunsWithoutFacts(10), (std::vector<std::string>{"old", "lost"})) << "earliest first";
+  const RoundFacts found{true, 13, 13, true, 2, 3000, 0};
+  store->SetFacts("old", {{1, found}});
+  store->SetFacts("lost", {});  // its recording gone: none to be found
+  EXPECT_TRUE(store->RunsWithoutFacts(10).empty());
+  EXPECT_EQ(store->Run("old")->results[0].facts, found);
+  EXPECT_FALSE(store->Run("lost")->results[0].facts.known);
 }
 
 TEST(RateLimit, AnAddressHasItsBurstThenItsRate) {

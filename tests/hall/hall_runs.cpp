@@ -13,7 +13,13 @@
 //        hall_runs forge IN_FILE OUT_FILE           the start score file replaced
 //        hall_runs show DATA_DIR SCORE_FILE         the game's table screen, row by row
 //        hall_runs share URL FILE                   the recording sent as the game sends it
-//        hall_runs record-on DATA_DIR OUT_FILE NAME DD-MM-YYYY   a run whose host says that date
+//        hall_runs record-on DATA_DIR OUT_FILE NAME DD-MM-YYYY [DAY]  a run whose host says that
+//                                                    date (DAY as for record)
+//        hall_runs cuts DATA_DIR OUT_PREFIX NAME ROUNDS DAY  a game of ROUNDS rounds, each entered:
+//          the run so far as soon as each round's result is entered (OUT_PREFIX-cut-N.vrec, as
+//          the web page sends it), and the whole run (OUT_PREFIX-whole.vrec)
+//        hall_runs last-frame IN_FILE DATA_DIR ROUND OUT_PNG  the last frame presented in the
+//          play of round ROUND of the run, before its results, as a 320x200 PNG
 //        hall_runs record-placeless DATA_DIR OUT_FILE DAY  a run that starts from a full table of
 //                                                    better scores, so its round enters no line
 //        hall_runs costly DATA_DIR OUT_FILE NAME DAY POLLS  a run that polls POLLS times more at one
@@ -32,12 +38,15 @@
 #include <iterator>
 #include <string>
 
+#include "backends/pixels/png_writer.h"
+#include "backends/pixels/screen_copy.h"
 #include "backends/recording/recording_host.h"
 #include "backends/recording/replay_host.h"
 #include "backends/scripted/scripted_host.h"
 #include "platform/host/host_decorator.h"
 #include "program/hall_share.h"
 #include "program/recorded_run.h"
+#include "program/run_recorder.h"
 #include "results/score_table.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_player.h"
@@ -90,18 +99,20 @@ class RenamingHost : public HostDecorator {
   const Display* display_ = nullptr;
 };
 
-// Plays the round in `folder`; `shown` gets the text screen of the table.
+// Plays the round in `folder`; `shown` gets the text screen of the table, and
+// `cuts` the run so far as soon as each round's result is entered.
 int Play(const fs::path& folder, const std::string& name, int day, Recording* recording, std::string* shown,
-         int rounds = 1, bool full = false, std::optional<CivilDate> date = {}, long long stalls = 0) {
+         int rounds = 1, bool full = false, std::optional<CivilDate> date = {}, long long stalls = 0,
+         std::vector<Recording>* cuts = nullptr) {
   // The day moves the time of day the run starts at, too; but a round starts its
   // clock at midnight, so what makes each day's round another play is the
   // player's: its pace, when it first moves, and which of its shots miss.
   ScriptedHost host(date.value_or(DayDate(day)), 8 + (day / 3600) % 12, day % 60, (day / 60) % 60);
   host.SetTimeLimit(20 * 60 * kSecond);
   StallingHost stalling(host, 5 * kSecond, stalls);
-  RecordingHost recorder(stalling);
-  if (recording) *recording = RecordingStart(folder);
-  Game game(recorder, folder);
+  RunRecorder recorder(stalling, [&folder] { return folder; });
+  if (cuts) recorder.OnCut([&] { cuts->push_back(*recorder.SoFar()); });
+  Game* game = nullptr;
   RoundState seen{};
   ScriptedPlayerOptions options;
   options.shootGround = full;  // shot, the ground targets let the round run its three minutes
@@ -112,9 +123,9 @@ int Play(const fs::path& folder, const std::string& name, int day, Recording* re
   bool named = false, answered = false, bonusSeen = false;
   int played = 0;
   host.SetAgent([&](std::int64_t now) {
-    seen = game.Tables().round;
+    seen = game->Tables().round;
     player.Act(now);
-    const Display& d = game.GetDisplay();
+    const Display& d = game->GetDisplay();
     test::EnterAfterBonus(host, d, now, bonusSeen);
     if (d.Mode() != DisplayMode::TextMode) {
       if (answered) bonusSeen = false;
@@ -134,8 +145,8 @@ int Play(const fs::path& folder, const std::string& name, int day, Recording* re
     }
   });
   host.Press(2 * kSecond, HostKey::Enter);  // ends the title
-  const int code = game.Run();
-  if (recording) FinishRecording(*recording, recorder, code, folder);
+  const int code = recorder.Play([&](Game& g) { game = &g; });
+  if (recording) *recording = recorder.Whole();
   return code;
 }
 
@@ -145,6 +156,13 @@ bool CopyData(const fs::path& data, const fs::path& folder) {
   if (ec)
     std::fprintf(stderr, "hall_runs: cannot copy the data files from %s: %s\n", data.c_str(), ec.message().c_str());
   return !ec;
+}
+
+bool WriteRun(const fs::path& out, const Recording& recording) {
+  std::string error;
+  if (WriteRecording(out, recording, error)) return true;
+  std::fprintf(stderr, "hall_runs: %s: %s\n", out.c_str(), error.c_str());
+  return false;
 }
 
 int Record(const fs::path& data, const fs::path& out, const std::string& name, int day, int rounds = 1,
@@ -213,6 +231,63 @@ bool WriteBytes(const fs::path& out, const RecordBytes& bytes) {
   std::ofstream file(out, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file);
+}
+
+int RecordCuts(const fs::path& data, const std::string& prefix, const std::string& name, int rounds, int day) {
+  test::TempFolder folder;
+  if (!CopyData(data, folder.Path())) return 1;
+  Recording whole;
+  std::vector<Recording> cuts;
+  Play(folder.Path(), name, day, &whole, nullptr, rounds, false, std::nullopt, 0, &cuts);
+  for (std::size_t i = 0; i < cuts.size(); ++i)
+    if (!WriteRun(prefix + "-cut-" + std::to_string(i + 1) + ".vrec", cuts[i])) return 1;
+  return WriteRun(prefix + "-whole.vrec", whole) ? 0 : 1;
+}
+
+// Keeps a copy of each frame presented.
+class FrameKeeper : public HostDecorator {
+ public:
+  using HostDecorator::HostDecorator;
+  void Present(const FrameView& frame) override {
+    last_.Take(frame);
+    Inner().Present(frame);
+  }
+  const ScreenCopy& Last() const { return last_; }
+
+ private:
+  ScreenCopy last_;
+};
+
+// The game played again on the recording's answers, its frames kept as they
+// come: the one before the round's results is the last one kept when its play ends.
+int LastFrame(const fs::path& in, const fs::path& data, int round, const fs::path& out) {
+  const std::optional<Recording> run = ReadRun(in);
+  if (!run) return 1;
+  test::TempFolder folder;
+  if (!CopyData(data, folder.Path())) return 1;
+  if (run->scoreFile) WriteBytes(folder.Path() / kScoreFileName, *run->scoreFile);
+  ReplayHost replay(run->calls);
+  FrameKeeper keeper(replay);
+  Game game(keeper, folder.Path(), false);
+  int rounds = 0;
+  std::optional<ScreenCopy> frame;
+  game.OnRoundEnd([&](const RoundState&) {
+    if (++rounds == round) frame = keeper.Last();
+  });
+  try {
+    game.Run();
+  } catch (const CallLogMismatch& e) {
+    // A run that goes on ends where its call log does: its rounds so far are played.
+    if (!run->goesOn) {
+      std::fprintf(stderr, "hall_runs: %s: %s\n", in.c_str(), e.message.c_str());
+      return 1;
+    }
+  }
+  if (!frame || !WriteFramePng(frame->View(), out)) {
+    std::fprintf(stderr, "hall_runs: no frame of round %d\n", round);
+    return 1;
+  }
+  return 0;
 }
 
 std::uint32_t Get32(const RecordBytes& b, std::size_t at) {
@@ -310,11 +385,15 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (what == "forge" && argc == 4) return vostek::Forge(argv[2], argv[3]);
-  if (what == "record-on" && argc == 6) {
+  if (what == "record-on" && (argc == 6 || argc == 7)) {
     int d = 0, m = 0, y = 0;
     if (std::sscanf(argv[5], "%d-%d-%d", &d, &m, &y) != 3) return 2;
-    return vostek::Record(argv[2], argv[3], argv[4], 0, 1, false, vostek::CivilDate{y, m, d});
+    return vostek::Record(argv[2], argv[3], argv[4], argc == 7 ? std::atoi(argv[6]) : 0, 1, false,
+                          vostek::CivilDate{y, m, d});
   }
+  if (what == "cuts" && argc == 7)
+    return vostek::RecordCuts(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
+  if (what == "last-frame" && argc == 6) return vostek::LastFrame(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
   if (what == "record-placeless" && argc == 5) return vostek::RecordPlaceless(argv[2], argv[3], std::atoi(argv[4]));
   if (what == "costly" && argc == 7)
     return vostek::Record(argv[2], argv[3], argv[4], std::atoi(argv[5]), 1, false, std::nullopt, std::atoll(argv[6]));

@@ -13,6 +13,7 @@ Exit code 77: skipped (no PostgreSQL)."""
 
 import argparse
 import concurrent.futures
+import datetime
 import glob
 import gzip
 import hashlib
@@ -21,7 +22,9 @@ import os
 import pwd
 import re
 import shutil
+import signal
 import socket
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -311,6 +314,194 @@ def client_checks(a, rec):
         full.close()
 
 
+def head_of(url, headers=None):
+    """The status, the fields and the body of a GET."""
+    req = urllib.request.Request(url, headers=headers or {})
+    try:
+        with urllib.request.urlopen(req, timeout=30) as r:
+            return r.status, r.headers, r.read()
+    except urllib.error.HTTPError as e:
+        return e.code, e.headers, e.read()
+
+
+def png_size(png):
+    """The width and height a PNG's header gives."""
+    assert png[:8] == b"\x89PNG\r\n\x1a\n" and png[12:16] == b"IHDR", png[:16]
+    return struct.unpack(">II", png[16:24])
+
+
+def pages_checks(a, hall):
+    """Each run's page and picture, this week's table, and runs sent as they are cut."""
+    url = hall.url
+    bonus_id = hashlib.sha256(open(os.path.join(a.replays, "bonus.vrec"), "rb").read()).hexdigest()
+    catch_id = hashlib.sha256(open(os.path.join(a.replays, "catch.vrec"), "rb").read()).hexdigest()
+    # A run's page: what the replay knew, in the language asked for.
+    for run_id, language, shown in [
+            (catch_id, "en", ["Fanget", "<td>13 of 13</td>", "Caught: a rat reached the gun after", "Place "]),
+            (bonus_id, "en-GB,en;q=0.9", ["Bonus Bo: 2032 points", "<td>384 of 384</td>",
+                                          "The time ran out, a bonus of 200 points", "<td>3:00</td>"]),
+            (bonus_id, "en;q=0.4, da;q=0.8", ["Bonus Bo: 2032 point", "<td>384 af 384</td>",
+                                               "Tiden løb ud, bonus 200 point", "Træfprocent"])]:
+        status, fields, body = head_of(f"{url}/runs/{run_id}", {"Accept-Language": language})
+        page = body.decode()
+        missing = [t for t in shown if t not in page]
+        check(status == 200 and not missing and fields["Vary"] == "Accept-Language"
+              and f'content="{url}/runs/{run_id}/picture.png"' in page,
+              f"the page of {run_id[:8]} in {language}: {status}, missing {missing}")
+    status, fields, _ = head_of(f"{url}/runs/{catch_id}")
+    again = head_of(f"{url}/runs/{catch_id}", {"If-None-Match": fields["ETag"]})
+    check(again[0] == 304 and again[2] == b"", f"a page asked for again by its tag: {again[0]}")
+    check(request(f"{url}/runs/{catch_id}", method="HEAD") == (200, b""), "HEAD of a run's page")
+    # Its picture: made once by a replay, then kept.
+    status, fields, png = head_of(f"{url}/runs/{bonus_id}/picture.png")
+    check(status == 200 and fields["Content-Type"] == "image/png" and png_size(png) == (640, 400)
+          and "immutable" in fields["Cache-Control"], f"a run's picture: {status} {fields['Content-Type']}")
+    check(head_of(f"{url}/runs/{bonus_id}/picture.png")[2] == png, "the same picture again")
+    # Unknown and malformed runs on every new route.
+    placeless = os.path.join(a.work, "pages-placeless.vrec")
+    subprocess.run([a.runs, "record-placeless", a.data, placeless, "17"], check=True)
+    placeless_body = open(placeless, "rb").read()
+    check(hall.submit(placeless_body)[0] == 201, "a run without a result is taken")
+    placeless_id = hashlib.sha256(placeless_body).hexdigest()
+    for path in [f"/runs/{'0' * 64}", f"/runs/{'0' * 64}/picture.png", f"/runs/{placeless_id}",
+                 f"/runs/{placeless_id}/picture.png", "/runs/", "/runs/abc", f"/runs/{catch_id.upper()}",
+                 f"/runs/{catch_id}/", f"/runs/{catch_id}/other", f"/runs/{catch_id}/picture.png/x",
+                 f"/runs/{catch_id}x", "/runs/..%2fhall.db"]:
+        status, body = request(url + path)
+        check(status == 404 and b"hall" not in body.replace(b"the hall", b""), f"{path}: 404: {status} {body[:50]}")
+
+    # This week's table: by the dates of the lines, Monday to Sunday (UTC).
+    today = datetime.datetime.now(datetime.timezone.utc).date()
+    names = {}
+    for name, day, play in [("I dag", today, 61), ("For 8 dage", today - datetime.timedelta(days=8), 62)]:
+        rec = os.path.join(a.work, f"week-{play}.vrec")
+        subprocess.run([a.runs, "record-on", a.data, rec, name, day.strftime("%d-%m-%Y"), str(play)], check=True)
+        body = open(rec, "rb").read()
+        status, answer = hall.submit(body)
+        check(status == 201, f"a run of {day}: {status} {answer}")
+        names[name] = hashlib.sha256(body).hexdigest()
+    status, week = request(url + "/api/table?period=week")
+    week = json.loads(week)
+    monday = today - datetime.timedelta(days=today.weekday())
+    runs_of_week = [t["run"] for t in week["table"]]
+    check(status == 200 and week["period"] == "week" and week["from"] == monday.strftime("%d-%m-%Y")
+          and runs_of_week == [names["I dag"]],
+          f"the week holds the run of today, not the one of 8 days ago: {week}")
+    status, hig = request(url + "/api/table.hig?period=week")
+    check(status == 200 and [l[:5] for l in score_lines(hig) if l[0]] == [b"I dag"], "and so does its score file")
+    status, page = request(url + "/", headers={"Accept-Language": "da"})
+    page = page.decode()
+    week_part = page[page.index("Denne uge"):page.index("Alle tider")]
+    check(f'href="/runs/{names["I dag"]}">I dag<' in week_part and "For 8 dage" not in week_part,
+          "the page's week table holds the run of today alone")
+    for query in ["period=month", "period=", "period=WEEK", "period=week&period=week", "period"]:
+        for route in ["/api/table", "/api/table.hig"]:
+            status, body = request(f"{url}{route}?{query}")
+            check(status == 400 and b"week" in body, f"{route}?{query}: 400: {status}")
+    check(request(url + "/api/table?other=1")[0] == 200, "another parameter is no period")
+
+    # A game sent as each round's result is entered, then whole: each play holds one place.
+    prefix = os.path.join(a.work, "cut")
+    subprocess.run([a.runs, "cuts", a.data, prefix, "Klip", "3", "63"], check=True)
+    bodies = {k: open(f"{prefix}-{k}.vrec", "rb").read() for k in ["cut-1", "cut-2", "cut-3", "whole"]}
+    ids = {k: hashlib.sha256(b).hexdigest() for k, b in bodies.items()}
+    status, first = hall.submit(bodies["cut-1"])
+    check(status == 201 and [p["round"] for p in first["places"]] == [1], f"the first round as it is entered: {first}")
+    status, second = hall.submit(bodies["cut-2"])
+    check(status == 201 and [p["round"] for p in second["places"]] == [1, 2]
+          and second["places"][0] == first["places"][0], f"then the second, the first held once: {second}")
+    status, whole = hall.submit(bodies["whole"])
+    check(status == 201 and [p["round"] for p in whole["places"]] == [1, 2, 3]
+          and whole["places"][:2] == second["places"], f"the whole game adds its third round alone: {whole}")
+    status, last = hall.submit(bodies["cut-3"])
+    check(status == 200 and last.get("message") == "already in the hall" and last["places"] == whole["places"],
+          f"a cut of what is in already: {last}")
+    rounds = {k: [r for r in re.findall(r"<h2>Round (\d)</h2>", request(f"{url}/runs/{ids[k]}")[1].decode())]
+              for k in ["cut-1", "cut-2", "whole"]}
+    check(rounds == {"cut-1": ["1"], "cut-2": ["2"], "whole": ["3"]}, f"each run's page holds its new rounds: {rounds}")
+
+
+def worker_of(hall):
+    """The process id of the hall's replay worker."""
+    for task in glob.glob(f"/proc/{hall.proc.pid}/task/*/children"):
+        for pid in open(task).read().split():
+            if open(f"/proc/{pid}/comm").read().startswith("vostek-replay"):
+                return int(pid)
+    raise RuntimeError("no replay worker")
+
+
+def picture_queue_checks(a, halls):
+    """A picture is made by a replay: kept once made, and refused when the replays' queue is full."""
+    busy = Hall(a.hall, "sqlite:" + os.path.join(a.work, "pictures.db"), a.data, a.work, "pictures",
+                ["--replays", "1", "--queue", "1", "--timeout", "30"])
+    halls.append(busy)
+    ids = {}
+    for name in ["catch", "bonus"]:
+        body = open(os.path.join(a.replays, name + ".vrec"), "rb").read()
+        check(busy.submit(body)[0] == 201, f"{name} is in")
+        ids[name] = hashlib.sha256(body).hexdigest()
+    made = head_of(f"{busy.url}/runs/{ids['catch']}/picture.png")
+    check(made[0] == 200, "the catch's picture is made")
+    worker = worker_of(busy)
+    os.kill(worker, signal.SIGSTOP)
+    try:
+        kept = head_of(f"{busy.url}/runs/{ids['catch']}/picture.png")
+        check(kept[0] == 200 and kept[2] == made[2], "with the replays stopped, a picture made once is still given")
+        # Three pictures to make at once: one in the stopped worker, one
+        # waiting, and the third finds the queue full.
+        with concurrent.futures.ThreadPoolExecutor(3) as pool:
+            asked = [pool.submit(head_of, f"{busy.url}/runs/{ids['bonus']}/picture.png") for _ in range(3)]
+            done, waiting = concurrent.futures.wait(asked, return_when=concurrent.futures.FIRST_COMPLETED)
+            first = next(iter(done)).result()
+            check(first[0] == 503 and first[1]["Retry-After"], f"a picture when the replays' queue is full: {first[0]}")
+            os.kill(worker, signal.SIGCONT)
+            rest = sorted(f.result()[0] for f in asked)
+        check(rest.count(200) == 2 and rest.count(503) == 1, f"the two taken are made once the replays go on: {rest}")
+    finally:
+        os.kill(worker, signal.SIGCONT)
+
+
+# The schema of the hall before the facts were kept (version 2).
+SCHEMA_2 = """
+CREATE TABLE hall_schema (version INTEGER NOT NULL); INSERT INTO hall_schema VALUES (1), (2);
+CREATE TABLE runs (id TEXT PRIMARY KEY, recording BLOB NOT NULL,
+  received TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')), hidden INTEGER NOT NULL DEFAULT 0,
+  kept INTEGER NOT NULL DEFAULT 0, size INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE results (seq INTEGER PRIMARY KEY AUTOINCREMENT, run_id TEXT NOT NULL REFERENCES runs (id),
+  round INTEGER NOT NULL, line BLOB NOT NULL, score INTEGER NOT NULL, hidden INTEGER NOT NULL DEFAULT 0,
+  play TEXT, UNIQUE (run_id, round));
+CREATE INDEX results_best ON results (score DESC, seq) WHERE hidden = 0;
+CREATE TABLE plays (play TEXT PRIMARY KEY, run_id TEXT NOT NULL REFERENCES runs (id), round INTEGER NOT NULL);
+CREATE INDEX runs_unkept ON runs (received) WHERE kept = 0 AND size > 0;
+CREATE INDEX results_unplayed ON results (seq) WHERE play IS NULL;
+"""
+
+
+def old_facts_checks(a, halls):
+    """A hall of the schema before finds the facts of its runs by replaying each once."""
+    path = os.path.join(a.work, "schema2.db")
+    body = open(os.path.join(a.replays, "catch.vrec"), "rb").read()
+    run_id = hashlib.sha256(body).hexdigest()
+    line = game_line(a.game, a.data, os.path.join(a.replays, "catch.vrec"), "Fanget", a.work)
+    db = sqlite3.connect(path)
+    db.executescript(SCHEMA_2)
+    db.execute("INSERT INTO runs (id, recording, kept, size) VALUES (?, ?, 1, ?)", (run_id, body, len(body)))
+    db.execute("INSERT INTO results (run_id, round, line, score, play) VALUES (?, 1, ?, 91, ?)",
+               (run_id, line, "f" * 64))
+    db.execute("INSERT INTO plays VALUES (?, ?, 1)", ("f" * 64, run_id))
+    db.commit()
+    db.close()
+    old = Hall(a.hall, "sqlite:" + path, a.data, a.work, "schema2")
+    halls.append(old)
+    said = "the plays and facts of 1 runs stored before are known"
+    deadline = time.time() + 60
+    while said not in open(old.log.name).read() and time.time() < deadline and old.proc.poll() is None:
+        time.sleep(0.05)
+    page = request(f"{old.url}/runs/{run_id}")[1].decode()
+    check(said in open(old.log.name).read() and "<td>13 of 13</td>" in page and "Caught:" in page,
+          "a run stored before has its facts from one replay")
+
+
 def other_checks(a, halls):
     """Dates, what is kept, connections per address, a restart on the same port."""
     # A run's date is a real day from 1980 to tomorrow.
@@ -569,6 +760,7 @@ def main():
                   f"a trickling body is cut off as a whole ({time.time() - started:.1f} s): {answer[:30]}")
         check(hall.alive(), "the hall serves on")
         protocol_checks(hall, catch, table, a)
+        pages_checks(a, hall)
 
         if pg:
             # --- Two halls on one database, taking submissions at once. ---
@@ -658,6 +850,8 @@ def main():
             statuses = [limited.submit(b"junk")[0] for _ in range(5)]
             check(statuses == [422, 422, 422, 429, 429], f"a fourth submission at once is too many: {statuses}")
             other_checks(a, halls)
+            picture_queue_checks(a, halls)
+            old_facts_checks(a, halls)
     finally:
         for h in halls:
             h.stop()

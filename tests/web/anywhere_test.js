@@ -5,12 +5,16 @@
 //     how-to-play in view, Tab reaching the page's button;
 //  2. touch_game: a game by touch at 390x844: a tap starts it, a held turn button turns the
 //     gun step by step, Fire changes the status line, turn and fire at once,
-//     the name typed as a phone's keyboard types it (æ, ø, å), N ends it;
+//     the results and the name entry drawn upright no smaller than sideways,
+//     the name typed as a phone's keyboard types it (æ, ø, å), N ends it; then
+//     the controls go, the farewell says to tap, and a tap plays again;
 //  3. pad_game: a game with a gamepad (a stand-in for navigator.getGamepads): the stick
 //     turns, south fires, Start goes on, south types nothing in the name, east
 //     answers N; unplugged while held, it lets go;
 //  4. hidden_page: a hidden page and a window without the focus hold the round; pads are
 //     not listened for while the keyboard plays, and are again after it stops;
+//  5. phone_card_en, phone_card_da: a first visit on a phone: the card of taps, whole
+//     on the 390x844 screen held upright and sideways, covering none of the controls;
 // (offline and storage refused: offline_test.js).
 // Usage: node anywhere_test.js SITE_DIR WORK_DIR CASE (screenshots are left in WORK_DIR).
 'use strict';
@@ -143,6 +147,23 @@ async function touchGame({ browser, url, shot }) {
   } finally {
     await shot(page, 'touch_results.png');
   }
+  // Upright, the text screen's columns in use are drawn no smaller than the
+  // whole screen held sideways (520x390 for its 80 columns and 25 rows), and
+  // whole: the picture's frame shows them all, in view, above the controls.
+  const upright = await hooks(page, (h) => h.portrait);
+  const frame = await box(page, '#frame');
+  const shownColumns = await page.evaluate(() => {
+    const f = document.getElementById('frame').getBoundingClientRect();
+    const c = document.getElementById('screen').getBoundingClientRect();
+    return { from: Math.round((f.left - c.left) / (c.width / 80)), count: Math.round(f.width / (c.width / 80)) };
+  });
+  assert.deepStrictEqual(shownColumns, { from: upright.from, count: upright.count }, 'the frame shows other columns');
+  assert.ok(frame.w / upright.count >= 520 / 80 && frame.h / 25 >= 390 / 25,
+            `upright a column is ${frame.w / upright.count} px wide and a row ${frame.h / 25} px high`);
+  assert.ok(frame.y + frame.h <= Math.min(...(await page.$$eval('.pad .key', (ks) => ks.map((k) => k.getBoundingClientRect().top)))),
+            'the text screen reaches the controls');
+  log(`ok: upright the results show columns ${upright.from}-${upright.from + upright.count - 1}, ` +
+      `${(frame.w / upright.count).toFixed(1)} px a column (sideways 6.5)`);
   const cdp = await page.createCDPSession();
   for (const part of ['Tå', ' æ', 'x']) {
     await cdp.send('Input.insertText', { text: part });
@@ -168,14 +189,66 @@ async function touchGame({ browser, url, shot }) {
   await shot(page, 'touch_table_landscape.png');
   log(`ok: the turned phone shows the picture at ${turned.w}x${turned.h}`);
   await page.setViewport(PHONE);
-  await waitFor('the upright layout', 10000, async () => (await box(page, '#screen')).w === 390);
+  await waitFor('the upright layout', 10000, async () => (await box(page, '#frame')).w === 390);
   assert.notStrictEqual(await page.evaluate(() => document.activeElement.id), 'typing', 'the field kept the focus');
   await touch.tap('.key[data-code=KeyN]');
   await waitForState(page, 'ended', 'the end of the game');
   log('ok: N by touch ended the game');
+  // The farewell: the controls go, after a moment it says to tap, and a tap
+  // (a new one: not the N's own) plays again.
+  await waitFor('the controls to go', 10000, () => page.$$eval('.pad', (pads) => pads.every((p) => p.offsetParent === null)));
+  await waitFor('the hint', 30000, () => hooks(page, (h) => h.playAgainHint));
+  assert.strictEqual(await hooks(page, (h) => h.playAgainHint), 'Tap to play again');
+  await shot(page, 'touch_farewell.png');
   const name = await firstName(page);
   assert.deepStrictEqual(name, [84, 134, 32, 145, 155].concat(Array(9).fill(32)), `the name is ${name}`);
   log('ok: the name "Tå æø" typed by the phone\'s keyboard is in the stored table in code page 865');
+  const again = page.waitForNavigation();
+  await touch.tap('#frame');
+  await again;
+  await touch.init();
+  await waitForTitle(page);
+  assert.ok(await page.$eval('.pad .key', (k) => k.offsetParent !== null), 'the controls did not come back');
+  log('ok: after the farewell the controls went, it said "Tap to play again", and a tap played again');
+}
+
+// --- 5. The card on a phone. ---
+function phoneCard(language, heading, tap) {
+  return async ({ browser, url, shot }) => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument((l) => Object.defineProperty(navigator, 'language', { get: () => l }), language);
+    await page.setViewport(PHONE);
+    await page.goto(url);
+    await waitFor('the program\'s card of a first start', 60000, async () =>
+      (await hooks(page, (h) => h.presents > 0)) && (await page.$eval('#help-card', (c) => !c.hidden)));
+    for (const [name, viewport] of [['upright', PHONE], ['sideways', { ...PHONE, width: 844, height: 390 }]]) {
+      await page.setViewport(viewport);
+      await frames(page, 2);  // the page has laid itself out for the new size
+      const seen = await waitFor('the card in its place', 10000, () => page.evaluate(() => {
+        const pre = document.querySelector('#help-card pre');
+        const r = pre.getBoundingClientRect();
+        const keys = [...document.querySelectorAll('.pad .key')].map((k) => k.getBoundingClientRect());
+        const covered = keys.filter((k) => k.left < r.right && k.right > r.left && k.top < r.bottom && k.bottom > r.top);
+        const back = document.getElementById('help-card').getBoundingClientRect();
+        const under = keys.filter((k) => k.left < back.right && k.right > back.left && k.top < back.bottom && k.bottom > back.top);
+        return r.width > 0 ? { box: [r.left, r.top, r.right, r.bottom], whole: pre.scrollWidth <= pre.clientWidth &&
+                               pre.scrollHeight <= pre.clientHeight, covered: covered.length + under.length,
+                               lines: pre.textContent.split('\n') } : null;
+      }));
+      await shot(page, `phone_card_${name}_${language}.png`);
+      assert.ok(seen.whole, `${name}: the card scrolls`);
+      assert.strictEqual(seen.covered, 0, `${name}: the card covers a control`);
+      const [left, top, right, bottom] = seen.box;
+      assert.ok(left >= 0 && top >= 0 && right <= viewport.width && bottom <= viewport.height, `${name}: ${seen.box}`);
+      assert.strictEqual(seen.lines[0], heading);
+      const all = seen.lines.join('\n');
+      assert.ok(all.includes(tap), `${name}: the card does not speak of taps`);
+      for (const keyboard of ['F1', 'Alt+Enter', 'Press any key', 'arrow', 'piletast', 'Space', 'Mellemrum']) {
+        assert.ok(!all.includes(keyboard), `${name}: the card speaks of ${keyboard}`);
+      }
+      log(`ok: ${language} ${name}: the touch card, whole at ${seen.box.map(Math.round)}, covers no control`);
+    }
+  };
 }
 
 // A stand-in for navigator.getGamepads: one standard pad that the test moves.
@@ -320,4 +393,8 @@ async function hiddenPage({ browser, url }) {
   log('ok: no listening for pads while the keyboard plays; again after 3 s without keys, and a pad then is read');
 }
 
-runCase({ layouts, hidden_page: hiddenPage, touch_game: touchGame, pad_game: padGame });
+runCase({
+  layouts, hidden_page: hiddenPage, touch_game: touchGame, pad_game: padGame,
+  phone_card_en: phoneCard('en-US', 'VOSTEK - HOW TO PLAY', 'tap Fire'),
+  phone_card_da: phoneCard('da-DK', 'VOSTEK - S\u00c5DAN SPILLER DU', 'tryk p\u00e5 Skyd'),
+});

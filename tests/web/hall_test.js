@@ -13,9 +13,16 @@
 //    the game still opens with the hall gone;
 //  earlier_worker: the worker of an earlier build, registered at the folder,
 //    shows the game at "/"; once the site is this build, the hall's table is
-//    back at "/" and the earlier caches are gone.
-// Usage: node hall_test.js SITE_DIR WORK_DIR CASE HALL_BINARY DATA_DIR REPLAYS_DIR;
-// skips (77) when the hall binary has not been built (it comes from the ci build).
+//    back at "/" and the earlier caches are gone;
+//  watch_player: a three-minute run of the hall watched with the player: it
+//    pauses (nothing moves), plays at 2x (the round's clock on the canvas and
+//    the replay's moments run twice as fast as the page's), seeks to 1:00 from
+//    before and from after it and shows the picture a headless replay gives of
+//    that moment, shows the player's keys as the game takes them, and a seek
+//    past the end shows the end.
+// Usage: node hall_test.js SITE_DIR WORK_DIR CASE HALL_BINARY DATA_DIR REPLAYS_DIR FRAME_AT;
+// skips (77) when the hall binary has not been built (it comes from the ci build),
+// as does the watch player without the ci build's replay_frame_at.
 'use strict';
 
 const assert = require('assert');
@@ -27,7 +34,7 @@ const { hooks, sleep, canvasSummary, waitFor, waitForState, waitForTitle, log } 
 const { DESK, openPage, tableLine, enterName, offlineCopy } = require('./page_kit');
 const { playUntilPlace } = require('./player');
 
-const [hallBinary, data, replays] = process.argv.slice(5, 8).map((p) => path.resolve(p));
+const [hallBinary, data, replays, frameAt] = process.argv.slice(5, 9).map((p) => path.resolve(p));
 if (!fs.existsSync(hallBinary)) {
   log(`skipped: no hall at ${hallBinary} (build the ci preset first: scripts/setup.sh ci)`);
   process.exit(77);
@@ -57,6 +64,7 @@ async function submit(hall, file) {
 }
 const NAME = 'Hal <b>æøå';  // a Danish name, and HTML that must stay text
 const hallText = (page) => page.$eval('#hall-said', (el) => (el.hidden ? '' : el.textContent));
+const watchText = (page) => page.$eval('#watch-said', (el) => (el.hidden ? '' : el.textContent));
 const pageRows = (page) => page.$$eval('#hall-rows tr', (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
 const controlled = (page) => page.evaluate(() => !!navigator.serviceWorker.controller);
 const HALL_TITLE = 'Vostek - Hallen';
@@ -143,17 +151,17 @@ async function sharedAndWatched(t) {
     await keys.press('KeyN', 'n');  // nothing to the replay
     await keys.press('Enter', 'Enter');
     await waitFor('the replay to end', 300000, () => hooks(page, (h) => h.watchResult), 500);
-    log(`watched: ${await hooks(page, (h) => h.watchResult)}: ${await hallText(page)}`);
+    log(`watched: ${await hooks(page, (h) => h.watchResult)}: ${await watchText(page)}`);
     assert.strictEqual(await hooks(page, (h) => h.watchResult), 'ended');
-    assert.strictEqual(await hallText(page), 'The replay has ended.');
+    assert.strictEqual(await watchText(page), 'The replay has ended.');
     assert.ok((await canvasSummary(page)).grey, 'the replay did not end at the farewell');
     await t.shot(page, 'watched.png');
     log(`ok: ?watch= replayed the run to its end in ${((Date.now() - start) / 1000).toFixed(1)} s, keys ignored`);
     await page.close();
 
     ({ page } = await openPage(t.browser, `${hall.url}/?watch=${'0'.repeat(64)}`, DESK));
-    await waitFor('the page to say so', 30000, async () => (await hallText(page)) !== '');
-    assert.strictEqual(await hallText(page), 'The run could not be loaded: the hall answered 404');
+    await waitFor('the page to say so', 30000, async () => (await watchText(page)) !== '');
+    assert.strictEqual(await watchText(page), 'The run could not be loaded: the hall answered 404');
     log('ok: an unknown run is said to be unknown');
   } finally {
     await hall.stop();
@@ -242,4 +250,177 @@ async function earlierWorker(t) {
   }
 }
 
-runCase({ shared_and_watched: sharedAndWatched, hall_pages_offline: hallPagesOffline, earlier_worker: earlierWorker });
+// The picture a headless replay of `file` gives of the moment `ms` (replay_frame_at), as RGB.
+function headlessFrame(t, file, ms) {
+  const out = path.join(t.work, `frame_${ms}.ppm`);
+  execFileSync(frameAt, [path.join(replays, file), data, String(ms), out]);
+  const bytes = fs.readFileSync(out);
+  const head = bytes.toString('latin1', 0, 20).match(/^P6\n(\d+) (\d+)\n255\n/);
+  return { width: Number(head[1]), height: Number(head[2]), rgb: bytes.subarray(head[0].length) };
+}
+const canvasRgb = (page) => page.evaluate(() => {
+  const c = document.getElementById('screen');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const rgb = [];
+  for (let i = 0; i < d.length; i += 4) rgb.push(d[i], d[i + 1], d[i + 2]);
+  return { width: c.width, height: c.height, rgb };
+});
+const watchState = (page) => hooks(page, (h) => ({ ...h.watch, result: h.watchResult }));
+// Until `count` more animation frames of the page have passed.
+const frames = (page, count) => page.evaluate((count) => new Promise((resolve) => {
+  const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+  next(count);
+}), count);
+// The round's clock on the canvas: the status line's "Tid:" digits.
+const roundClock = (page) => page.evaluate(() => {
+  const c = document.getElementById('screen');
+  return Array.from(c.getContext('2d').getImageData(200, 0, 60, 8).data).join(',');
+});
+// Sets the timeline as a keyboard or an assistive tool does: to a value.
+const seekTo = (page, ms) => page.$eval('#watch-line', (el, ms) => {
+  el.value = String(ms);
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+  el.dispatchEvent(new Event('change', { bubbles: true }));
+}, ms);
+// Until the moment sought is on view: the replay shows a new moment at or past it.
+async function sought(page, ms) {
+  const before = (await watchState(page)).shown;
+  await seekTo(page, ms);
+  return waitFor(`the replay at ${ms} ms`, 60000, async () => {
+    const w = await watchState(page);
+    return w.shown > before && w.at >= Math.min(ms, w.span) ? w : null;
+  });
+}
+
+async function watchPlayer(t) {
+  if (!fs.existsSync(frameAt)) {
+    log(`skipped: no ${frameAt} (build the ci preset first: scripts/setup.sh ci)`);
+    process.exit(77);
+  }
+  const hall = await startHall(t, t.site);
+  try {
+    // The stored three-minute round that counts its bonus.
+    const stored = await submit(hall, 'bonus.vrec');
+    const answer = await stored.text();
+    assert.strictEqual(stored.status, 201, answer);
+    const run = JSON.parse(answer).run;
+    const { page } = await openPage(t.browser, `${hall.url}/?watch=${run}`, DESK);
+    const start = await waitFor('the run to play', 60000, async () => {
+      const w = await watchState(page);
+      return w && w.span > 0 && w.shown > 20 ? w : null;
+    });
+    assert.ok(start.span > 180000 && start.span < 210000, `the run's length ${start.span}`);
+    assert.strictEqual(await page.$eval('#watch-time', (o) => o.textContent.split(' / ')[1]), '3:18');
+
+    // Paused, nothing moves: neither the replay's moment nor the picture.
+    await page.click('#watch-play');
+    assert.strictEqual(await page.$eval('#watch-play', (b) => b.textContent), 'Play');
+    await frames(page, 3);
+    const paused = await watchState(page);
+    const picture = await canvasSummary(page);
+    await frames(page, 60);
+    assert.deepStrictEqual([(await watchState(page)).at, (await canvasSummary(page)).hash], [paused.at, picture.hash],
+                           'the replay went on while paused');
+    log(`ok: paused at ${paused.at.toFixed(0)} ms, nothing moved for 60 of the page's frames`);
+
+    // At 2x: from a moment in the round, its clock on the canvas and the
+    // replay's moments against the page's own clock.
+    await sought(page, 20000);
+    await page.click('.speed[data-speed="2"]');
+    await page.click('#watch-play');
+    const clockChanges = [];
+    let last = await roundClock(page);
+    const from = { at: (await watchState(page)).at, page: await page.evaluate(() => performance.now()) };
+    let to = null;
+    await waitFor('ten seconds of the round at 2x', 60000, async () => {
+      const now = await roundClock(page);
+      const w = await watchState(page);
+      const pageNow = await page.evaluate(() => performance.now());
+      if (now !== last) clockChanges.push(pageNow);
+      last = now;
+      to = { at: w.at, page: pageNow };
+      return w.at - from.at >= 10000;
+    }, 20);
+    const rate = (to.at - from.at) / (to.page - from.page);
+    // The status line's seconds, one per second of the round: at 2x about two a second of the page's.
+    const ticks = (clockChanges.at(-1) - clockChanges[0]) / 1000;
+    const clockRate = (clockChanges.length - 1) / ticks;
+    log(`2x: the replay ran ${((to.at - from.at) / 1000).toFixed(1)} s of the round in ` +
+        `${((to.page - from.page) / 1000).toFixed(1)} s (${rate.toFixed(2)}x); the round's clock on the canvas ` +
+        `changed ${clockChanges.length} times, ${clockRate.toFixed(2)} a second`);
+    assert.ok(rate > 1.8 && rate < 2.2, `the replay ran at ${rate}x`);
+    assert.ok(clockRate > 1.7 && clockRate < 2.3, `the round's clock changed ${clockRate} times a second`);
+    assert.strictEqual(await page.$eval('.speed[data-speed="2"]', (b) => b.getAttribute('aria-pressed')), 'true');
+
+    // 1:00, sought from before it (on from there) while playing at 4x, then
+    // from after it (from the start) while paused: the picture a headless
+    // replay gives of that moment, both times.
+    await page.click('.speed[data-speed="4"]');
+    const expected = headlessFrame(t, 'bonus.vrec', 60000);
+    await page.click('#watch-play');  // paused, to seek
+    const behind = await sought(page, 60000);
+    const shown = await canvasRgb(page);
+    await page.click('#watch-play');  // played on at 4x past it, and back
+    await sought(page, 150000);
+    await page.click('#watch-play');
+    const ahead = await sought(page, 60000);
+    const again = await canvasRgb(page);
+    for (const [what, picture] of [['from before', shown], ['from after, having played at 4x', again]]) {
+      assert.deepStrictEqual([picture.width, picture.height], [expected.width, expected.height], what);
+      assert.ok(Buffer.from(picture.rgb).equals(expected.rgb), `${what}: not the picture of 1:00`);
+    }
+    assert.strictEqual(await page.$eval('#watch-time', (o) => o.textContent), '1:00 / 3:18');
+    await t.shot(page, 'watch_at_1_00.png');
+    log(`ok: sought to 1:00 from ${behind.at.toFixed(0)} ms and back from 150 s (${ahead.at.toFixed(0)} ms on view): ` +
+        'the headless replay\'s picture of 1:00, pixel for pixel');
+
+    // The keys: as the game takes them, held ones lit, the last ones in a row.
+    // The page notes every key it lights.
+    await page.evaluate(() => {
+      window.litKeys = new Set();
+      new MutationObserver(() => {
+        for (const c of document.querySelectorAll('#watch-keys .chip.down')) window.litKeys.add(c.textContent);
+      }).observe(document.getElementById('watch-keys'), { childList: true, subtree: true });
+    });
+    const trailBefore = (await watchState(page)).trail.join();
+    await page.click('.speed[data-speed="1"]');
+    await page.click('#watch-play');
+    const keysSeen = await waitFor('keys pressed as the run plays', 60000, async () => {
+      const w = await watchState(page);
+      const lit = await page.evaluate(() => [...window.litKeys]);
+      const trail = await page.$$eval('#watch-typed .chip', (cs) => cs.map((c) => c.textContent));
+      return lit.length >= 2 && w.trail.join() !== trailBefore ? { w, lit, trail } : null;
+    });
+    const names = { Left: '\u25c0 Left', Right: 'Right \u25b6', Space: 'Space', Enter: 'Enter' };
+    assert.ok(keysSeen.lit.every((l) => Object.values(names).includes(l)), keysSeen.lit.join());
+    assert.ok(keysSeen.w.trail.every((l) => ['Left', 'Right', 'Space', 'Enter'].includes(l)), keysSeen.w.trail.join());
+    await t.shot(page, 'watch_keys.png');
+    log(`ok: the player's keys shown as they happen: lit ${keysSeen.lit.join(', ')}; last ${keysSeen.trail.join(' ')}`);
+
+    // Mid-seek: the timeline dragged with the mouse, the picture following.
+    const line = await page.$eval('#watch-line', (el) => { const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; });
+    const xOf = (ms) => line.x + 8 + (line.w - 16) * ms / start.span;
+    await page.mouse.move(xOf((await watchState(page)).at), line.y + line.h / 2);
+    await page.mouse.down();
+    await page.mouse.move(xOf(100000), line.y + line.h / 2, { steps: 8 });
+    await waitFor('the drag to be shown', 30000, async () => (await watchState(page)).at > 95000);
+    await t.shot(page, 'watch_mid_seek.png');
+    await page.mouse.up();
+    log(`ok: dragging the timeline shows the run at ${(await watchState(page)).at.toFixed(0)} ms`);
+
+    // Past the end: the end.
+    const end = await sought(page, start.span + 60000);
+    await waitFor('the replay to end', 60000, async () => (await watchState(page)).result === 'ended');
+    const theEnd = headlessFrame(t, 'bonus.vrec', start.span + 60000);
+    assert.ok(Buffer.from((await canvasRgb(page)).rgb).equals(theEnd.rgb), 'past the end: not the run\'s last picture');
+    assert.strictEqual(await watchText(page), 'The replay has ended.');
+    assert.strictEqual(end.at, start.span);
+    await t.shot(page, 'watch_end.png');
+    log('ok: a seek past the end shows the end');
+  } finally {
+    await hall.stop();
+  }
+}
+
+runCase({ shared_and_watched: sharedAndWatched, hall_pages_offline: hallPagesOffline, earlier_worker: earlierWorker,
+          watch_player: watchPlayer });

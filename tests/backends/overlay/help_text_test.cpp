@@ -62,5 +62,49 @@ TEST(HelpText, CardsFitTheCardAndTheCodePage) {
   }
 }
 
+// The touch card fits a phone held upright, tells the same rules (the rats
+// first), names the page's buttons, and has none of a keyboard's words.
+TEST(HelpText, TouchCardsSpeakOfTaps) {
+  for (HelpLanguage language : {HelpLanguage::English, HelpLanguage::Danish}) {
+    const auto lines = TouchHelpCardLines(language);
+    EXPECT_LE(static_cast<int>(lines.size()), kTouchCardRows);
+    std::string all;
+    for (std::string_view line : lines) {
+      std::array<char32_t, 256> characters{};
+      EXPECT_LE(static_cast<int>(DecodeUtf8(line, characters)), kTouchCardColumns) << line;
+      all += std::string(line) + "\n";
+    }
+    const bool danish = language == HelpLanguage::Danish;
+    EXPECT_EQ(lines[0], HelpCardLines(language)[0]);
+    EXPECT_EQ(lines[2].rfind(danish ? "Rotter!" : "Rats!", 0), 0u) << lines[2];
+    for (const char* fact : {"-2", "+5", "+2", "+9", "-10", danish ? "93 %" : "93%", danish ? "91 %" : "91%", "200",
+                             "100", danish ? "Skyd" : "Fire", "Enter", "N ", "\u25c0", "\u25b6", "?", "\u266a",
+                             "\u25a3"}) {
+      EXPECT_NE(all.find(fact), std::string::npos) << fact << " missing from\n" << all;
+    }
+    for (const char* keyboard : {"F1", "F2", "Alt+Enter", "PrtSc", "Space", "mellemrum", "arrow", "piletast",
+                                 "any key", "en tast", "Pause"}) {
+      EXPECT_EQ(all.find(keyboard), std::string::npos) << keyboard << " on the touch card\n" << all;
+    }
+  }
+}
+
+TEST(HelpText, PlayAgainAndTurnSideways) {
+  struct Case {
+    HelpLanguage language;
+    bool touch;
+    const char* playAgain;
+  };
+  const Case cases[] = {
+      {HelpLanguage::English, false, "Press any key to play again"},
+      {HelpLanguage::English, true, "Tap to play again"},
+      {HelpLanguage::Danish, false, "Tryk p\u00e5 en tast for at spille igen"},
+      {HelpLanguage::Danish, true, "Tryk for at spille igen"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlayAgainText(c.language, c.touch), c.playAgain);
+  EXPECT_EQ(TurnSidewaysText(HelpLanguage::English), "Turn the phone sideways to read this screen");
+  EXPECT_EQ(TurnSidewaysText(HelpLanguage::Danish), "Vend telefonen p\u00e5 tv\u00e6rs for at l\u00e6se sk\u00e6rmen");
+}
+
 }  // namespace
 }  // namespace vostek

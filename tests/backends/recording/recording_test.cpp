@@ -227,8 +227,10 @@ TEST(RecordingFormat, AnEncodedRecordingComesBackWhole) {
   for (const bool withScores : {true, false}) {
     Recording r = Sample();
     if (!withScores) r.scoreFile.reset();
+    r.goesOn = !withScores;  // a run cut after a result, and a whole one
     const DecodedRecording d = DecodeRecording(EncodeRecording(r));
     ASSERT_TRUE(d.recording) << d.error;
+    EXPECT_EQ(d.recording->goesOn, r.goesOn);
     EXPECT_EQ(d.recording->scoreFile, r.scoreFile);
     EXPECT_EQ(d.recording->dataDigest, r.dataDigest);
     EXPECT_EQ(d.recording->exitCode, 255);
@@ -254,7 +256,13 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
   };
   RecordBytes version = good, flags = good, flipped = good, badOp = Sample().calls;
   version[4] = 7;
-  flags[6] = 2;
+  flags[6] = 4;  // 1 is the frames kept, 2 a run that goes on
+  // A run that goes on is of version 3: version 2 knew no such flag.
+  Recording oldRun = Sample();
+  oldRun.cuesKept = false;
+  oldRun.cues.clear();
+  RecordBytes oldGoingOn = EncodeRecording(oldRun);
+  oldGoingOn[6] = 2;
   flipped[good.size() / 2] ^= 0x40;
   RecordBytes keptFlag = good;
   keptFlag[6] = 1;
@@ -294,6 +302,7 @@ TEST(RecordingFormat, DamagedRecordingsAreRefusedWithTheirReason) {
       {"another version", version, "format version 7; this game plays versions 2 to 3"},
       {"a changed byte", flipped, "checksum does not match"},
       {"unknown flags", Resealed(flags), "unknown flags"},
+      {"a run of version 2 that goes on", Resealed(oldGoingOn), "unknown flags"},
       {"kept frames flagged but missing", Resealed(keptFlag), "its frames"},
       {"an unknown call", EncodeRecording(withBadOp), "an unknown call at call"},
       {"a call cut short", EncodeRecording(cutLog), "the call log ends"},

@@ -1,9 +1,11 @@
 // The gamepad's stick and the hall's answers under Node: where the stick turns
-// as it moves, and what the page says of a run sent to the hall.
+// as it moves, what the page says of a run sent to the hall (in English and
+// Danish), and when it sends a run or asks first.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { stickDirection } from '../../../web/gamepad.js';
-import { answerText } from '../../../web/hall.js';
+import { answerText, shareDecision } from '../../../web/hall.js';
+import { pageTextsOf } from '../../../web/page_texts.js';
 
 // Positions in turn, from the middle; the direction after each.
 const sticks = [
@@ -45,6 +47,35 @@ const answers = [
 ];
 for (const c of answers) {
   test(`the hall's answer: ${c.what}`, () => {
-    assert.equal(answerText(c.outcome), c.text);
+    assert.equal(answerText(c.outcome, pageTextsOf('en-GB')), c.text);
+  });
+}
+
+const danishAnswers = [
+  { outcome: { status: 201, answer: { new: true, places: [{ round: 1, place: 0 }, { round: 2, place: 4 }] } },
+    text: 'Hallen tog runden: ingen plads blandt de ti bedste, plads 4.' },
+  { outcome: { status: 200, answer: { new: false, places: [] } }, text: 'Runden er allerede i hallen.' },
+  { outcome: { status: 413, answer: {} }, text: 'Hallen tog ikke runden: svar 413.' },
+  { outcome: { unreachable: 'Failed to fetch' }, text: 'Hallen kunne ikke n\u00e5s: Failed to fetch.' },
+];
+for (const c of danishAnswers) {
+  test(`the hall's answer in Danish: ${c.text}`, () => {
+    assert.equal(answerText(c.outcome, pageTextsOf('da-DK')), c.text);
+  });
+}
+
+// The box kept ('on', 'off' or never set) and this game's answer to the
+// question (null until asked and answered).
+const decisions = [
+  { kept: null, game: null, then: 'ask' },
+  { kept: 'off', game: null, then: 'ask' },
+  { kept: 'on', game: null, then: 'send' },
+  { kept: 'off', game: 'yes', then: 'send' },
+  { kept: null, game: 'no', then: 'keep' },
+  { kept: 'on', game: 'no', then: 'send' },
+];
+for (const c of decisions) {
+  test(`sharing with the box ${c.kept} and the answer ${c.game}: ${c.then}`, () => {
+    assert.equal(shareDecision(c.kept, c.game), c.then);
   });
 }
