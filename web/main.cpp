@@ -54,7 +54,7 @@ int Watch(vostek::WebHost& host) {
   for (;;) {
     vostek::ReplayOutcome outcome;
     try {
-      outcome = vostek::ReplayRecording(read.bytes, GameFolder, &host, {}, &viewer);
+      outcome = vostek::ReplayRecording(read.bytes, GameFolder, &host, {}, 0, &viewer);
     } catch (const vostek::ReplaySeekBack& back) {
       viewer.SeekAgain(back.micros);
       continue;
