@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 
 #include "hall/fair_queue.h"
 #include "hall/hall_pages.h"
+#include "hall/hall_routes.h"
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
 #include "hall/hall_words.h"
@@ -604,6 +606,28 @@ TEST(WorkQueue, RunsEveryJobOnItsThreads) {
     changed.wait(lock, [&] { return done == 40; });
   }
   for (const std::thread::id id : where) EXPECT_NE(id, std::this_thread::get_id());
+}
+
+// Without --replays the hall replays as many runs at once as it has processors
+// to run them on: those of its affinity, not all of the machine's.
+TEST(HallRules, ReplaysAtOnceAreTheProcessorsTheHallMayUse) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(ReplaysAtOnce(HallRules{}), CPU_COUNT(&all));
+  HallRules three;
+  three.replays = 3;
+  EXPECT_EQ(ReplaysAtOnce(three), 3);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  int pinned = 0;
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (::sched_setaffinity(0, sizeof one, &one) == 0) pinned = ReplaysAtOnce(HallRules{});
+  }).join();
+  EXPECT_EQ(pinned, 1);
 }
 
 }  // namespace
