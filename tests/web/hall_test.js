@@ -22,7 +22,9 @@
 //    while the game goes on, and its next placed round is sent as its result
 //    is entered, the hall adding only that round; "Always" turns the box on
 //    and sends, and the game after asks no more;
-//  share_prompt_da: the question and the hall's answer in Danish;
+//  share_prompt_da: the question and the hall's answer in Danish; a question
+//    left unanswered goes with the game's next key, and is not asked again in
+//    that game;
 //  watch_player: a three-minute run of the hall watched with the player: it
 //    pauses (nothing moves), plays at 2x (the round's clock on the canvas and
 //    the replay's moments run twice as fast as the page's), seeks to 1:00 from
@@ -273,12 +275,13 @@ const sent = (page) => hooks(page, (h) => ({ sent: h.hallSent, asked: h.shareAsk
 // A round played to its result, which takes a place, and the name entered:
 // without `scoring` one round, placed as the table is seeded; with it rounds
 // played for points until one takes a place (the table empty: a score above
-// 0). Gives the number of rounds played.
-async function placedRound(page, keys, name, first, scoring = false) {
+// 0). A round after the first follows a J for "again", unless `answered`
+// (pressed already). Gives the number of rounds played.
+async function placedRound(page, keys, name, first, scoring = false, answered = false) {
   if (first) {
     await waitForTitle(page);
     await keys.enter();
-  } else {
+  } else if (!answered) {
     await keys.press('KeyJ', 'j');  // "Vil du spille igen ?": again
   }
   let rounds = 1;
@@ -378,8 +381,9 @@ async function sharePrompt(t) {
 }
 
 // The question and the hall's answer beside the result in Danish, for a
-// Danish browser; the round, placed in the seeded table, scores too little for
-// the hall's.
+// Danish browser (the rounds, placed in the seeded table, score too little for
+// the hall's). A question the player leaves unanswered, playing on, goes away
+// with the game's next key and is not asked again in that game.
 async function sharePromptDa(t) {
   const hall = await startHall(t, t.site);
   try {
@@ -388,10 +392,21 @@ async function sharePromptDa(t) {
     await waitFor('the hall part of the page', 30000, () => page.$eval('#hall', (el) => !el.hidden));
     await seedTable(page);
     await waitFor('the hall part of the page', 30000, () => page.$eval('#hall', (el) => !el.hidden));
+    const question = { text: 'Del denne runde i hallen?', buttons: ['Ja', 'Ikke nu', 'Altid'], overPicture: true };
+    await placedRound(page, keys, 'Spiller videre', true);
+    assert.deepStrictEqual(await waitFor('the question', 10000, () => asked(page)), question);
+    await keys.press('KeyJ', 'j');  // played on, unanswered
+    await waitFor('the question to go', 10000, async () => (await asked(page)) === null);
+    await placedRound(page, keys, 'Igen', false, false, true);
+    assert.deepStrictEqual(await sent(page), { sent: 0, asked: 1, answer: null });
+    await keys.press('KeyN', 'n');
+    await waitForState(page, 'ended', 'the end of the game');
+    assert.deepStrictEqual(await sent(page), { sent: 0, asked: 1, answer: null });
+    log('ok: a question left unanswered went with the next key, was not asked again, and nothing was sent');
+
+    await page.reload();
     await placedRound(page, keys, 'På dansk', true);
-    const question = await waitFor('the question', 10000, () => asked(page));
-    assert.deepStrictEqual(question, { text: 'Del denne runde i hallen?', buttons: ['Ja', 'Ikke nu', 'Altid'],
-                                       overPicture: true });
+    assert.deepStrictEqual(await waitFor('the question', 10000, () => asked(page)), question);
     await t.shot(page, 'share_asked_da.png');
     await page.click('#share-yes');
     const answer = await waitFor('the hall\'s answer', 60000, async () => (await sent(page)).answer);
