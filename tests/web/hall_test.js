@@ -39,8 +39,8 @@
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
-const { execFileSync, spawn } = require('child_process');
-const { runCase, lineOf } = require('./launcher');
+const { execFileSync } = require('child_process');
+const { runCase, startHall: launchHall } = require('./launcher');
 const { hooks, sleep, canvasSummary, waitFor, waitForState, waitForTitle, log } = require('./browser');
 const { DESK, openPage, tableLine, enterName, offlineCopy, seedTable, waitForRound, playUntilResults,
         storeScoreFile, encodeTable } = require('./page_kit');
@@ -53,23 +53,7 @@ if (!fs.existsSync(hallBinary)) {
 }
 const RUN_TYPE = 'application/vnd.vostek.run';
 
-// The hall on a free port of 127.0.0.1, serving `site`; resolves to { url,
-// stop } once it says where it listens.
-async function startHall(t, site) {
-  const hallLog = fs.createWriteStream(path.join(t.work, 'hall.log'));
-  const proc = spawn(hallBinary, ['--listen', '127.0.0.1:0', '--db', 'sqlite:' + path.join(t.work, 'hall.db'),
-                                  '--data', data, '--site', site, '--rate', '0'],
-                     { cwd: t.work, stdio: ['ignore', 'ignore', 'pipe'] });
-  proc.stderr.setEncoding('utf8');
-  proc.stderr.pipe(hallLog);
-  const [, url] = await lineOf(proc, proc.stderr, /serving on (http:\/\/127\.0\.0\.1:\d+)\//, 'the hall');
-  const stop = () => new Promise((resolve) => {
-    if (proc.exitCode !== null) { resolve(); return; }
-    proc.once('exit', resolve);
-    proc.kill('SIGTERM');
-  });
-  return { url, stop };
-}
+const startHall = (t, site) => launchHall(t, hallBinary, data, site);
 async function submit(hall, file) {
   return fetch(hall.url + '/api/runs', { method: 'POST', body: fs.readFileSync(path.join(replays, file)),
                                          headers: { 'Content-Type': RUN_TYPE } });
