@@ -75,7 +75,10 @@ async function sharedAndWatched(t) {
     let { page, keys } = await openPage(t.browser, hall.url + '/index.html', DESK);
     await waitFor('the hall part of the page', 30000, () => page.$eval('#hall', (el) => !el.hidden));
     assert.strictEqual(await page.$eval('#hall-share', (el) => el.checked), false, 'sharing was on from the start');
-    await page.click('#hall-share');
+    // Turned on as the box's own click: a pointer's press would also start the
+    // page's sound, whose notice (where a busy browser refuses it) can move the
+    // box between the press and the release.
+    await page.$eval('#hall-share', (el) => el.click());
     await page.focus('#screen');  // the keys go to the game again
     assert.strictEqual(await page.evaluate(() => localStorage.getItem('vostek-hall-share')), 'on');
     log('ok: the page served by a hall offers sharing, off until turned on, and keeps the choice');
