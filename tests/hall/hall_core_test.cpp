@@ -92,6 +92,9 @@ TEST(HallPages, NamesAreOnlyData) {
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;"), std::string::npos);
   EXPECT_TRUE(IsRunId(RunId(std::vector<std::uint8_t>{1, 2, 3})));
+  // A run's id is the SHA-256 of its bytes, as the ids stored before were.
+  EXPECT_EQ(RunId(std::vector<std::uint8_t>{'a', 'b', 'c'}),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_FALSE(IsRunId("../../etc/passwd"));
 }
 
