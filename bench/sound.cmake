@@ -3,4 +3,5 @@
 # limiter; and rendering every effect at the start.
 #   build/<dir>/bench/sound_bench
 add_executable(sound_bench ${CMAKE_CURRENT_LIST_DIR}/sound_bench.cpp)
+vostek_includes(sound_bench)
 target_link_libraries(sound_bench PRIVATE vostek_sound benchmark::benchmark vostek_warnings)

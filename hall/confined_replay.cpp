@@ -18,6 +18,7 @@
 #include "platform/scratch_folder.h"
 #include "platform/unique_fd.h"
 #include "program/recorded_run.h"
+#include "results/score_table.h"
 
 namespace vostek::hall {
 
@@ -30,7 +31,6 @@ enum Answer : std::uint8_t { kReplayed = 0, kRefused = 1, kFailed = 2 };
 // No answer is longer: a message and the rounds a recording of at most a MiB holds.
 constexpr std::size_t kLargestAnswer = 1 << 20;
 constexpr std::uint32_t kMostRounds = 1 << 16;
-constexpr std::size_t kLineLength = 43;
 constexpr std::size_t kPlayLength = 64;
 
 void PutU32(std::string& out, std::uint32_t v) {
@@ -270,7 +270,7 @@ ConfinedReplay DecodeAnswer(const std::string& bytes, bool* whole) {
         !in.Signed(caught, 0, 1) || !in.Signed(r.remainingSeconds, -1, kMost) || !in.Signed(r.ticks, 0, kMostTicks) ||
         !in.Signed(r.bonus, 0, 2 * kMost + 1) || !in.Text(r.tableLine) || !in.Text(r.play))
       return damaged();
-    if ((!r.tableLine.empty() && r.tableLine.size() != kLineLength) || !IsPlay(r.play)) return damaged();
+    if ((!r.tableLine.empty() && r.tableLine.size() != static_cast<std::size_t>(kLineLength)) || !IsPlay(r.play)) return damaged();
     r.caught = caught == 1;
     result.rounds.push_back(std::move(r));
   }

@@ -1,26 +1,18 @@
-// The hall's JSON and its page, and run ids by OpenSSL's SHA-256.
+// The hall's JSON and its page, and run ids: the SHA-256 of a recording's bytes.
 #include "hall/hall_pages.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "program/sha256.h"
 
 namespace vostek::hall {
 
 std::string RunId(std::span<const std::uint8_t> recording) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(recording.data(), recording.size(), digest, &size, EVP_sha256(), nullptr);
-  std::string hex;
-  static constexpr char kDigits[] = "0123456789abcdef";
-  for (unsigned int i = 0; i < size; ++i) {
-    hex.push_back(kDigits[digest[i] >> 4]);
-    hex.push_back(kDigits[digest[i] & 15]);
-  }
-  return hex;
+  Sha256 digest;
+  digest.Add(recording);
+  return digest.HexDigest();
 }
 
 bool IsRunId(std::string_view id) {

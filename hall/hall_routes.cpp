@@ -1,6 +1,8 @@
 // The hall's routes, as a table, and what each answers.
 #include "hall/hall_routes.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -134,7 +136,12 @@ bool HasParameter(std::string_view query, std::string_view name) {
 
 int ReplaysAtOnce(const HallRules& rules) {
   if (rules.replays > 0) return rules.replays;
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                             ? CPU_COUNT(&allowed)
+                             : static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(processors, 1, 256);
 }
 
 StorePool::Lease StorePool::Take() {
@@ -187,9 +194,7 @@ Hall::Hall(const HallRules& rules, const std::string& db, ReplayWorkers& replays
       submissions_(rules.ratePerSecond, rules.rateBurst),
       site_(rules.site),
       readers_(rules.storeThreads, kQueuedReads, kQueuedReads / 8),
-      replayers_(rules.replays > 0 ? rules.replays
-                                   : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u)),
-                 rules.queuedReplays, std::max<std::size_t>(1, rules.queuedReplays / 8)) {
+      replayers_(ReplaysAtOnce(rules), rules.queuedReplays, std::max<std::size_t>(1, rules.queuedReplays / 8)) {
   if (!rules_.site.empty() && !site_.Valid())
     throw std::runtime_error(rules_.site.string() + " is not a folder (--site)");
   // Opens the store: a wrong database stops the start here.

@@ -33,7 +33,7 @@ struct HallRules {
   std::size_t largestRecording = 1024 * 1024;
   double ratePerSecond = 1;  // submissions per client address; 0: no limit
   double rateBurst = 30;
-  int replays = 1;                              // replays at once
+  int replays = 0;                              // replays at once; 0: one per processor it may use
   std::size_t queuedReplays = 256;              // waiting at once in all (an eighth from one address); 503 beyond
   int storeThreads = 4;                         // the database's readers
   std::chrono::seconds keepUnplaced{3600};      // recordings of runs that never held a place
@@ -45,7 +45,8 @@ struct HallRules {
   std::string publicUrl;
 };
 
-// The replays at once: the rules' number, or one per processor.
+// The replays at once: the rules' number, or one per processor this process
+// may run on (its affinity, as taskset or a unit's CPUAffinity sets it).
 int ReplaysAtOnce(const HallRules& rules);
 
 // Connections to the store, one per thread at a time, opened when first needed.

@@ -2,7 +2,6 @@
 #include "platform/game_folder.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "platform/assets.h"
 #include "platform/fatal_error.h"
+#include "platform/folder_walk.h"
 #include "platform/unique_fd.h"
 
 namespace vostek {
@@ -24,79 +24,40 @@ namespace {
 // copied only this far and then refused by its reader.
 constexpr std::size_t kCopyLimit = kMaxDataFileRead;
 
-bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
-
-// The password database's home of this user, or "" (used when $HOME is unset).
-std::string PasswordHome() {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
-  return found->pw_dir != nullptr ? found->pw_dir : "";
-}
-
 // Refuses the game folder with a line that says why, then the access error.
 [[noreturn]] void RefuseFolder(const std::filesystem::path& folder, const char* why) {
   std::fprintf(stderr, "vostek: the game folder %s is not used: %s\n", folder.c_str(), why);
   RaiseFatalError(error::kPathFileAccessError);
 }
 
-// A folder that only its owner (this user or the system) can change entries in,
-// or one with the sticky bit, where only an entry's owner can replace it: a link
-// found in it was put there by one of them.
-bool SafeToFollowIn(int folderFd) {
-  struct stat st {};
-  if (::fstat(folderFd, &st) != 0) return false;
-  const bool owner = st.st_uid == 0 || st.st_uid == ::geteuid();
-  return owner && ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0);
-}
-
-// mkdir -p, each new part with mode 0700, walked part by part from an opened
-// folder (openat), so what is checked is what is used. A part the game makes is
-// opened without following links; a link on the way that the game did not make
-// is followed only where its folder lets no one else put it there, and the game
-// folder itself is never a link. A part that exists but is not a folder is error
-// 75 "Path/File access error", as MKDIR gives for a file's name. The game folder
-// must belong to this user and not be writable by others. Gives it opened.
+// mkdir -p, each new part with mode 0700, walked part by part (WalkToFolder). A
+// link on the way is followed only where its folder lets no one else put it
+// there, and the game folder itself is never a link. A part that exists but is
+// not a folder is error 75 "Path/File access error", as MKDIR gives for a
+// file's name. The game folder must belong to this user and not be writable by
+// others. Gives it opened.
 UniqueFd OpenGameFolder(const std::filesystem::path& folder) {
-  UniqueFd at(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!at.Valid()) RaiseFatalError(FileErrorFromErrno(errno));
-  std::vector<std::filesystem::path> pieces;
-  for (const std::filesystem::path& piece : folder.relative_path()) {
-    if (!piece.empty() && piece != ".") pieces.push_back(piece);
+  using Stop = FolderWalk::Stop;
+  FolderWalk walk = WalkToFolder(folder, true, false);
+  switch (walk.stop) {
+    case Stop::Reached:
+      return std::move(walk.fd);
+    case Stop::LinkAtEnd:
+      RefuseFolder(folder, "it is a symbolic link");
+    case Stop::UnsafeLink:
+      RefuseFolder(folder, "a symbolic link on its path lies in a folder others can write to");
+    case Stop::OtherOwner:
+      RefuseFolder(folder, "it belongs to another user");
+    case Stop::OthersWrite:
+      RefuseFolder(folder, "everyone may write to it");
+    case Stop::Failed:
+      if (walk.error == ENOTDIR || walk.error == EEXIST) RaiseFatalError(error::kPathFileAccessError);
+      break;
+    case Stop::Missing:  // never, since the walk makes what is missing
+    case Stop::CannotMake:
+      break;
   }
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const bool last = i + 1 == pieces.size();
-    const char* name = pieces[i].c_str();
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    UniqueFd next(::openat(at.Get(), name, kFlags | O_NOFOLLOW));
-    if (!next.Valid() && errno == ENOENT) {
-      if (::mkdirat(at.Get(), name, 0700) != 0 && errno != EEXIST) RaiseFatalError(FileErrorFromErrno(errno));
-      next = UniqueFd(::openat(at.Get(), name, kFlags | O_NOFOLLOW));
-    }
-    if (!next.Valid()) {
-      const int e = errno;
-      struct stat st {};
-      if ((e == ELOOP || e == ENOTDIR) && ::fstatat(at.Get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISLNK(st.st_mode)) {
-        if (last) RefuseFolder(folder, "it is a symbolic link");
-        if (!SafeToFollowIn(at.Get()))
-          RefuseFolder(folder, "a symbolic link on its path lies in a folder others can write to");
-        next = UniqueFd(::openat(at.Get(), name, kFlags));
-        if (!next.Valid()) RaiseFatalError(errno == ENOTDIR ? error::kPathFileAccessError : FileErrorFromErrno(errno));
-      } else if (e == ENOTDIR || e == EEXIST) {
-        RaiseFatalError(error::kPathFileAccessError);
-      } else {
-        RaiseFatalError(FileErrorFromErrno(e));
-      }
-    }
-    at = std::move(next);
-  }
-  struct stat st {};
-  if (::fstat(at.Get(), &st) != 0) RaiseFatalError(FileErrorFromErrno(errno));
-  if (st.st_uid != ::geteuid()) RefuseFolder(folder, "it belongs to another user");
-  if ((st.st_mode & S_IWOTH) != 0) RefuseFolder(folder, "everyone may write to it");
-  return at;
+  RaiseFatalError(FileErrorFromErrno(walk.error));
 }
 
 bool Older(const timespec& a, const timespec& b) {
@@ -143,19 +104,14 @@ GameSurroundings ThisProcessSurroundings() {
     if (std::filesystem::is_directory(data, ec)) s.installedData = data;
   }
   if (const char* v = std::getenv("XDG_DATA_HOME")) s.xdgDataHome = v;
-  if (const char* v = std::getenv("HOME")) {
-    s.home = v;
-  } else {
-    s.home = PasswordHome();
-  }
+  s.home = HomeFolder();
   return s;
 }
 
 std::filesystem::path GameFolderPath(const GameSurroundings& s) {
-  // A relative $XDG_DATA_HOME is ignored, as the desktop's rules for it say.
-  if (IsAbsolute(s.xdgDataHome)) return std::filesystem::path(s.xdgDataHome) / "vostek";
-  if (IsAbsolute(s.home)) return std::filesystem::path(s.home) / ".local/share/vostek";
-  RaiseFatalError(error::kPathNotFound);
+  const std::filesystem::path base = BaseFolder(s.xdgDataHome, s.home, ".local/share");
+  if (base.empty()) RaiseFatalError(error::kPathNotFound);
+  return base / "vostek";
 }
 
 bool HoldsDataFiles(const std::filesystem::path& folder) {

@@ -4,7 +4,6 @@
 #include "program/settings_file.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/folder_walk.h"
 #include "platform/unique_fd.h"
 
 namespace vostek {
@@ -25,25 +25,6 @@ namespace {
 // which the parser then refuses.
 constexpr std::size_t kReadLimit = 4097;
 
-bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
-
-std::string PasswordHome() {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
-  return found->pw_dir != nullptr ? found->pw_dir : "";
-}
-
-// A folder that only its owner (this user or the system) can change entries in,
-// or one with the sticky bit: a link found in it was put there by one of them.
-bool SafeToFollowIn(int folderFd) {
-  struct stat st {};
-  if (::fstat(folderFd, &st) != 0) return false;
-  const bool owner = st.st_uid == 0 || st.st_uid == ::geteuid();
-  return owner && ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0);
-}
-
 // The settings' folder opened, or why not: `missing` when a part of it does not
 // exist (and was not to be made), else `why` says what is wrong.
 struct OpenedFolder {
@@ -53,57 +34,32 @@ struct OpenedFolder {
 };
 
 OpenedFolder OpenFolder(const std::filesystem::path& folder, bool create) {
+  using Stop = FolderWalk::Stop;
+  FolderWalk walk = WalkToFolder(folder, create, true);
   OpenedFolder out;
-  UniqueFd at(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!at.Valid()) {
-    out.why = std::strerror(errno);
-    return out;
-  }
-  for (const std::filesystem::path& piece : folder.relative_path()) {
-    if (piece.empty() || piece == ".") continue;
-    const char* name = piece.c_str();
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    UniqueFd next(::openat(at.Get(), name, kFlags | O_NOFOLLOW));
-    if (!next.Valid() && errno == ENOENT) {
-      if (!create) {
-        out.missing = true;
-        return out;
-      }
-      if (::mkdirat(at.Get(), name, 0700) != 0 && errno != EEXIST) {
-        out.why = std::string("its folder cannot be made: ") + std::strerror(errno);
-        return out;
-      }
-      next = UniqueFd(::openat(at.Get(), name, kFlags | O_NOFOLLOW));
-    }
-    if (!next.Valid()) {
-      int e = errno;
-      struct stat st {};
-      const bool link = ::fstatat(at.Get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-      if (link && (e == ELOOP || e == ENOTDIR)) {
-        if (!SafeToFollowIn(at.Get())) {
-          out.why = "a symbolic link on its path lies in a folder others can write to";
-          return out;
-        }
-        next = UniqueFd(::openat(at.Get(), name, kFlags));
-        e = errno;
-      }
-      if (!next.Valid()) {
-        out.missing = e == ENOENT && !create;
-        out.why = e == ENOTDIR ? "a part of its path is not a folder" : std::strerror(e);
-        return out;
-      }
-    }
-    at = std::move(next);
-  }
-  struct stat st {};
-  if (::fstat(at.Get(), &st) != 0) {
-    out.why = std::strerror(errno);
-  } else if (st.st_uid != ::geteuid()) {
-    out.why = "its folder belongs to another user";
-  } else if ((st.st_mode & S_IWOTH) != 0) {
-    out.why = "everyone may write to its folder";
-  } else {
-    out.fd = std::move(at);
+  switch (walk.stop) {
+    case Stop::Reached:
+      out.fd = std::move(walk.fd);
+      break;
+    case Stop::Missing:
+      out.missing = true;
+      break;
+    case Stop::CannotMake:
+      out.why = std::string("its folder cannot be made: ") + std::strerror(walk.error);
+      break;
+    case Stop::Failed:
+      out.why = walk.error == ENOTDIR ? "a part of its path is not a folder" : std::strerror(walk.error);
+      break;
+    case Stop::LinkAtEnd:  // allowed here
+    case Stop::UnsafeLink:
+      out.why = "a symbolic link on its path lies in a folder others can write to";
+      break;
+    case Stop::OtherOwner:
+      out.why = "its folder belongs to another user";
+      break;
+    case Stop::OthersWrite:
+      out.why = "everyone may write to its folder";
+      break;
   }
   return out;
 }
@@ -176,19 +132,13 @@ Found Read(int folderFd, const char* name, std::string& text) {
 SettingsPlace ThisProcessSettingsPlace() {
   SettingsPlace p;
   if (const char* v = std::getenv("XDG_CONFIG_HOME")) p.xdgConfigHome = v;
-  if (const char* v = std::getenv("HOME")) {
-    p.home = v;
-  } else {
-    p.home = PasswordHome();
-  }
+  p.home = HomeFolder();
   return p;
 }
 
 std::filesystem::path SettingsFilePath(const SettingsPlace& place) {
-  // A relative $XDG_CONFIG_HOME is ignored, as the desktop's rules for it say.
-  if (IsAbsolute(place.xdgConfigHome)) return std::filesystem::path(place.xdgConfigHome) / "vostek/settings";
-  if (IsAbsolute(place.home)) return std::filesystem::path(place.home) / ".config/vostek/settings";
-  return {};
+  const std::filesystem::path base = BaseFolder(place.xdgConfigHome, place.home, ".config");
+  return base.empty() ? base : base / "vostek/settings";
 }
 
 HostSettings LoadSettings(const std::filesystem::path& file, std::FILE* complaints) {

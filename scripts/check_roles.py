@@ -5,7 +5,7 @@ in Python, a docstring). Prints the files that do not and exits 1 if any."""
 import subprocess
 import sys
 
-PATTERNS = ["*.cpp", "*.h", "*.js", "*.sh", "*.py", "*.cmake", "CMakeLists.txt"]
+PATTERNS = ["*.cpp", "*.h", "*.js", "*.sh", "*.py", "*.cmake", "*CMakeLists.txt"]
 SKIP = ("#!", "#pragma once", '"use strict";', "'use strict';")
 
 

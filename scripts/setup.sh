@@ -17,9 +17,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # What each purpose needs. The game: a compiler, CMake, SDL2 and the X server's
 # shared memory (xcb-shm) for the window, the libraries of the data generator
-# and the PC fonts its glyphs come from, the hall's client and server
-# (Boost.Beast; OpenSSL for https) and libcrypto (the SHA-256 of a replayed
-# round's identity).
+# and the PC fonts its glyphs come from, and the hall's client and server
+# (Boost.Beast; OpenSSL for https).
 play_packages=(build-essential cmake pkg-config libsdl2-dev libxcb-shm0-dev libfreetype-dev libpng-dev zlib1g-dev fonts-pc
   fonts-pc-extra libboost1.81-dev libssl-dev)
 # The web page: emscripten (which brings Node.js) and the native tools' libraries;

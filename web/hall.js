@@ -2,9 +2,10 @@
 // player's choice to share results (kept in localStorage, "on" once chosen),
 // the question after a round that took a place in the player's own table
 // ("Share this run in the hall?" Yes / Not now / Always, asked once a game,
-// beside the result), the run's recording sent when a round's result is
-// entered (the program cuts it there) and when the game ends, what the hall
-// said of it, and the hall's table beside the game, the run's own rows marked.
+// beside the result, put away by the game's next key), the run's recording
+// sent when a round's result is entered (the program cuts it there) and when
+// the game ends, what the hall said of it, and the hall's table beside the
+// game, the run's own rows marked.
 // Names are only ever set as text.
 
 const CHOICE = 'vostek-hall-share';
@@ -151,7 +152,7 @@ export function installHall({ window, document, hooks, texts }) {
     return sending;
   }
 
-  // The question, beside the result; any key for the game puts it away.
+  // The question, beside the result; the game's next key puts it away.
   function question() {
     askText.textContent = texts.askShare;
     askButtons.hidden = false;
@@ -170,9 +171,6 @@ export function installHall({ window, document, hooks, texts }) {
   document.getElementById('share-yes').addEventListener('click', () => answer('yes'));
   document.getElementById('share-not-now').addEventListener('click', () => answer('no'));
   document.getElementById('share-always').addEventListener('click', () => answer('always'));
-  window.addEventListener('keydown', (e) => {
-    if (!ask.hidden && askButtons.hidden && !ask.contains(e.target)) ask.hidden = true;
-  }, true);
 
   function sendWanted() {
     if (!hallThere || shareDecision(kept(), thisGame) !== 'send') return;
@@ -187,6 +185,15 @@ export function installHall({ window, document, hooks, texts }) {
       placed++;
       if (hallThere && shareDecision(kept(), thisGame) === 'ask') question();
       sendWanted();
+    },
+    // A key reached the game (from the keyboard, a touch or a gamepad): the
+    // game goes on past the result, and the question or the answer beside it
+    // is put away. A question put away unanswered is not asked again in this
+    // game, and nothing is sent, as after "Not now".
+    keyTaken() {
+      if (ask.hidden) return;
+      ask.hidden = true;
+      if (!askButtons.hidden) thisGame = 'no';
     },
     // The run so far, cut right after a round's result was entered.
     cutRecorded(bytes) {

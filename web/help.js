@@ -101,8 +101,10 @@ export function installHelp({ window, document, input, scoreFileKept, watching, 
     const picture = box(frame);
     const all = box(play);
     if (keys.length > 0 && Math.min(...keys.map((k) => k.y)) >= picture.y + picture.h - 1) {
-      // Upright: the controls under the picture; the card above them.
-      setBox(card, { x: 0, y: 0, w: all.w, h: Math.min(...keys.map((k) => k.y)) - 8 });
+      // Upright: the controls under the picture; the card above them and
+      // above the host's buttons, which stand just over the controls.
+      const tools = [...document.querySelectorAll('#tools .tool')].map(box).filter((k) => k.w > 0);
+      setBox(card, { x: 0, y: 0, w: all.w, h: Math.min(...keys.concat(tools).map((k) => k.y)) - 8 });
     } else {
       setBox(card, picture);
     }

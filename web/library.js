@@ -170,6 +170,11 @@ mergeInto(LibraryManager.library, {
     Module['vostek'].watchKey(down !== 0, UTF8ToString(label), physical);
   },
 
+  // The run so far, cut right after a round's result was entered, for the page to send.
+  vostek_run_cut: function(bytes, size) {
+    Module['vostek'].cutRecorded(HEAPU8.slice(bytes, bytes + size));
+  },
+
   // How a watched run ended: `refusal` empty when it replayed to its end.
   vostek_watch_ended: function(refusal, stopped) {
     Module['vostek'].watchEnded(UTF8ToString(refusal), stopped !== 0);

@@ -1,7 +1,8 @@
 // vostek on a web page: the game in the folder /game, which the page's script
 // fills with the data files and the stored score file before this runs. The
 // run is recorded, as the desktop's --record does, and handed to the page,
-// which sends it to the hall when the player has asked it to. With a recording
+// which sends it to the hall when the player has asked it to: cut right after
+// each round's result is entered, and whole when the game ends. With a recording
 // in /watch.vrec (the page's "?watch=ID", or a file the player chose) the page
 // shows that run instead, steered by its watch player.
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "backends/overlay/coaching_host.h"
@@ -21,6 +23,7 @@
 #include "platform/data_files.h"
 #include "platform/plain_file.h"
 #include "program/recorded_run.h"
+#include "program/run_recorder.h"
 #include "results/score_table.h"
 #include "web/help_texts.h"
 #include "web/watch_viewer.h"
@@ -82,10 +85,17 @@ int Play(vostek::WebHost& page) {
   vostek::CoachingHost coach(page, settings,
                              [&settings] { vostek_keep_ground_targets_shot(settings.groundTargetsShot); });
   vostek::PausingHost host(coach, pause);
-  const vostek::RecordedGame run = vostek::RecordGame(host, GameFolder);
-  const vostek::RecordBytes bytes = vostek::EncodeRecording(run.recording);
+  vostek::RunRecorder run(host, GameFolder);
+  run.OnCut([&run] {
+    if (const std::optional<vostek::Recording> soFar = run.SoFar()) {
+      const vostek::RecordBytes bytes = vostek::EncodeRecording(*soFar);
+      vostek_run_cut(bytes.data(), static_cast<int>(bytes.size()));
+    }
+  });
+  const int exitCode = run.Play();
+  const vostek::RecordBytes bytes = vostek::EncodeRecording(run.Whole());
   vostek_run_recorded(bytes.data(), static_cast<int>(bytes.size()));
-  return run.exitCode;
+  return exitCode;
 }
 
 }  // namespace

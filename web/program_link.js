@@ -17,7 +17,12 @@ export function createProgramLink({ window, hooks, input, pause, screen, console
   return {
     canvas: screen.canvas,
     screen,
-    takeKey: () => input.take(),
+    // A key pressed for the game puts away what the hall's part shows over the picture.
+    takeKey() {
+      const e = input.take();
+      if (e && e.down && !e.repeat) hall.keyTaken();
+      return e;
+    },
     // Sleeps `ms` milliseconds of the game's clock on a timer, or less when a
     // key event arrives. While the page holds the game, or the watch player is
     // paused, there is no timer and keys wake nothing: only the end of the

@@ -31,11 +31,13 @@ vostek_web_cases(anywhere_test CASES layouts hidden_page touch_game pad_game pho
 # cache, a new build, and storage refused.
 vostek_web_cases(offline_test CASES offline_round damaged_cache new_build storage_refused)
 # The page served by a real hall: a run shared and watched, the hall's own pages
-# beside the offline copy, a worker of an earlier build, the watch player. The
+# beside the offline copy, a worker of an earlier build, the question whether to
+# share a placed round (in English and Danish), the watch player. The
 # hall, its data files and the headless replay's pictures (replay_frame_at)
 # come from the ci build (./test.sh builds it before this one).
 set(VOSTEK_HALL_BUILD "${PROJECT_SOURCE_DIR}/build/ci" CACHE PATH "The native build whose vostek-hall the page's hall test runs")
-vostek_web_cases(hall_test CASES shared_and_watched hall_pages_offline earlier_worker watch_player
+vostek_web_cases(hall_test CASES shared_and_watched hall_pages_offline earlier_worker share_prompt
+                 share_prompt_da watch_player
                  ARGS "${VOSTEK_HALL_BUILD}/hall/vostek-hall" "${VOSTEK_HALL_BUILD}/game" "${PROJECT_SOURCE_DIR}/tests/replays"
                       "${VOSTEK_HALL_BUILD}/tests/e2e/replay_frame_at")
 # The hall's own pages: "/" in both languages with this week's table, a run's

@@ -175,7 +175,8 @@ std::span<const std::string_view> TouchHelpCardLines(HelpLanguage language) {
 }
 
 std::string_view PlayAgainText(HelpLanguage language, bool touch) {
-  if (language == HelpLanguage::Danish) return touch ? "Tryk for at spille igen" : "Tryk p\u00e5 en tast for at spille igen";
+  if (language == HelpLanguage::Danish)
+    return touch ? "Tryk for at spille igen" : "Tryk p\u00e5 en tast for at spille igen";
   return touch ? "Tap to play again" : "Press any key to play again";
 }
 

@@ -7,8 +7,10 @@
 #include <png.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "backends/pixels/render.h"
@@ -25,9 +27,21 @@ struct Picture {
   const png_color* palette = nullptr;  // 256 entries when indexed
 };
 
+// Where libpng's bytes go: an open stream, or a buffer in memory.
+void ToFile(png_structp png, png_bytep data, png_size_t size) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, size, file) != size) png_error(png, "write error");
+}
+void FlushFile(png_structp png) { std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))); }
+void ToMemory(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + size);
+}
+void NoFlush(png_structp /*png*/) {}
+
 // libpng reports errors by longjmp to the setjmp here; only plain data lives in
 // this function, so nothing is skipped that needed its destructor.
-bool WritePicture(std::FILE* file, const Picture& p) {
+bool WritePicture(const Picture& p, void* sink, png_rw_ptr write, png_flush_ptr flush) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -39,7 +53,7 @@ bool WritePicture(std::FILE* file, const Picture& p) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, sink, write, flush);
   png_set_compression_level(png, 9);
   png_set_IHDR(png, info, p.width, p.height, 8, p.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -51,6 +65,17 @@ bool WritePicture(std::FILE* file, const Picture& p) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+// The VGA's six bits a channel as PNG's eight.
+std::array<png_color, 256> PngPalette(const Rgb6* palette) {
+  std::array<png_color, 256> out{};
+  if (palette == nullptr) return out;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const Rgb6& c = palette[i];
+    out[i] = {Expand6(c.r & 63), Expand6(c.g & 63), Expand6(c.b & 63)};
+  }
+  return out;
 }
 
 struct FileCloser {
@@ -72,12 +97,7 @@ bool WriteFramePng(const FrameView& frame, std::FILE* out) {
   if (frame.mode != DisplayMode::TextMode) {
     picture.indexed = true;
     picture.tallPixels = size.width == 320 && size.height == 200;
-    if (frame.palette != nullptr) {
-      for (std::size_t i = 0; i < palette.size(); ++i) {
-        const Rgb6& c = frame.palette[i];
-        palette[i] = {Expand6(c.r & 63), Expand6(c.g & 63), Expand6(c.b & 63)};
-      }
-    }
+    palette = PngPalette(frame.palette);
     bytes.assign(count, 0);
     if (frame.pixels != nullptr) bytes.assign(frame.pixels, frame.pixels + count);
     picture.palette = palette.data();
@@ -92,7 +112,22 @@ bool WriteFramePng(const FrameView& frame, std::FILE* out) {
     }
   }
   picture.rows = bytes.data();
-  return WritePicture(out, picture) && std::fflush(out) == 0 && std::ferror(out) == 0;
+  return WritePicture(picture, out, ToFile, FlushFile) && std::fflush(out) == 0 && std::ferror(out) == 0;
+}
+
+std::vector<std::uint8_t> IndexedPng(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> pixels,
+                                     const Rgb6* palette) {
+  if (width == 0 || height == 0 || pixels.size() != std::size_t{width} * height) return {};
+  const std::array<png_color, 256> colours = PngPalette(palette);
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.indexed = true;
+  picture.rows = pixels.data();
+  picture.palette = colours.data();
+  std::vector<std::uint8_t> out;
+  if (!WritePicture(picture, &out, ToMemory, NoFlush)) return {};
+  return out;
 }
 
 bool WriteFramePng(const FrameView& frame, const std::filesystem::path& file) {

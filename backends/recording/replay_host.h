@@ -184,9 +184,9 @@ class ReplayHost : private NoWatcherHolder, public HostDecorator {
   bool started_ = false;
   std::int64_t firstRecorded_ = 0;  // the first clock answer given
   ReplayViewer* viewer_ = nullptr;
-  bool skipping_ = false;        // running on unseen to the moment sought
-  std::int64_t skipUntil_ = 0;   // that moment
-  bool reached_ = false;         // the game has read a clock answer at or past it
+  bool skipping_ = false;       // running on unseen to the moment sought
+  std::int64_t skipUntil_ = 0;  // that moment
+  bool reached_ = false;        // the game has read a clock answer at or past it
 };
 
 }  // namespace vostek

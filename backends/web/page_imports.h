@@ -46,7 +46,10 @@ void vostek_set_help_texts(const char* json);
 // for the first rounds' rat cue, and the count kept anew.
 int vostek_ground_targets_shot();
 void vostek_keep_ground_targets_shot(int count);
+// The recording of the run just played, for the page to send.
 void vostek_run_recorded(const std::uint8_t* bytes, int size);
+// The run so far, cut right after a round's result was entered.
+void vostek_run_cut(const std::uint8_t* bytes, int size);
 // The watch player: the run's length (ms of its clock); the moment the viewer
 // seeks (ms since the run's first clock answer; -1 when none, each seek given
 // once); the moment on view; a key of the player's pressed or let go (physical

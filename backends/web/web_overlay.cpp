@@ -7,8 +7,8 @@
 namespace vostek {
 
 void WebHost::ShowOverlay(const HostOverlay& overlay) {
-  vostek_overlay(overlay.helpCard ? 1 : 0, overlay.paused ? 1 : 0, overlay.enterCue ? 1 : 0, overlay.ratFromLeft ? 1 : 0,
-                 overlay.ratFromRight ? 1 : 0, overlay.closeHint ? 1 : 0);
+  vostek_overlay(overlay.helpCard ? 1 : 0, overlay.paused ? 1 : 0, overlay.enterCue ? 1 : 0,
+                 overlay.ratFromLeft ? 1 : 0, overlay.ratFromRight ? 1 : 0, overlay.closeHint ? 1 : 0);
 }
 
 }  // namespace vostek

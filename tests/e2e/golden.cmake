@@ -2,7 +2,7 @@
 # tests/golden/; a failure leaves the actual picture and a difference image in
 # golden_screens/ of this build folder. VOSTEK_WRITE_GOLDEN=1 writes them anew.
 add_library(vostek_golden STATIC ${PROJECT_SOURCE_DIR}/tests/support/golden.cpp)
-target_include_directories(vostek_golden PUBLIC ${PROJECT_SOURCE_DIR})
+vostek_includes(vostek_golden)
 target_link_libraries(vostek_golden PUBLIC vostek_png PRIVATE PNG::PNG vostek_warnings)
 
 vostek_add_test(golden_screens_test ${CMAKE_CURRENT_LIST_DIR}/golden_screens_test.cpp LIBS vostek_flow

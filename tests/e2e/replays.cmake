@@ -3,8 +3,8 @@
 # and random recordings refused with exit code 2. make_replay makes the runs on
 # the scripted backend (tests/replays/make_replays.sh stores them anew).
 add_executable(make_replay ${PROJECT_SOURCE_DIR}/tests/replays/make_replay.cpp)
+vostek_includes(make_replay)
 target_link_libraries(make_replay PRIVATE vostek_recorded_run vostek_scripted_player vostek_host_scripted vostek_warnings)
-target_include_directories(make_replay PRIVATE ${PROJECT_SOURCE_DIR})
 
 add_test(NAME stored_replays
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/replays/check_replays.sh $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game

@@ -6,6 +6,7 @@
 # cannot open, all silent without a word; a damaged settings file and a folder
 # in its place; a device that goes away mid-round.
 add_executable(sound_trace ${CMAKE_CURRENT_LIST_DIR}/sound_trace.cpp)
+vostek_includes(sound_trace)
 target_link_libraries(sound_trace PRIVATE vostek_sound vostek_host_replay vostek_warnings)
 vostek_add_window_test(sound_round sound_round.sh TIMEOUT 300
                        ARGS $<TARGET_FILE:vostek> ${PROJECT_BINARY_DIR}/game ${CMAKE_CURRENT_BINARY_DIR}/sound_round

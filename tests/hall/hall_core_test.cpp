@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 
 #include "hall/fair_queue.h"
 #include "hall/hall_pages.h"
+#include "hall/hall_routes.h"
 #include "hall/hall_store.h"
 #include "hall/hall_table.h"
 #include "hall/hall_words.h"
@@ -90,6 +92,9 @@ TEST(HallPages, NamesAreOnlyData) {
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;"), std::string::npos);
   EXPECT_TRUE(IsRunId(RunId(std::vector<std::uint8_t>{1, 2, 3})));
+  // A run's id is the SHA-256 of its bytes, as the ids stored before were.
+  EXPECT_EQ(RunId(std::vector<std::uint8_t>{'a', 'b', 'c'}),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_FALSE(IsRunId("../../etc/passwd"));
 }
 
@@ -604,6 +609,28 @@ TEST(WorkQueue, RunsEveryJobOnItsThreads) {
     changed.wait(lock, [&] { return done == 40; });
   }
   for (const std::thread::id id : where) EXPECT_NE(id, std::this_thread::get_id());
+}
+
+// Without --replays the hall replays as many runs at once as it has processors
+// to run them on: those of its affinity, not all of the machine's.
+TEST(HallRules, ReplaysAtOnceAreTheProcessorsTheHallMayUse) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(ReplaysAtOnce(HallRules{}), CPU_COUNT(&all));
+  HallRules three;
+  three.replays = 3;
+  EXPECT_EQ(ReplaysAtOnce(three), 3);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  int pinned = 0;
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (::sched_setaffinity(0, sizeof one, &one) == 0) pinned = ReplaysAtOnce(HallRules{});
+  }).join();
+  EXPECT_EQ(pinned, 1);
 }
 
 }  // namespace

@@ -227,7 +227,9 @@ function phoneCard(language, heading, tap) {
       const seen = await waitFor('the card in its place', 10000, () => page.evaluate(() => {
         const pre = document.querySelector('#help-card pre');
         const r = pre.getBoundingClientRect();
-        const keys = [...document.querySelectorAll('.pad .key')].map((k) => k.getBoundingClientRect());
+        // The touch controls and the host's buttons (help, sound, picture).
+        const keys = [...document.querySelectorAll('.pad .key, #tools .tool')].map((k) => k.getBoundingClientRect())
+          .filter((k) => k.width > 0);
         const covered = keys.filter((k) => k.left < r.right && k.right > r.left && k.top < r.bottom && k.bottom > r.top);
         const back = document.getElementById('help-card').getBoundingClientRect();
         const under = keys.filter((k) => k.left < back.right && k.right > back.left && k.top < back.bottom && k.bottom > back.top);

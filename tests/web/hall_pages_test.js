@@ -16,8 +16,8 @@
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
-const { execFileSync, spawn } = require('child_process');
-const { runCase, lineOf, log } = require('./launcher');
+const { execFileSync } = require('child_process');
+const { runCase, startHall: launchHall, log } = require('./launcher');
 
 const [hallBinary, data, replays, hallRuns] = process.argv.slice(5, 9).map((p) => path.resolve(p));
 for (const [what, file] of [['hall', hallBinary], ['hall_runs', hallRuns]]) {
@@ -29,23 +29,7 @@ for (const [what, file] of [['hall', hallBinary], ['hall_runs', hallRuns]]) {
 const RUN_TYPE = 'application/vnd.vostek.run';
 const DESK = { width: 1366, height: 900, deviceScaleFactor: 1 };
 
-// The hall on a free port of 127.0.0.1 with the game's site; resolves to { url,
-// stop } once it says where it listens.
-async function startHall(t) {
-  const hallLog = fs.createWriteStream(path.join(t.work, 'hall.log'));
-  const proc = spawn(hallBinary, ['--listen', '127.0.0.1:0', '--db', 'sqlite:' + path.join(t.work, 'hall.db'),
-                                  '--data', data, '--site', t.site, '--rate', '0'],
-                     { cwd: t.work, stdio: ['ignore', 'ignore', 'pipe'] });
-  proc.stderr.setEncoding('utf8');
-  proc.stderr.pipe(hallLog);
-  const [, url] = await lineOf(proc, proc.stderr, /serving on (http:\/\/127\.0\.0\.1:\d+)\//, 'the hall');
-  const stop = () => new Promise((resolve) => {
-    if (proc.exitCode !== null) { resolve(); return; }
-    proc.once('exit', resolve);
-    proc.kill('SIGTERM');
-  });
-  return { url, stop };
-}
+const startHall = (t) => launchHall(t, hallBinary, data, t.site);
 
 // Sends a recording; gives the hall's answer and the run's id.
 async function submit(hall, file) {

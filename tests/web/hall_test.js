@@ -14,6 +14,17 @@
 //  earlier_worker: the worker of an earlier build, registered at the folder,
 //    shows the game at "/"; once the site is this build, the hall's table is
 //    back at "/" and the earlier caches are gone;
+//  share_prompt: with sharing never chosen, a round that takes a place in the
+//    player's own table asks, beside the result, whether to share the run:
+//    "Not now" sends nothing and is not asked again in that game; in the next
+//    game (rounds played for points, so that the hall gives them places too; a
+//    round without a place is not asked about) "Yes" sends the run at once,
+//    while the game goes on, and its next placed round is sent as its result
+//    is entered, the hall adding only that round; "Always" turns the box on
+//    and sends, and the game after asks no more;
+//  share_prompt_da: the question and the hall's answer in Danish; a question
+//    left unanswered goes with the game's next key, and is not asked again in
+//    that game;
 //  watch_player: a three-minute run of the hall watched with the player: it
 //    pauses (nothing moves), plays at 2x (the round's clock on the canvas and
 //    the replay's moments run twice as fast as the page's), seeks to 1:00 from
@@ -28,10 +39,11 @@
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
-const { execFileSync, spawn } = require('child_process');
-const { runCase, lineOf } = require('./launcher');
+const { execFileSync } = require('child_process');
+const { runCase, startHall: launchHall } = require('./launcher');
 const { hooks, sleep, canvasSummary, waitFor, waitForState, waitForTitle, log } = require('./browser');
-const { DESK, openPage, tableLine, enterName, offlineCopy } = require('./page_kit');
+const { DESK, openPage, tableLine, enterName, offlineCopy, seedTable, waitForRound, playUntilResults,
+        storeScoreFile, encodeTable } = require('./page_kit');
 const { playUntilPlace } = require('./player');
 
 const [hallBinary, data, replays, frameAt] = process.argv.slice(5, 9).map((p) => path.resolve(p));
@@ -41,23 +53,7 @@ if (!fs.existsSync(hallBinary)) {
 }
 const RUN_TYPE = 'application/vnd.vostek.run';
 
-// The hall on a free port of 127.0.0.1, serving `site`; resolves to { url,
-// stop } once it says where it listens.
-async function startHall(t, site) {
-  const hallLog = fs.createWriteStream(path.join(t.work, 'hall.log'));
-  const proc = spawn(hallBinary, ['--listen', '127.0.0.1:0', '--db', 'sqlite:' + path.join(t.work, 'hall.db'),
-                                  '--data', data, '--site', site, '--rate', '0'],
-                     { cwd: t.work, stdio: ['ignore', 'ignore', 'pipe'] });
-  proc.stderr.setEncoding('utf8');
-  proc.stderr.pipe(hallLog);
-  const [, url] = await lineOf(proc, proc.stderr, /serving on (http:\/\/127\.0\.0\.1:\d+)\//, 'the hall');
-  const stop = () => new Promise((resolve) => {
-    if (proc.exitCode !== null) { resolve(); return; }
-    proc.once('exit', resolve);
-    proc.kill('SIGTERM');
-  });
-  return { url, stop };
-}
+const startHall = (t, site) => launchHall(t, hallBinary, data, site);
 async function submit(hall, file) {
   return fetch(hall.url + '/api/runs', { method: 'POST', body: fs.readFileSync(path.join(replays, file)),
                                          headers: { 'Content-Type': RUN_TYPE } });
@@ -79,7 +75,10 @@ async function sharedAndWatched(t) {
     let { page, keys } = await openPage(t.browser, hall.url + '/index.html', DESK);
     await waitFor('the hall part of the page', 30000, () => page.$eval('#hall', (el) => !el.hidden));
     assert.strictEqual(await page.$eval('#hall-share', (el) => el.checked), false, 'sharing was on from the start');
-    await page.click('#hall-share');
+    // Turned on as the box's own click: a pointer's press would also start the
+    // page's sound, whose notice (where a busy browser refuses it) can move the
+    // box between the press and the release.
+    await page.$eval('#hall-share', (el) => el.click());
     await page.focus('#screen');  // the keys go to the game again
     assert.strictEqual(await page.evaluate(() => localStorage.getItem('vostek-hall-share')), 'on');
     log('ok: the page served by a hall offers sharing, off until turned on, and keeps the choice');
@@ -245,6 +244,164 @@ async function earlierWorker(t) {
     assert.deepStrictEqual(left, { registrations: [], caches: [] }, 'the earlier worker left something');
     await t.shot(page, 'earlier_worker_gone.png');
     log('ok: after the update "/" is the hall\'s table again, and the earlier worker and its cache are gone');
+  } finally {
+    await hall.stop();
+  }
+}
+
+const asked = (page) => page.evaluate(() => {
+  const ask = document.getElementById('share-ask');
+  if (ask.hidden) return null;
+  const r = ask.getBoundingClientRect(), f = document.getElementById('frame').getBoundingClientRect();
+  return { text: document.getElementById('share-ask-text').textContent,
+           buttons: [...ask.querySelectorAll('button')].filter((b) => b.offsetParent).map((b) => b.textContent),
+           overPicture: r.left >= f.left && r.right <= f.right && r.top >= f.top && r.bottom <= f.top + f.height / 6 };
+});
+const sent = (page) => hooks(page, (h) => ({ sent: h.hallSent, asked: h.shareAsked, answer: h.hallAnswer }));
+
+// A round played to its result, which takes a place, and the name entered:
+// without `scoring` one round, placed as the table is seeded; with it rounds
+// played for points until one takes a place (the table empty: a score above
+// 0). A round after the first follows a J for "again", unless `answered`
+// (pressed already). Gives the number of rounds played.
+async function placedRound(page, keys, name, first, scoring = false, answered = false) {
+  if (first) {
+    await waitForTitle(page);
+    await keys.enter();
+  } else if (!answered) {
+    await keys.press('KeyJ', 'j');  // "Vil du spille igen ?": again
+  }
+  let rounds = 1;
+  if (scoring) {
+    rounds = await playUntilPlace(page, keys, 5);
+  } else {
+    await waitForRound(page);
+    await keys.press('ArrowLeft', 'ArrowLeft');
+    await playUntilResults(page, () => keys.enter());
+  }
+  await enterName(page, keys, name);
+  return rounds;
+}
+
+async function sharePrompt(t) {
+  const hall = await startHall(t, t.site);
+  try {
+    let { page, keys } = await openPage(t.browser, hall.url + '/index.html', DESK);
+    await waitFor('the hall part of the page', 30000, () => page.$eval('#hall', (el) => !el.hidden));
+    await seedTable(page);
+    await waitFor('the hall part of the page', 30000, () => page.$eval('#hall', (el) => !el.hidden));
+    // A first game: asked, "Not now"; its next placed round is not asked about.
+    await placedRound(page, keys, 'Ikke nu', true);
+    const question = await waitFor('the question', 10000, () => asked(page));
+    assert.deepStrictEqual(question, { text: 'Share this run in the hall?', buttons: ['Yes', 'Not now', 'Always'],
+                                       overPicture: true });
+    await t.shot(page, 'share_asked.png');
+    await page.click('#share-not-now');
+    assert.strictEqual(await asked(page), null);
+    await placedRound(page, keys, 'Igen', false);
+    assert.deepStrictEqual(await sent(page), { sent: 0, asked: 1, answer: null });
+    await keys.press('KeyN', 'n');
+    await waitForState(page, 'ended', 'the end of the first game');
+    assert.deepStrictEqual(await sent(page), { sent: 0, asked: 1, answer: null });
+    assert.strictEqual(await page.evaluate(() => localStorage.getItem('vostek-hall-share')), null);
+    log('ok: "Not now" sent nothing, and the game did not ask again');
+
+    // The next game: "Yes" sends the run at once, the game going on. Its
+    // rounds are played for points into an empty table, whose places the
+    // hall's table (empty too) gives them as well.
+    await page.reload();
+    await storeScoreFile(page, encodeTable([]));
+    await page.reload();
+    const firstRounds = await placedRound(page, keys, 'Ja tak', true, true);
+    await waitFor('the question', 10000, () => asked(page));
+    assert.strictEqual((await sent(page)).asked, 1, 'asked after a round without a place');
+    await page.click('#share-yes');
+    const first = await waitFor('the hall\'s answer', 60000, async () => (await sent(page)).answer);
+    assert.strictEqual(await hooks(page, (h) => h.state), 'running', 'the run was sent only at the end');
+    assert.strictEqual(first.new, true, JSON.stringify(first));
+    assert.deepStrictEqual(first.places.map((p) => p.round), [firstRounds], JSON.stringify(first));
+    assert.ok(first.places[0].place > 0, JSON.stringify(first));
+    await waitFor('the answer beside the result', 10000, async () =>
+      ((await asked(page)) || {}).text === `The hall took the run: place ${first.places[0].place}.`);
+    await t.shot(page, 'share_sent.png');
+    assert.strictEqual(await page.$eval('#hall-share', (b) => b.checked), false, 'Yes turned the box on');
+    log(`ok: "Yes" sent the run at once, the game going on: place ${first.places[0].place}`);
+    // Its next placed round is sent when its result is entered: only that round is new.
+    const secondRounds = await placedRound(page, keys, 'Ja igen', false, true);
+    const second = await waitFor('the second answer', 60000, async () => {
+      const s = await sent(page);
+      return s.sent === 2 && s.answer && s.answer.run !== first.run ? s.answer : null;
+    });
+    // The hall answers the round it holds already with the place it holds, and
+    // adds the new one.
+    assert.deepStrictEqual(second.places.map((p) => p.round), [firstRounds, firstRounds + secondRounds],
+                           JSON.stringify(second));
+    assert.ok(second.places.every((p) => p.place > 0), JSON.stringify(second));
+    assert.strictEqual((await sent(page)).asked, 1, 'asked again after "Yes"');
+    await keys.press('KeyN', 'n');
+    await waitForState(page, 'ended', 'the end of the second game');
+    assert.strictEqual((await sent(page)).sent, 2, 'the whole run was sent again at the end');
+    // Each round once in the hall's table, however many runs held it.
+    const table = (await (await fetch(hall.url + '/api/table')).json()).table;
+    assert.deepStrictEqual(table.map((l) => l.name).sort(), ['Ja igen', 'Ja tak'], JSON.stringify(table));
+    log(`ok: the next placed round went to the hall as its result was entered (place ${second.places[1].place})`);
+
+    // "Always": the box on, sent; the game after asks no more and sends.
+    await page.reload();
+    await seedTable(page);
+    await placedRound(page, keys, 'Altid', true);
+    await waitFor('the question', 10000, () => asked(page));
+    await page.click('#share-always');
+    await waitFor('the hall\'s answer', 60000, async () => (await sent(page)).answer);
+    assert.strictEqual(await page.$eval('#hall-share', (b) => b.checked), true);
+    assert.strictEqual(await page.evaluate(() => localStorage.getItem('vostek-hall-share')), 'on');
+    await page.close();
+    ({ page, keys } = await openPage(t.browser, hall.url + '/index.html', DESK));
+    await waitFor('the hall part of the page', 30000, () => page.$eval('#hall', (el) => !el.hidden));
+    await placedRound(page, keys, 'Altid igen', true);
+    await waitFor('the run sent by itself', 60000, async () => (await sent(page)).answer);
+    assert.strictEqual((await sent(page)).asked, 0, 'asked with the box on');
+    log('ok: "Always" turned the box on and sent; the next game sent without asking');
+  } finally {
+    await hall.stop();
+  }
+}
+
+// The question and the hall's answer beside the result in Danish, for a
+// Danish browser (the rounds, placed in the seeded table, score too little for
+// the hall's). A question the player leaves unanswered, playing on, goes away
+// with the game's next key and is not asked again in that game.
+async function sharePromptDa(t) {
+  const hall = await startHall(t, t.site);
+  try {
+    const danish = () => Object.defineProperty(navigator, 'language', { get: () => 'da-DK' });
+    const { page, keys } = await openPage(t.browser, hall.url + '/index.html', DESK, danish);
+    await waitFor('the hall part of the page', 30000, () => page.$eval('#hall', (el) => !el.hidden));
+    await seedTable(page);
+    await waitFor('the hall part of the page', 30000, () => page.$eval('#hall', (el) => !el.hidden));
+    const question = { text: 'Del denne runde i hallen?', buttons: ['Ja', 'Ikke nu', 'Altid'], overPicture: true };
+    await placedRound(page, keys, 'Spiller videre', true);
+    assert.deepStrictEqual(await waitFor('the question', 10000, () => asked(page)), question);
+    await keys.press('KeyJ', 'j');  // played on, unanswered
+    await waitFor('the question to go', 10000, async () => (await asked(page)) === null);
+    await placedRound(page, keys, 'Igen', false, false, true);
+    assert.deepStrictEqual(await sent(page), { sent: 0, asked: 1, answer: null });
+    await keys.press('KeyN', 'n');
+    await waitForState(page, 'ended', 'the end of the game');
+    assert.deepStrictEqual(await sent(page), { sent: 0, asked: 1, answer: null });
+    log('ok: a question left unanswered went with the next key, was not asked again, and nothing was sent');
+
+    await page.reload();
+    await placedRound(page, keys, 'På dansk', true);
+    assert.deepStrictEqual(await waitFor('the question', 10000, () => asked(page)), question);
+    await t.shot(page, 'share_asked_da.png');
+    await page.click('#share-yes');
+    const answer = await waitFor('the hall\'s answer', 60000, async () => (await sent(page)).answer);
+    assert.deepStrictEqual(answer.places, [{ round: 1, place: 0 }], JSON.stringify(answer));
+    await waitFor('the answer beside the result', 10000, async () =>
+      ((await asked(page)) || {}).text === 'Hallen tog runden: ingen plads blandt de ti bedste.');
+    await t.shot(page, 'share_sent_da.png');
+    log('ok: asked and answered in Danish');
   } finally {
     await hall.stop();
   }
@@ -423,4 +580,5 @@ async function watchPlayer(t) {
 }
 
 runCase({ shared_and_watched: sharedAndWatched, hall_pages_offline: hallPagesOffline, earlier_worker: earlierWorker,
+          share_prompt: sharePrompt, share_prompt_da: sharePromptDa,
           watch_player: watchPlayer });

@@ -128,4 +128,23 @@ async function runCase(cases) {
   process.exit(failed ? 1 : 0);
 }
 
-module.exports = { runCase, serve, launch, tempDir, lineOf, log };
+// A vostek-hall (`binary`, its data files `data`) on a free port of 127.0.0.1
+// with a new SQLite file in the case's folder, serving `site`, its log in
+// hall.log there; resolves to { url, stop } once it says where it listens.
+async function startHall(t, binary, data, site) {
+  const hallLog = fs.createWriteStream(path.join(t.work, 'hall.log'));
+  const proc = spawn(binary, ['--listen', '127.0.0.1:0', '--db', 'sqlite:' + path.join(t.work, 'hall.db'),
+                              '--data', data, '--site', site, '--rate', '0'],
+                     { cwd: t.work, stdio: ['ignore', 'ignore', 'pipe'] });
+  proc.stderr.setEncoding('utf8');
+  proc.stderr.pipe(hallLog);
+  const [, url] = await lineOf(proc, proc.stderr, /serving on (http:\/\/127\.0\.0\.1:\d+)\//, 'the hall');
+  const stop = () => new Promise((resolve) => {
+    if (proc.exitCode !== null) { resolve(); return; }
+    proc.once('exit', resolve);
+    proc.kill('SIGTERM');
+  });
+  return { url, stop };
+}
+
+module.exports = { runCase, serve, launch, tempDir, lineOf, startHall, log };

@@ -12,6 +12,14 @@ const plain = {
   eqeqeq: ['error', 'always'],
   'no-unused-vars': ['error', { caughtErrors: 'none' }],
 };
+// The page's modules import what they use and hand the tests one hooks object
+// (hooks.js): none of them puts a name on the window for another to find.
+const noGlobals = {
+  'no-restricted-syntax': ['error', {
+    selector: "AssignmentExpression > MemberExpression.left[object.name=/^(window|globalThis|self)$/]",
+    message: 'a module imports what it uses; the tests read hooks.js',
+  }],
+};
 
 export default [
   { ignores: ['**/node_modules/**', 'build/**'] },
@@ -20,7 +28,7 @@ export default [
     files: ['web/**/*.js'],
     ignores: ['web/library.js'],
     languageOptions: { sourceType: 'module', globals: globals.browser },
-    rules: plain,
+    rules: { ...plain, ...noGlobals },
   },
   {
     // Emscripten's library format: its runtime's names are in scope.

@@ -77,13 +77,13 @@ TEST(HelpText, TouchCardsSpeakOfTaps) {
     const bool danish = language == HelpLanguage::Danish;
     EXPECT_EQ(lines[0], HelpCardLines(language)[0]);
     EXPECT_EQ(lines[2].rfind(danish ? "Rotter!" : "Rats!", 0), 0u) << lines[2];
-    for (const char* fact : {"-2", "+5", "+2", "+9", "-10", danish ? "93 %" : "93%", danish ? "91 %" : "91%", "200",
-                             "100", danish ? "Skyd" : "Fire", "Enter", "N ", "\u25c0", "\u25b6", "?", "\u266a",
-                             "\u25a3"}) {
+    for (const char* fact :
+         {"-2", "+5", "+2", "+9", "-10", danish ? "93 %" : "93%", danish ? "91 %" : "91%", "200", "100",
+          danish ? "Skyd" : "Fire", "Enter", "N ", "\u25c0", "\u25b6", "?", "\u266a", "\u25a3"}) {
       EXPECT_NE(all.find(fact), std::string::npos) << fact << " missing from\n" << all;
     }
-    for (const char* keyboard : {"F1", "F2", "Alt+Enter", "PrtSc", "Space", "mellemrum", "arrow", "piletast",
-                                 "any key", "en tast", "Pause"}) {
+    for (const char* keyboard :
+         {"F1", "F2", "Alt+Enter", "PrtSc", "Space", "mellemrum", "arrow", "piletast", "any key", "en tast", "Pause"}) {
       EXPECT_EQ(all.find(keyboard), std::string::npos) << keyboard << " on the touch card\n" << all;
     }
   }

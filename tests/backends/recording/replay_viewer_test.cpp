@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <array>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "backends/recording/recording_host.h"
@@ -167,9 +167,9 @@ TEST(ReplayViewer, WatchedThroughEveryFrameIsShownAtItsMoment) {
   // The player's Enter and Left, down and up, as the game took them.
   ASSERT_EQ(r.viewer.events.size(), 4u);
   const std::array<std::pair<HostEvent::Type, HostKey>, 4> keys{{{HostEvent::Type::KeyDown, HostKey::Enter},
-                                                                   {HostEvent::Type::KeyUp, HostKey::Enter},
-                                                                   {HostEvent::Type::KeyDown, HostKey::Left},
-                                                                   {HostEvent::Type::KeyUp, HostKey::Left}}};
+                                                                 {HostEvent::Type::KeyUp, HostKey::Enter},
+                                                                 {HostEvent::Type::KeyDown, HostKey::Left},
+                                                                 {HostEvent::Type::KeyUp, HostKey::Left}}};
   for (std::size_t i = 0; i < keys.size(); ++i) {
     EXPECT_EQ(r.viewer.events[i].type, keys[i].first) << i;
     EXPECT_EQ(r.viewer.events[i].key, keys[i].second) << i;
@@ -207,7 +207,8 @@ TEST(ReplayViewer, ASeekAheadShowsTheLastFrameBeforeTheMoment) {
     EXPECT_EQ(r.window.shown.front().frame, c.frame) << c.name;
     EXPECT_TRUE(r.window.shown.front().whole) << c.name;
     // Then on from there, frame after frame.
-    for (std::size_t i = 1; i < r.window.shown.size(); ++i) EXPECT_EQ(r.window.shown[i].frame, c.frame + static_cast<int>(i)) << c.name;
+    for (std::size_t i = 1; i < r.window.shown.size(); ++i)
+      EXPECT_EQ(r.window.shown[i].frame, c.frame + static_cast<int>(i)) << c.name;
     EXPECT_EQ(r.window.shown.back().frame, kFrames - 1) << c.name;
     EXPECT_EQ(r.window.cues, c.cues) << c.name;
     EXPECT_EQ(r.viewer.events.size(), 4u) << c.name << ": the keys unseen are told too";

@@ -72,6 +72,7 @@ const decisions = [
   { kept: 'on', game: null, then: 'send' },
   { kept: 'off', game: 'yes', then: 'send' },
   { kept: null, game: 'no', then: 'keep' },
+  { kept: 'off', game: 'no', then: 'keep' },
   { kept: 'on', game: 'no', then: 'send' },
 ];
 for (const c of decisions) {
