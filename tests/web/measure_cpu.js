@@ -7,7 +7,9 @@
 //    turns it) and firing at each end, and reads the round's clock after each
 //    swing;
 //  - before (when an earlier build's site is given): that build's page, the
-//    same way, so that a change is measured beside what it changes;
+//    same way, so that a change is measured beside what it changes; it plays
+//    in a second browser of the same kind, where a blank tab is in front
+//    between its phases;
 //  - canvas: a bare canvas of the game canvas's size, shown as large as it was
 //    on its page, replays the game's own changed rectangles at their own
 //    times, taken from a recording of the same round made first (unmeasured):
@@ -276,6 +278,10 @@ const median = (xs) => {
 (async () => {
   const profile = tempDir('vostek-cpu-');
   const browser = await launch(profile);
+  // The earlier build's page plays in a browser of its own, so that what it
+  // leaves running behind (its audio) is never counted in the other phases.
+  const beforeProfile = beforeSite ? tempDir('vostek-cpu-before-') : null;
+  const beforeBrowser = beforeSite ? await launch(beforeProfile) : null;
   const server = await serve(site);
   const beforeServer = beforeSite ? await serve(beforeSite) : null;
   const otherDir = tempDir('vostek-pages-');
@@ -283,8 +289,8 @@ const median = (xs) => {
   fs.writeFileSync(path.join(otherDir, 'canvas.html'), CANVAS_PAGE);
   const otherServer = await serve(otherDir);
   try {
-    const startGame = async (url) => {
-      const game = await open(browser, url);
+    const startGame = async (url, where = browser) => {
+      const game = await open(where, url);
       await waitForTitle(game.page);
       await game.keys.enter();  // past the title
       await waitForRound(game.page);
@@ -298,17 +304,20 @@ const median = (xs) => {
     });
     console.log(`recorded ${recording.puts.length} puts of the game's ${recording.width}x${recording.height} ` +
                 `picture over ${(recording.length / 1000).toFixed(1)} s; its canvas shown at ${shown.width}x${shown.height}`);
-    const earlier = beforeServer ? await startGame(beforeServer.url) : null;
+    const earlier = beforeServer ? await startGame(beforeServer.url, beforeBrowser) : null;
+    // In front of the earlier page between its phases: its game is held there.
+    const cover = beforeServer ? await open(beforeBrowser, otherServer.url) : null;
+    if (cover) await cover.page.bringToFront();
     const canvas = await open(browser, otherServer.url + 'canvas.html');
     const empty = await open(browser, otherServer.url);
 
     // A game's page in a round that goes on to its end.
-    const playing = (tab) => async () => {
+    const playing = (tab, where = browser) => async () => {
       for (let attempt = 1; ; attempt++) {
         await intoRound(tab);
         const counts = () => hooks(tab.page, (h) => [h.presents, h.wakes]);
         const [presents, wakes] = await counts();
-        const m = await measure(browser, tab, true);
+        const m = await measure(where, tab, true);
         const [presentsAfter, wakesAfter] = await counts();
         m.presents = (presentsAfter - presents) / m.wall;
         m.wakes = (wakesAfter - wakes) / m.wall;
@@ -319,7 +328,15 @@ const median = (xs) => {
     };
     const phases = {
       page: playing(game),
-      ...(earlier ? { before: playing(earlier) } : {}),
+      ...(earlier ? {
+        async before() {
+          try {
+            return await playing(earlier, beforeBrowser)();
+          } finally {
+            await cover.page.bringToFront();
+          }
+        },
+      } : {}),
       async canvas() {
         await canvas.page.bringToFront();
         await canvas.page.evaluate((r, w, h) => window.replay(r, w, h), recording, shown.width, shown.height);
@@ -374,7 +391,9 @@ const median = (xs) => {
     if (beforeServer) beforeServer.close();
     otherServer.close();
     await browser.close();
+    if (beforeBrowser) await beforeBrowser.close();
     fs.rmSync(profile, { recursive: true, force: true });
+    if (beforeProfile) fs.rmSync(beforeProfile, { recursive: true, force: true });
     fs.rmSync(otherDir, { recursive: true, force: true });
   }
 })();
