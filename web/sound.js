@@ -15,8 +15,10 @@
 
 const CHOICE = 'vostek-sound';
 const VOICES = 16;
-// How long the audio stays on after the last effect has ended.
-export const IDLE_MS = 200;
+// How long the audio stays on after the last effect has ended: longer than
+// the gaps between a player's shots, as stopping the output and starting it
+// again costs more than keeping it running.
+export const IDLE_MS = 2000;
 
 // The choice kept: on unless turned off.
 export function soundChosen(storage) {
