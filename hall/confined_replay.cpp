@@ -270,7 +270,8 @@ ConfinedReplay DecodeAnswer(const std::string& bytes, bool* whole) {
         !in.Signed(caught, 0, 1) || !in.Signed(r.remainingSeconds, -1, kMost) || !in.Signed(r.ticks, 0, kMostTicks) ||
         !in.Signed(r.bonus, 0, 2 * kMost + 1) || !in.Text(r.tableLine) || !in.Text(r.play))
       return damaged();
-    if ((!r.tableLine.empty() && r.tableLine.size() != static_cast<std::size_t>(kLineLength)) || !IsPlay(r.play)) return damaged();
+    if ((!r.tableLine.empty() && r.tableLine.size() != static_cast<std::size_t>(kLineLength)) || !IsPlay(r.play))
+      return damaged();
     r.caught = caught == 1;
     result.rounds.push_back(std::move(r));
   }

@@ -7,12 +7,18 @@
 // oldest giving way, as the desktop's mixer has it.
 //
 // Browsers start audio only from a key or a tap: the first one on the page
-// starts it. The player's choice (the sound button, F2) is kept in
+// starts it. While nothing has sounded for a moment (a title, a held game) the
+// context is suspended, as a running one costs the browser a wake-up every few
+// milliseconds; the next cue resumes it, and its effect starts as it does. The player's choice (the sound button, F2) is kept in
 // localStorage; a browser that refuses audio leaves the game silent, and the
 // page says so once.
 
 const CHOICE = 'vostek-sound';
 const VOICES = 16;
+// How long the audio stays on after the last effect has ended: longer than
+// the gaps between a player's shots, as stopping the output and starting it
+// again costs more than keeping it running.
+export const IDLE_MS = 2000;
 
 // The choice kept: on unless turned off.
 export function soundChosen(storage) {
@@ -31,6 +37,19 @@ export function createSound({ window, program, say, texts }) {
   const voices = [];      // the sources sounding, oldest first
   const listeners = [];
   const log = [];         // what was played: { effect, name, at } (the tests read it)
+  let idleTimer = 0;
+
+  // Suspended once nothing has sounded for IDLE_MS; a cue cancels that.
+  function idleLater() {
+    window.clearTimeout(idleTimer);
+    idleTimer = window.setTimeout(() => {
+      idleTimer = 0;
+      if (voices.length > 0 || context.state !== 'running') return;
+      // A cue while it was being suspended has its effect waiting: on again.
+      context.suspend().then(() => { if (voices.length > 0) return context.resume(); return undefined; })
+        .catch(() => {});
+    }, IDLE_MS);
+  }
 
   function refuse(why) {
     if (state === 'refused') return;
@@ -91,6 +110,7 @@ export function createSound({ window, program, say, texts }) {
       if (context.state !== 'running') throw new Error('the audio is ' + context.state);
       state = 'running';
       prepare();
+      idleLater();
     }).catch((e) => refuse(e && e.message ? e.message : String(e)));
   }
 
@@ -98,12 +118,16 @@ export function createSound({ window, program, say, texts }) {
     if (!on || state !== 'running' || effect < 0) return;
     const buffer = bufferOf(effect);
     if (!buffer) return;
+    window.clearTimeout(idleTimer);
+    idleTimer = 0;
+    if (context.state === 'suspended') context.resume().catch(() => {});
     const source = context.createBufferSource();
     source.buffer = buffer;
     source.connect(master);
     source.onended = () => {
       const i = voices.indexOf(source);
       if (i >= 0) voices.splice(i, 1);
+      if (voices.length === 0) idleLater();
     };
     if (voices.length >= VOICES) voices.shift().stop();
     voices.push(source);

@@ -23,7 +23,7 @@ vostek_web_cases(web_test CASES whole_game closed_mid_round closed_after_name ea
 vostek_web_cases(storage_test CASES indexeddb_refused quota_exceeded no_local_storage closed_while_storing two_tabs)
 # What the page adds: sound, the rat cue, the paused mark, the picture saved,
 # the farewell's hint, the page in Danish.
-vostek_web_cases(host_test CASES sound_round sound_refused rat_cue_en rat_cue_da paused_mark picture_saved
+vostek_web_cases(host_test CASES sound_round sound_idle sound_refused rat_cue_en rat_cue_da paused_mark picture_saved
                  farewell_desk language_da)
 # The page on a phone by touch, with a gamepad, and hidden.
 vostek_web_cases(anywhere_test CASES layouts hidden_page touch_game pad_game phone_card_en phone_card_da)

@@ -4,6 +4,10 @@
 //    the effect that answers it (by the table below), in order, and it is
 //    heard (the audio's output read back); F2 turns it off and on without the
 //    game seeing F2, the button too, and the choice is kept over a reload;
+//  sound_idle: while nothing sounds the audio is suspended (it costs the
+//    browser a wake-up every few milliseconds when on); a shot then resumes
+//    it and its effect is heard in its time; the page behind another holds
+//    the game and the audio goes quiet again;
 //  sound_refused: a browser whose audio cannot start: the round plays on in
 //    silence and the page says so once;
 //  rat_cue_en, rat_cue_da: a newcomer who does what the rat cue says: the cue
@@ -119,12 +123,14 @@ async function soundRound(t) {
   const heardCues = given.filter((c, i) => i < offFrom || i >= offTo);
   assert.deepStrictEqual(await played(page), heardCues.map(effectOf), `cues ${JSON.stringify(given)}`);
   assert.ok(given.every((c) => effectOf(c)), `a cue without its effect: ${JSON.stringify(given)}`);
-  // Heard: each effect played after the tap went on has sound in its time.
+  // Heard: each effect played after the tap went on has sound in its time
+  // (once the audio's clock is half a second past the last, or the audio is
+  // suspended, which it is only once every effect has ended).
   const sounded = await waitFor('the effects to be heard', 30000, async () => {
     const h = await hooks(page, (h) => ({ played: h.sound.played.slice(), heard: window.heard.slice(),
-                                          now: h.sound.context.currentTime }));
+                                          now: h.sound.context.currentTime, idle: h.sound.context.state === 'suspended' }));
     const after = h.played.filter((p) => p.at > tappedAt + 0.1);
-    if (after.length === 0 || h.now < after.at(-1).at + 0.5) return null;
+    if (after.length === 0 || (h.now < after.at(-1).at + 0.5 && !h.idle)) return null;
     return { after, heard: h.heard };
   });
   for (const p of sounded.after) {
@@ -143,6 +149,36 @@ async function soundRound(t) {
   assert.strictEqual(await page.$eval('#sound', (b) => b.getAttribute('aria-pressed')), 'false');
   await t.shot(page, 'sound_off_kept.png');
   log('ok: the choice "off" is kept over a reload');
+}
+
+const audioState = (page) => hooks(page, (h) => h.sound.context.state);
+
+async function soundIdle(t) {
+  const { page, keys } = await openPage(t.browser, t.url, DESK);
+  await waitForTitle(page);
+  await waitFor('the sound to start', 30000, async () => (await hooks(page, (h) => h.sound.state)) === 'running');
+  await keys.enter();
+  await waitForRound(page);
+  const tappedAt = await tapOutput(page);
+  await waitFor('the audio to be suspended while nothing sounds', 30000,
+                async () => (await audioState(page)) === 'suspended');
+  // A shot from the quiet: its cue resumes the audio and the shot is heard.
+  const before = (await played(page)).length;
+  await keys.press('Space', ' ', 30);
+  await waitFor('the shot to play', 30000, async () => (await played(page)).length > before);
+  const shot = (await hooks(page, (h) => h.sound.played.slice()))[before];
+  assert.strictEqual(shot.name, 'shot', `the shot played ${shot.name}`);
+  const heard = await waitFor('the shot to be heard', 30000, () => page.evaluate(
+    (at) => window.heard.find((b) => b.at >= at - 0.05 && b.at <= at + 0.3), shot.at));
+  assert.ok(shot.at >= tappedAt, 'the shot played before the tap went on');
+  // Quiet again once the effects have ended, and so when the game is held.
+  await waitFor('the audio to be suspended after the shot', 30000, async () => (await audioState(page)) === 'suspended');
+  const other = await t.browser.newPage();
+  await other.bringToFront();
+  await waitFor('the game to be held', 30000, () => hooks(page, (h) => h.pause.held));
+  assert.strictEqual(await audioState(page), 'suspended', 'the audio runs while the game is held');
+  log(`ok: the audio is suspended while nothing sounds; a shot resumed it and was heard ` +
+      `${((heard.at - shot.at) * 1000).toFixed(0)} ms after its cue's audio time; quiet again after it and while held`);
 }
 
 async function soundRefused(t) {
@@ -376,6 +412,7 @@ async function languageDa(t) {
 
 runCase({
   sound_round: soundRound,
+  sound_idle: soundIdle,
   sound_refused: soundRefused,
   rat_cue_en: ratCueCase('en-US', { left: '\u25c4\u25c4 Rat! Turn all the way left and fire',
                                      right: 'Rat! Turn all the way right and fire \u25ba\u25ba' }),
