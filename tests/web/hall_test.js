@@ -450,10 +450,7 @@ async function sought(page, ms) {
 }
 
 async function watchPlayer(t) {
-  if (!fs.existsSync(frameAt)) {
-    log(`skipped: no ${frameAt} (build the ci preset first: scripts/setup.sh ci)`);
-    process.exit(77);
-  }
+  if (!fs.existsSync(frameAt)) t.skip(`no ${frameAt} (build the ci preset first: scripts/setup.sh ci)`);
   const hall = await startHall(t, t.site);
   try {
     // The stored three-minute round that counts its bonus.

@@ -72,7 +72,10 @@ function tempDir(prefix) {
 // `t`: { site, work, args, browser, url (the site served), serve(folder),
 // copySite(damage) (a copy of the site in the work folder, changed by
 // `damage`, served on a port and so a storage of its own), shot(page, name),
-// log }. Whatever it starts through `t` is stopped when it ends.
+// log, skip }. Whatever it starts through `t` is stopped when it ends, also
+// when the case skips itself (t.skip(why): exit code 77).
+class Skipped extends Error {}
+
 async function runCase(cases) {
   const [siteArg, workArg, name, ...args] = process.argv.slice(2);
   if (!name || !Object.prototype.hasOwnProperty.call(cases, name)) {
@@ -102,13 +105,14 @@ async function runCase(cases) {
       damage(copy);
       return { folder: copy, ...(await t.serve(copy)) };
     },
+    skip(why) { throw new Skipped(why); },
     async shot(page, file) {
       const where = path.join(work, file);
       await page.screenshot({ path: where });
       log(`screenshot ${where}`);
     },
   };
-  let failed = false;
+  let failed = false, skipped = false;
   try {
     t.browser = await launch(path.join(work, 'profile'));
     stops.push(() => t.browser.close());
@@ -116,16 +120,21 @@ async function runCase(cases) {
     await cases[name](t);
     log(`ok: ${name}`);
   } catch (e) {
-    failed = true;
-    console.error('FAIL:', e.stack || e.message);
-    // What every page showed then, for the one who reads the failure.
-    for (const [i, page] of (t.browser ? await t.browser.pages().catch(() => []) : []).entries()) {
-      await t.shot(page, `failed_${i + 1}.png`).catch(() => {});
+    if (e instanceof Skipped) {
+      skipped = true;
+      log(`skipped: ${e.message}`);
+    } else {
+      failed = true;
+      console.error('FAIL:', e.stack || e.message);
+      // What every page showed then, for the one who reads the failure.
+      for (const [i, page] of (t.browser ? await t.browser.pages().catch(() => []) : []).entries()) {
+        await t.shot(page, `failed_${i + 1}.png`).catch(() => {});
+      }
     }
   } finally {
     for (const stop of stops.reverse()) await Promise.resolve().then(stop).catch(() => {});
   }
-  process.exit(failed ? 1 : 0);
+  process.exit(skipped ? 77 : failed ? 1 : 0);
 }
 
 // A vostek-hall (`binary`, its data files `data`) on a free port of 127.0.0.1
