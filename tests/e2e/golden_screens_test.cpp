@@ -49,6 +49,31 @@ class FrameTap : public HostDecorator {
   }
 };
 
+// The player at the text screens: types `name` at the name entry (Enter
+// `enterAfter` later, or at once after it) and N at "Vil du spille igen ?",
+// each once.
+struct TextScreensPlayer {
+  std::string name;
+  std::int64_t enterAfter = 0;
+  bool named = false, answered = false;
+  void Act(ScriptedHost& host, const Display& d, std::int64_t now) {
+    if (d.Mode() != DisplayMode::TextMode) return;
+    if (!named && Shows(d, "Indtast navn")) {
+      named = true;
+      if (enterAfter == 0) {
+        host.Type(now + kSecond, name + "\r");
+      } else {
+        host.Type(now + kSecond, name);
+        host.Press(now + enterAfter, HostKey::Enter);
+      }
+    }
+    if (!answered && Shows(d, "Vil du spille igen ?")) {
+      answered = true;
+      host.Press(now + kSecond, HostKey::Character, U'N');
+    }
+  }
+};
+
 class GoldenScreens : public test::GameDataFolder {
  protected:
   // Keeps the frame as the screen `name`, once.
@@ -90,7 +115,8 @@ TEST_F(GoldenScreens, TitleRoundCatchResultsAndFarewell) {
   int rounds = 0, roundFrames = 0;
   std::uint16_t lastFrameTick = 0;
   ScreenCopy previous, titleFrame, lastRound;
-  bool loadingKept = false, named = false, answered = false;
+  bool loadingKept = false;
+  TextScreensPlayer texts{"Golden", 3 * kSecond};
   game.OnRoundStart([&] { ++rounds; });
   ScreenCopy lastShown;
   tap.see = [&](const FrameView& f) {
@@ -133,17 +159,7 @@ TEST_F(GoldenScreens, TitleRoundCatchResultsAndFarewell) {
   host.SetAgent([&](std::int64_t now) {
     seen = game.Tables().round;
     player.Act(now);
-    const Display& d = game.GetDisplay();
-    if (d.Mode() != DisplayMode::TextMode) return;
-    if (!named && Shows(d, "Indtast navn")) {
-      named = true;
-      host.Type(now + kSecond, "Golden");
-      host.Press(now + 3 * kSecond, HostKey::Enter);
-    }
-    if (!answered && Shows(d, "Vil du spille igen ?")) {
-      answered = true;
-      host.Press(now + kSecond, HostKey::Character, U'N');
-    }
+    texts.Act(host, game.GetDisplay(), now);
   });
   host.Press(2 * kSecond, HostKey::Enter);  // ends the title
   ASSERT_EQ(game.Run(), 0);
@@ -162,7 +178,8 @@ TEST_F(GoldenScreens, TheBonus) {
   RoundState seen{};
   ScriptedPlayer player(host, seen);
   ScreenCopy lastGame;
-  bool bonusSeen = false, named = false, answered = false;
+  bool bonusSeen = false;
+  TextScreensPlayer texts{"Bo"};
   tap.see = [&](const FrameView& f) {
     if (f.mode == DisplayMode::GraphicsMode256 && Shows(game.GetDisplay(), "Vostek var")) lastGame.Take(f);
   };
@@ -171,14 +188,7 @@ TEST_F(GoldenScreens, TheBonus) {
     player.Act(now);
     const Display& d = game.GetDisplay();
     test::EnterAfterBonus(host, d, now, bonusSeen);
-    if (!named && d.Mode() == DisplayMode::TextMode && Shows(d, "Indtast navn")) {
-      named = true;
-      host.Type(now + kSecond, "Bo\r");
-    }
-    if (!answered && d.Mode() == DisplayMode::TextMode && Shows(d, "Vil du spille igen ?")) {
-      answered = true;
-      host.Press(now + kSecond, HostKey::Character, U'N');
-    }
+    texts.Act(host, d, now);
   });
   host.Press(2 * kSecond, HostKey::Enter);
   ASSERT_EQ(game.Run(), 0);
@@ -213,7 +223,8 @@ TEST_F(GoldenScreens, FatalReports) {
     ScriptedPlayerOptions options;
     options.shootGround = false;  // a short round, ended by a catch
     ScriptedPlayer player(host, seen, options);
-    bool blocked = false, named = false, answered = false;
+    bool blocked = false;
+    TextScreensPlayer texts{"Bo"};
     host.SetAgent([&](std::int64_t now) {
       seen = game.Tables().round;
       player.Act(now);
@@ -225,14 +236,7 @@ TEST_F(GoldenScreens, FatalReports) {
         std::filesystem::remove(file);
         std::filesystem::create_directory(file);
       }
-      if (!named && d.Mode() == DisplayMode::TextMode && Shows(d, "Indtast navn")) {
-        named = true;
-        host.Type(now + kSecond, "Bo\r");
-      }
-      if (!answered && d.Mode() == DisplayMode::TextMode && Shows(d, "Vil du spille igen ?")) {
-        answered = true;
-        host.Press(now + kSecond, HostKey::Character, U'N');
-      }
+      texts.Act(host, d, now);
     });
     host.Press(2 * kSecond, HostKey::Enter);
     ASSERT_EQ(game.Run(), 255);
