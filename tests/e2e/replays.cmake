@@ -13,13 +13,11 @@ set_tests_properties(stored_replays PROPERTIES TIMEOUT 300)
 
 # Stored recordings changed so that the game runs otherwise: refused.
 vostek_add_test(replay_test ${CMAKE_CURRENT_LIST_DIR}/replay_test.cpp LIBS vostek_recorded_run)
-target_compile_definitions(replay_test PRIVATE VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
-vostek_use_game_data(replay_test)
+vostek_use_stored_runs(replay_test)
 
 # A replay whose frames differ from the recorded run's: the frame named, its pictures written.
 vostek_add_test(frame_check_test ${CMAKE_CURRENT_LIST_DIR}/frame_check_test.cpp LIBS vostek_recorded_run)
-target_compile_definitions(frame_check_test PRIVATE VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
-vostek_use_game_data(frame_check_test)
+vostek_use_stored_runs(frame_check_test)
 
 # Recordings made to hurt (devices, FIFOs, huge or tiny files, logs that unpack
 # to far more than they hold), replayed by the real binary: refused with exit code 2.
@@ -40,5 +38,4 @@ endif()
 
 # The stored runs' cues against a reading of their kept frames.
 vostek_add_test(cue_reading_test ${CMAKE_CURRENT_LIST_DIR}/cue_reading_test.cpp LIBS vostek_recorded_run vostek_round)
-target_compile_definitions(cue_reading_test PRIVATE VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
-vostek_use_game_data(cue_reading_test)
+vostek_use_stored_runs(cue_reading_test)

@@ -21,6 +21,13 @@ function(vostek_use_game_data target)
   endif()
 endfunction()
 
+# A test that replays the stored runs: their folder (VOSTEK_REPLAYS_DIR) and
+# the game's data files.
+function(vostek_use_stored_runs target)
+  target_compile_definitions(${target} PRIVATE VOSTEK_REPLAYS_DIR="${PROJECT_SOURCE_DIR}/tests/replays")
+  vostek_use_game_data(${target})
+endfunction()
+
 # A test that runs bash script $script of the calling folder, which starts the
 # real binary in an X server of its own (tests/e2e/with_xvfb.sh); exit code 77
 # means skipped. Each has its own display and work folder, so they run side by side.
