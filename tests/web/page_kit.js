@@ -14,6 +14,8 @@ const DESK = { width: 1366, height: 768, deviceScaleFactor: 1 };
 async function openPage(browser, url, viewport = DESK, before) {
   const page = await browser.newPage();
   page.on('pageerror', (e) => log('page error:', e.message));
+  // The page's own warnings (the sound refused, storage refused) go into the test's log.
+  page.on('console', (m) => { if (m.type() === 'warn' && m.text().startsWith('Vostek')) log('page:', m.text()); });
   await page.setViewport(viewport);
   if (before) await page.evaluateOnNewDocument(before);
   await page.goto(url);
