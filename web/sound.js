@@ -9,9 +9,9 @@
 // Browsers start audio only from a key or a tap: the first one on the page
 // starts it. While nothing has sounded for a moment (a title, a held game) the
 // context is suspended, as a running one costs the browser a wake-up every few
-// milliseconds; the next cue resumes it, and its effect starts as it does. The player's choice (the sound button, F2) is kept in
-// localStorage; a browser that refuses audio leaves the game silent, and the
-// page says so once.
+// milliseconds; the next cue resumes it, and its effect starts as it does.
+// The player's choice (the sound button, F2) is kept in localStorage; a
+// browser that refuses audio leaves the game silent, and the page says so once.
 
 const CHOICE = 'vostek-sound';
 const VOICES = 16;
@@ -57,7 +57,10 @@ export function createSound({ window, program, say, texts }) {
     console.warn('Vostek: no sound:', why);
     say(texts.soundRefused);
   }
-  function ready() { return typeof program._vostek_render_effect === 'function'; }
+  // The program's exports stand on the module before its WebAssembly is
+  // running; they may be called only once it runs (`calledRun`), which on a
+  // slow machine is well after the first tap on the card of a first start.
+  function ready() { return program.calledRun === true && typeof program._vostek_render_effect === 'function'; }
 
   // The effect made by the program, as an AudioBuffer of the context's rate.
   function bufferOf(effect) {
