@@ -118,6 +118,15 @@ RoundFacts FactsOf(Statement& s, int first) {
   return f;
 }
 
+// The run ids a query of at most `count` rows gives, in its order.
+std::vector<std::string> RunIds(Statement& s, int count) {
+  std::vector<std::string> out;
+  s.Start().Int(count);
+  while (s.Step()) out.push_back(s.ColumnText(0));
+  s.Reset();
+  return out;
+}
+
 // The best among one day's results, for each of the week's days in turn: each
 // day is a short range of its own index.
 std::string BestOnSql() {
@@ -248,13 +257,7 @@ class SqliteStore final : public HallStore {
     setPicture_.Start().Text(id).Blob(png.data(), png.size()).Run();
   }
 
-  std::vector<std::string> RunsWithoutFacts(int count) override {
-    std::vector<std::string> out;
-    unknown_.Start().Int(count);
-    while (unknown_.Step()) out.push_back(unknown_.ColumnText(0));
-    unknown_.Reset();
-    return out;
-  }
+  std::vector<std::string> RunsWithoutFacts(int count) override { return RunIds(unknown_, count); }
 
   void SetFacts(const std::string& id, const std::vector<std::pair<int, RoundFacts>>& facts) override {
     Transaction t(begin_, commit_, rollback_);
@@ -285,13 +288,7 @@ class SqliteStore final : public HallStore {
     t.Commit();
   }
 
-  std::vector<std::string> RunsWithoutPlays(int count) override {
-    std::vector<std::string> out;
-    unplayed_.Start().Int(count);
-    while (unplayed_.Step()) out.push_back(unplayed_.ColumnText(0));
-    unplayed_.Reset();
-    return out;
-  }
+  std::vector<std::string> RunsWithoutPlays(int count) override { return RunIds(unplayed_, count); }
 
   void SetPlays(const std::string& id, const std::vector<std::pair<int, std::string>>& plays) override {
     Transaction t(begin_, commit_, rollback_);
